@@ -1,0 +1,28 @@
+// Looking a file entry up in the download directories, and rebuilding a
+// found entry with the file's current size.
+#ifndef LSTCHK_LISTING_ENTRY_CHECK_H
+#define LSTCHK_LISTING_ENTRY_CHECK_H
+
+#include "listing/line_kind.h"
+#include "run/run.h"
+
+namespace lstchk {
+
+struct EntryOutcome {
+  bool found = false;
+  Text line;  // the rebuilt line when found, else the line exactly as read
+};
+
+// The first candidate (directory prefix + lookupName, slots 1 to
+// directoryCount in order) that FileExists accepts, or an empty text.
+// A name holding \, / or : is never looked up.
+Text FindInDownloadDirs(Run& run, const Text& lookupName);
+
+// Looks the entry up, measures a found file through file number 4, shows
+// the outcome in the Last file found or Not Found box and gives the line to
+// be written. Changes no run state.
+EntryOutcome CheckEntry(Run& run, const Text& line, const EntryFields& fields);
+
+}  // namespace lstchk
+
+#endif

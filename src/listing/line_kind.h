@@ -1,0 +1,32 @@
+// The kinds of listing lines and the columns of a file entry.
+#ifndef LSTCHK_LISTING_LINE_KIND_H
+#define LSTCHK_LISTING_LINE_KIND_H
+
+#include <cstdint>
+
+#include "screen/screen.h"
+#include "textio/text.h"
+
+namespace lstchk {
+
+enum class LineKind { FileEntry, DescriptionLine, HeaderLine, TopMarkerLine, PassLine };
+
+struct EntryFields {
+  bool equalsPrefix = false;
+  Text nameField;   // 12 bytes as read
+  Text sizeField;   // 9 bytes (8 for a prefixed entry), never parsed
+  Text restField;   // column 22 to the end of the line
+  Text lookupName;  // nameField less its trailing blanks and NULs
+};
+
+// The kind of a line of at least 32 bytes, by the first test that holds;
+// for a FileEntry the fields are filled in.
+LineKind ClassifyLine(const Text& line, EntryFields& fields);
+
+// Redraws the Checking box (rows 10 to 12) with the number of the next
+// file entry and puts the cursor right behind its text.
+void ShowCheckingBox(Screen& screen, int32_t entryNumber);
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,22 @@
+// Where every listing line goes: the new listing, the trash file or
+// nowhere, with description lines held until their entry is known.
+#ifndef LSTCHK_LISTING_ROUTING_H
+#define LSTCHK_LISTING_ROUTING_H
+
+#include "run/run.h"
+
+namespace lstchk {
+
+constexpr int kNewListingFile = 2;
+constexpr int kTrashFile = 3;
+constexpr int kProbeFile = 4;
+
+// Called once for each listing line (without its line end, at least 32
+// bytes), in listing order. Never ends the run.
+void ProcessLine(Run& run, const Text& line);
+void TakeDescription(Run& run, const Text& line);
+void RouteLine(Run& run, const Text& line);
+
+}  // namespace lstchk
+
+#endif

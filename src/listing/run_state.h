@@ -1,0 +1,24 @@
+// The state that lives from one listing line to the next.
+#ifndef LSTCHK_LISTING_RUN_STATE_H
+#define LSTCHK_LISTING_RUN_STATE_H
+
+#include <array>
+#include <cstdint>
+
+#include "textio/text.h"
+
+namespace lstchk {
+
+constexpr int kMaxHeldLines = 10;
+
+struct RunState {
+  std::array<Text, kMaxHeldLines> heldLines;  // the first heldCount, up to 10
+  int heldCount = 0;   // description lines since the last routing step
+  bool topMode = false;
+  bool lastFound = false;
+  int32_t entryNumber = 1;  // never wraps: it stops at the 32-bit maximum
+};
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,23 @@
+// The program from start-up to the end.
+#ifndef LSTCHK_RUN_PROGRAM_H
+#define LSTCHK_RUN_PROGRAM_H
+
+#include "run/run.h"
+
+namespace lstchk {
+
+constexpr char kTitleText[] = "LSTCHK v1.20 - 07/04/94";
+
+// The whole program for one command tail: setup dialog or verification,
+// every refusal with its message, the scan and the summary. Returns when
+// the program is to end (always with exit status 0); files are left open
+// for EndProgram.
+void RunProgram(Run& run, const Text& commandTail);
+// The closing summary, with a warning for each output file a write failed.
+void PrintSummary(Run& run);
+// Closes every file and hands the terminal back; the exit status is 0.
+int EndProgram(Run& run);
+
+}  // namespace lstchk
+
+#endif

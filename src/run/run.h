@@ -1,0 +1,39 @@
+// Everything one run of the program holds, in one place, so that a test can
+// make a fresh run.
+#ifndef LSTCHK_RUN_RUN_H
+#define LSTCHK_RUN_RUN_H
+
+#include <array>
+#include <cstdint>
+
+#include "listing/run_state.h"
+#include "screen/progress_screen.h"
+#include "screen/screen.h"
+#include "textio/files.h"
+#include "textio/text.h"
+
+namespace lstchk {
+
+constexpr int kMaxDirectories = 50;
+
+struct Settings {
+  int16_t directoryCount = 0;
+  std::array<Text, kMaxDirectories + 1> downloadDirs;  // slots 1 to 50
+  int widestDir = 14;
+};
+
+struct Run {
+  Files files;
+  Screen screen;
+  Settings settings;
+  Text titleText;
+  Text listingPath;
+  Text newListingPath;
+  Text trashPath;
+  RunState state;
+  ProgressGeometry geometry;
+};
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,23 @@
+// The settings file LSTCHK.CNF: the count line, one line per download
+// directory, the listing path line and the new listing path item.
+#ifndef LSTCHK_RUN_SETTINGS_H
+#define LSTCHK_RUN_SETTINGS_H
+
+#include "run/run.h"
+
+namespace lstchk {
+
+constexpr char kSettingsFileName[] = "LSTCHK.CNF";
+constexpr int kSettingsFile = 1;
+
+// Opens LSTCHK.CNF as file number 1, reads and checks the count, the
+// directories, widestDir and the listing path line (into run.listingPath).
+// Leaves the file open at the new listing path line. Returns false after
+// printing the message of a refused count: the program is to end.
+bool LoadSettings(Run& run);
+// One text item from the open settings file.
+Text ReadNewListingPath(Run& run);
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,71 @@
+// The text screen: one grid of cells (80 columns; 25 rows, or the
+// terminal's row count when it has more) and a cursor, with the console
+// streams. WriteAt, ClearScreen, PlaceCursor and, when the standard output
+// is the terminal, PrintText change the grid; the terminal (when there is
+// one) is brought up to date with it by the renderer. Rows and columns
+// count from 1.
+#ifndef LSTCHK_SCREEN_SCREEN_H
+#define LSTCHK_SCREEN_SCREEN_H
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/terminal.h"
+#include "textio/text.h"
+
+namespace lstchk {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 7;
+};
+
+struct Screen {
+  int rows = kScreenRows;
+  std::vector<Cell> cells = std::vector<Cell>(kScreenRows * kScreenColumns);
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  int inFd = 0;             // the standard input
+  int outFd = 1;            // the standard output
+  bool inputEnded = false;  // ReadLine or PollKey met the end of the input
+  Terminal terminal;        // no terminal attached: the grid is memory only
+};
+
+// Attaches the controlling terminal when there is one (raw modes, size,
+// renderer) and decides whether the standard streams are that terminal.
+// Without a call, or without a terminal, the screen lives in memory only.
+void OpenScreen(Screen& screen);
+// Sends the last changes, restores the terminal modes and the colours.
+// The screen stays as drawn. Safe to call more than once.
+void CloseScreen(Screen& screen);
+
+// Every cell blank in attribute 7, cursor at row 1, column 1.
+void ClearScreen(Screen& screen);
+// Stores the bytes of the text, each as its glyph with the low byte of the
+// attribute, into consecutive cells from (row, column) by the row-major
+// order of 80 cells to a row; cells outside the grid are dropped. The
+// cursor does not move and nothing goes through the standard output.
+void WriteAt(Screen& screen, const Text& text, int row, int column,
+             int attribute);
+void PlaceCursor(Screen& screen, int row, int column);
+
+// A line from the standard input, at most 127 bytes, echoed, then CR LF.
+// At the end of the input it gives what it gathered and sets inputEnded.
+Text ReadLine(Screen& screen);
+// Never waits: empty with no key waiting, else one key (an extended key is
+// the byte 0 and its PC scan code).
+Text PollKey(Screen& screen);
+void PrintText(Screen& screen, const Text& text);
+void PrintLine(Screen& screen, const Text& text);
+
+// Lets the renderer send what changed, at most about 60 times a second;
+// Flush sends it now. Both do nothing without a terminal.
+void RenderSoon(Screen& screen);
+void FlushScreen(Screen& screen);
+
+}  // namespace lstchk
+
+#endif

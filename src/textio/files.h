@@ -1,0 +1,90 @@
+// Text files under file numbers 1 to 15, and the one error number by which
+// every file operation reports failure. Nothing here raises or stops the
+// program: a failure records its number in lastError and the operation
+// returns a harmless result (an empty text, false, 0).
+#ifndef LSTCHK_TEXTIO_FILES_H
+#define LSTCHK_TEXTIO_FILES_H
+
+#include <array>
+#include <cstdint>
+
+#include "textio/host_fs.h"
+#include "textio/text.h"
+
+namespace lstchk {
+
+// The error numbers the callers rely on; a host failure that matches none
+// of them records 1000 + errno.
+enum ErrorNumber : int {
+  kNoError = 0,
+  kBadFileNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kFileAlreadyOpen = 55,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kAccessError = 75,
+  kPathNotFound = 76,
+};
+
+constexpr int kMaxFileNumber = 15;
+
+struct OpenFile {
+  int fd = -1;             // -1: the number is free
+  bool forWriting = false;
+  int64_t position = 0;    // the only state a file open for reading keeps
+  bool writeFailed = false;  // some WriteLine to it has failed since it opened
+};
+
+struct Files {
+  std::array<OpenFile, kMaxFileNumber + 1> table;  // slot 0 is never used
+  int lastError = kNoError;
+  HostFs fs;
+};
+
+void OpenForReading(Files& files, const Text& name, int number);
+// Creates the file, or truncates an existing one (matched case-insensitively).
+void OpenForWriting(Files& files, const Text& name, int number);
+// A number that is not open is left alone and lastError is not touched.
+void CloseFile(Files& files, int number);
+// Closes every open number; what was written is already in the files.
+void CloseAllFiles(Files& files);
+
+// The next line without its line end. CR ends a line (an LF right after it
+// belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
+// data; the end of the data or a Ctrl-Z before the line end records 62.
+Text NextLine(Files& files, int number);
+// The next text item: blanks skipped, a quoted item keeps commas and line
+// ends, an unquoted one ends at a comma, CR or LF.
+Text ReadItem(Files& files, int number);
+// A number item (which also ends at a blank), kept to its low 16 bits.
+int16_t ReadNumber(Files& files, int number);
+// True when no byte is left or the next byte is Ctrl-Z (then consumed).
+bool AtEnd(Files& files, int number);
+
+// The text and CR LF, handed to the kernel before this returns.
+void WriteLine(Files& files, int number, const Text& text);
+// True when any WriteLine to the number failed since it was opened.
+bool WriteFailed(const Files& files, int number);
+
+// True when at least one regular file matches the name, which may hold
+// the wildcards ? and * in its last component. Never records an error.
+bool FileExists(Files& files, const Text& name);
+// Length in bytes of the open file, 64-bit; 0 on failure.
+int64_t FileSize(Files& files, int number);
+// Deletes every regular file matching the name (wildcards allowed in the
+// last component), stopping at the first that cannot be deleted.
+void DeleteFiles(Files& files, const Text& name);
+
+// True when the two names resolve to the same file: the same device and
+// inode, or, for a file not there yet, the same directory and the same last
+// component compared case-insensitively.
+bool SameFile(Files& files, const Text& first, const Text& second);
+
+int LastError(const Files& files);
+
+}  // namespace lstchk
+
+#endif
