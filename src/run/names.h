@@ -1,0 +1,20 @@
+// Settling the listing, new listing and trash file names from the settings
+// file and the command words, with every refusal.
+#ifndef LSTCHK_RUN_NAMES_H
+#define LSTCHK_RUN_NAMES_H
+
+#include "run/run.h"
+
+namespace lstchk {
+
+constexpr char kDefaultTrashName[] = "NOTFOUND.TXT";
+
+// Needs the settings loaded and the settings file open at the new listing
+// path item. Fills the three paths, upper-cased. Returns false after
+// printing the message of a refusal: the program is to end. Nothing is
+// created or opened for writing here, and the settings file stays open.
+bool ResolveNames(Run& run, const Text& commandTail);
+
+}  // namespace lstchk
+
+#endif

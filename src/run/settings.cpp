@@ -1,0 +1,36 @@
+#include "run/settings.h"
+
+#include "screen/screen.h"
+
+namespace lstchk {
+
+bool LoadSettings(Run& run) {
+  Files& files = run.files;
+  Settings& settings = run.settings;
+  // The file was there at start-up; a failed open shows as empty reads.
+  OpenForReading(files, kSettingsFileName, kSettingsFile);
+  settings.directoryCount = ReadNumber(files, kSettingsFile);
+  if (settings.directoryCount == 0) {
+    PrintLine(run.screen, "Configuration file LSTCHK.CNF not valid.");
+    return false;
+  }
+  if (settings.directoryCount > kMaxDirectories) {
+    PrintText(run.screen, "LSTCHK can handle a maximum of 50 ");
+    PrintLine(run.screen, "file directories.");
+    PrintLine(run.screen, "Redo the LSTCHK.CNF file.");
+    return false;
+  }
+  // A negative count is accepted and reads no directory line.
+  size_t widest = 0;
+  for (int i = 1; i <= settings.directoryCount; ++i) {
+    settings.downloadDirs[i] = NextLine(files, kSettingsFile);
+    if (settings.downloadDirs[i].size() > widest) widest = settings.downloadDirs[i].size();
+  }
+  settings.widestDir = static_cast<int>(widest) + 14;
+  run.listingPath = NextLine(files, kSettingsFile);
+  return true;
+}
+
+Text ReadNewListingPath(Run& run) { return ReadItem(run.files, kSettingsFile); }
+
+}  // namespace lstchk
