@@ -5,11 +5,22 @@
 #include <array>
 #include <cstdint>
 
+#include "listing/line_kind.h"
 #include "textio/text.h"
 
 namespace lstchk {
 
 constexpr int kMaxHeldLines = 10;
+
+// Buffers the per-line work reuses so that, once grown, cutting, looking up
+// and rebuilding an entry allocate nothing. They carry no meaning from one
+// line to the next.
+struct LineScratch {
+  EntryFields fields;
+  Text candidate;  // a download directory prefix and the lookup name
+  Text shown;      // the text of the Last file found box
+  Text rebuilt;    // the rewritten entry
+};
 
 struct RunState {
   std::array<Text, kMaxHeldLines> heldLines;  // the first heldCount, up to 10
@@ -17,6 +28,7 @@ struct RunState {
   bool topMode = false;
   bool lastFound = false;
   int32_t entryNumber = 1;  // never wraps: it stops at the 32-bit maximum
+  LineScratch scratch;
 };
 
 }  // namespace lstchk

@@ -1,0 +1,80 @@
+#include "listing/routing.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "listing/entry_check.h"
+#include "listing/line_kind.h"
+
+namespace lstchk {
+
+namespace {
+
+// heldCount only has to tell "ten or fewer" from "more than ten".
+constexpr int kHeldCountCap = kMaxHeldLines + 1;
+
+int Target(const RunState& state) {
+  return state.lastFound ? kNewListingFile : kTrashFile;
+}
+
+void CountEntry(RunState& state) {
+  if (state.entryNumber < std::numeric_limits<int32_t>::max())
+    ++state.entryNumber;
+}
+
+}  // namespace
+
+void TakeDescription(Run& run, const Text& line) {
+  RunState& state = run.state;
+  state.heldCount = std::min(state.heldCount + 1, kHeldCountCap);
+  if (state.heldCount > kMaxHeldLines) return;
+  if (state.topMode) {
+    WriteLine(run.files, Target(state), line);
+    return;
+  }
+  state.heldLines[state.heldCount - 1].assign(line);
+}
+
+void RouteLine(Run& run, const Text& line) {
+  RunState& state = run.state;
+  const int target = Target(state);
+  if (!state.topMode) {
+    const int held = std::min(state.heldCount, kMaxHeldLines);
+    for (int i = 0; i < held; ++i)
+      WriteLine(run.files, target, state.heldLines[i]);
+  }
+  WriteLine(run.files, target, line);
+  state.heldCount = 0;
+}
+
+void ProcessLine(Run& run, const Text& line) {
+  RunState& state = run.state;
+  ShowCheckingBox(run.screen, state.entryNumber);
+  EntryFields& fields = state.scratch.fields;
+  switch (ClassifyLine(line, fields)) {
+    case LineKind::DescriptionLine:
+      TakeDescription(run, line);
+      return;
+    case LineKind::HeaderLine:
+      state.lastFound = true;
+      RouteLine(run, line);
+      return;
+    case LineKind::TopMarkerLine:
+      state.topMode = true;
+      state.lastFound = true;
+      RouteLine(run, line);
+      return;
+    case LineKind::PassLine:
+      WriteLine(run.files, kNewListingFile, line);
+      return;
+    case LineKind::FileEntry: {
+      Text& rebuilt = state.scratch.rebuilt;
+      state.lastFound = CheckEntryInto(run, fields, rebuilt);
+      CountEntry(state);
+      RouteLine(run, state.lastFound ? rebuilt : line);
+      return;
+    }
+  }
+}
+
+}  // namespace lstchk
