@@ -1,0 +1,158 @@
+#include "listing/entry_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "listing/routing.h"
+#include "listing_support.h"
+
+namespace lstchk {
+namespace {
+
+using testing::CellsHaveAttribute;
+using testing::CellText;
+using testing::DownloadDirs;
+
+using namespace std::string_literals;
+
+const std::string kRest = " 01-01-94  Some file";  // column 22 on
+
+struct Placed {
+  int slot;
+  std::string name;
+  int64_t length = 0;  // a directory when negative
+};
+
+struct RewriteCase {
+  const char* what;
+  std::string line;
+  std::vector<Placed> placed;
+  int foundSlot;         // 0: not found, the line goes out as read
+  std::string expected;  // the rebuilt line when found
+  int directoryCount = 5;
+};
+
+EntryFields Classified(const Text& line) {
+  EntryFields fields;
+  EXPECT_EQ(ClassifyLine(line, fields), LineKind::FileEntry);
+  return fields;
+}
+
+TEST(CheckEntry, RewritesFoundEntriesWithTheMeasuredLength) {
+  const RewriteCase cases[] = {
+      {"seven-character name, 12,345 bytes", "SEVEN.Z     "s + "      999" + kRest,
+       {{2, "SEVEN.Z", 12345}}, 2, "SEVEN.Z     "s + "    12345" + kRest},
+      {"the same with an equals sign", "=SEVEN.Z     "s + "     999" + kRest,
+       {{2, "SEVEN.Z", 12345}}, 2, "=SEVEN.Z     "s + "   12345" + kRest},
+      {"0 bytes", "EMPTY.DAT   "s + "     4096" + kRest,
+       {{1, "EMPTY.DAT", 0}}, 1, "EMPTY.DAT   "s + "        0" + kRest},
+      {"9 digits fill the field", "NINE.ZIP    "s + "        1" + kRest,
+       {{1, "NINE.ZIP", 123456789}}, 1, "NINE.ZIP    "s + "123456789" + kRest},
+      {"10 digits move the rest right", "TEN.ISO     "s + "        1" + kRest,
+       {{1, "TEN.ISO", 1234567890}}, 1, "TEN.ISO     "s + "1234567890" + kRest},
+      {"prefixed, 8 digits", "=PRE8.ZIP    "s + "       1" + kRest,
+       {{1, "PRE8.ZIP", 12345678}}, 1, "=PRE8.ZIP    "s + "12345678" + kRest},
+      {"prefixed, 9 digits kept whole", "=PRE9.ZIP    "s + "       1" + kRest,
+       {{1, "PRE9.ZIP", 123456789}}, 1, "=PRE9.ZIP    "s + "123456789" + kRest},
+      {"NULs in the name come back as blanks", "NUL.ZIP\0\0\0\0\0"s + "        1" + kRest,
+       {{1, "NUL.ZIP", 10}}, 1, "NUL.ZIP     "s + "       10" + kRest},
+      {"3 GB, past the signed 32-bit range", "DVD.ISO     "s + "        1" + kRest,
+       {{1, "DVD.ISO", 3000000000}}, 1, "DVD.ISO     "s + "3000000000" + kRest},
+      {"sparse file over 4 GiB", "HUGE.IMG    "s + "        1" + kRest,
+       {{1, "HUGE.IMG", 4294967301}}, 1, "HUGE.IMG    "s + "4294967301" + kRest},
+      {"in the second and the fifth directory", "BOTH.ZIP    "s + "        1" + kRest,
+       {{5, "BOTH.ZIP", 55555}, {2, "BOTH.ZIP", 222}}, 2,
+       "BOTH.ZIP    "s + "      222" + kRest},
+      {"a directory bearing the name does not count", "DIR.ZIP     "s + "        1" + kRest,
+       {{1, "DIR.ZIP", -1}, {4, "DIR.ZIP", 44}}, 4, "DIR.ZIP     "s + "       44" + kRest},
+      {"a wildcard name is found and measures 0", "WILD*.ZIP   "s + "        1" + kRest,
+       {{3, "WILDCARD.ZIP", 500}}, 3, "WILD*.ZIP   "s + "        0" + kRest},
+      {"not found: the line goes out as read", "=GONE.ZIP\0\0\0\0"s + "12345678" + kRest,
+       {}, 0, ""},
+      {"only a directory bears the name", "DIR.ZIP     "s + "       77" + kRest,
+       {{1, "DIR.ZIP", -1}}, 0, ""},
+      {"slots beyond the directory count are not tried", "FOUR.ZIP    "s + "        1" + kRest,
+       {{4, "FOUR.ZIP", 4}}, 0, "", 3},
+      {"an empty name names no file", "=            "s + "     999" + kRest,
+       {}, 0, ""},
+      {"a name with / reaches no other directory", "../d6/X.ZIP "s + "        1" + kRest,
+       {{6, "X.ZIP", 1}}, 0, ""},
+      {"a name with \\ reaches no other directory", "..\\d6\\X.ZIP "s + "        1" + kRest,
+       {{6, "X.ZIP", 1}}, 0, ""},
+      {"a name with : is not looked up", "C:X.ZIP     "s + "        1" + kRest,
+       {{1, "C:X.ZIP", 1}}, 0, ""},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DownloadDirs dirs(c.directoryCount);
+    for (const Placed& p : c.placed) {
+      if (p.length < 0) dirs.MakeDir(p.slot, p.name);
+      else dirs.MakeFile(p.slot, p.name, p.length);
+    }
+    const EntryFields fields = Classified(c.line);
+    const EntryOutcome outcome = CheckEntry(dirs.run, c.line, fields);
+    EXPECT_EQ(outcome.found, c.foundSlot != 0);
+    EXPECT_EQ(outcome.line, c.foundSlot != 0 ? c.expected : c.line);
+    EXPECT_EQ(FindInDownloadDirs(dirs.run, fields.lookupName),
+              c.foundSlot != 0 ? dirs.Prefix(c.foundSlot) + fields.lookupName : "");
+    EXPECT_EQ(dirs.run.files.table[kProbeFile].fd, -1) << "the probe stays open";
+  }
+}
+
+TEST(CheckEntry, ClearsAndRewritesTheNotFoundField) {
+  DownloadDirs dirs;
+  Screen& screen = dirs.run.screen;
+  WriteAt(screen, "#", 21, 33, 7);
+  WriteAt(screen, "#", 21, 46, 7);
+  const Text longName = "LONGNAME.ZIP"s + "        1" + kRest;
+  const Text shortName = "A.Z         "s + "        1" + kRest;
+  const Text emptyName = "=            "s + "       1" + kRest;
+
+  CheckEntry(dirs.run, longName, Classified(longName));
+  EXPECT_EQ(CellText(screen, 21, 34, 12), "LONGNAME.ZIP");
+  EXPECT_EQ(screen.cursorColumn, 46);
+
+  CheckEntry(dirs.run, shortName, Classified(shortName));
+  EXPECT_EQ(CellText(screen, 21, 33, 14), "#A.Z         #");
+  EXPECT_TRUE(CellsHaveAttribute(screen, 21, 34, 12, 14));
+  EXPECT_EQ(screen.cursorRow, 21);
+  EXPECT_EQ(screen.cursorColumn, 37);
+
+  CheckEntry(dirs.run, emptyName, Classified(emptyName));
+  EXPECT_EQ(CellText(screen, 21, 33, 14), "#            #");
+  EXPECT_EQ(screen.cursorRow, 21);
+  EXPECT_EQ(screen.cursorColumn, 34);
+}
+
+TEST(CheckEntry, WritesTheFoundTextWholeAndClearsTheBoxLine) {
+  DownloadDirs dirs;
+  dirs.MakeFile(1, "LONGNAME.ZIP", 1234567890);
+  dirs.MakeFile(1, "S.Z", 5);
+  const Text longText = dirs.Prefix(1) + "LONGNAME.ZIP = 1234567890 bytes";
+  const Text shortText = dirs.Prefix(1) + "S.Z = 5 bytes";
+  // A box whose line holds the short text and not the long one.
+  const int inner = static_cast<int>(shortText.size()) + 4;  // W - 1
+  dirs.run.geometry = ProgressGeometry{inner + 1, 1, 2};
+  Screen& screen = dirs.run.screen;
+  const Text longLine = "LONGNAME.ZIP"s + "        1" + kRest;
+  const Text shortLine = "S.Z         "s + "        1" + kRest;
+
+  CheckEntry(dirs.run, longLine, Classified(longLine));
+  const int longSize = static_cast<int>(longText.size());
+  ASSERT_GT(longSize, inner);
+  EXPECT_EQ(CellText(screen, 16, 2, longSize), longText);
+  EXPECT_TRUE(CellsHaveAttribute(screen, 16, 2, longSize, 14));
+  EXPECT_EQ(screen.cursorRow, 16);
+  EXPECT_EQ(screen.cursorColumn, 2 + longSize);
+
+  CheckEntry(dirs.run, shortLine, Classified(shortLine));
+  EXPECT_EQ(CellText(screen, 16, 2, inner), shortText + "    ");
+  // Past the box line the earlier text stays: the clearing covers W - 1.
+  EXPECT_EQ(CellText(screen, 16, 2 + inner, longSize - inner), longText.substr(inner));
+  EXPECT_EQ(screen.cursorColumn, 2 + static_cast<int>(shortText.size()));
+}
+
+}  // namespace
+}  // namespace lstchk
