@@ -1,0 +1,76 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lstchk {
+namespace {
+
+struct SplitCase {
+  const char* what;
+  Text tail;
+  Text first, second, third;
+};
+
+class SplitCommandTailTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCommandTailTest, GivesTheThreeWords) {
+  const SplitCase& c = GetParam();
+  CommandWords words = SplitCommandTail(c.tail);
+  EXPECT_EQ(words.first, c.first);
+  EXPECT_EQ(words.second, c.second);
+  EXPECT_EQ(words.third, c.third);
+}
+
+const Text k255(1, '\xff');
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, SplitCommandTailTest,
+    ::testing::Values(
+        SplitCase{"Empty", "", "", "", ""},
+        SplitCase{"OneWord", "a.fms", "a.fms", "", ""},
+        SplitCase{"TwoWords", "a.fms b.fms", "a.fms", "b.fms", ""},
+        SplitCase{"ThreeWords", "a.fms b.fms c.txt", "a.fms", "b.fms", "c.txt"},
+        SplitCase{"FourthWordDropped", "a b c d", "a", "b", "c"},
+        SplitCase{"TrailingBlanksChangeNothing", "a b c   ", "a", "b", "c"},
+        SplitCase{"DoubleBlankAfterFirstMovesOnToTrash", "a  c", "a", "", "c"},
+        SplitCase{"DoubleBlankAfterSecondDropsTheThird", "a b  c", "a", "b", ""},
+        SplitCase{"ThreeBlanksAfterFirstDropTheRest", "a   b", "a", "", ""},
+        SplitCase{"Byte255Separates", "a" + k255 + "b" + k255 + "c", "a", "b", "c"},
+        SplitCase{"Byte255First", k255 + "a", "", "a", ""},
+        SplitCase{"Byte255AndBlankBothCount", "a" + k255 + " c", "a", "", "c"},
+        SplitCase{"TabIsPartOfTheWord", "a\tb c", "a\tb", "c", ""},
+        SplitCase{"CaseAndOtherBytesKept", "Lower.Fms \x01\x80 x", "Lower.Fms", "\x01\x80", "x"}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.what; });
+
+struct TailCase {
+  const char* what;
+  std::vector<std::string> arguments;  // after the program name
+  Text tail;
+};
+
+class CommandTailTest : public ::testing::TestWithParam<TailCase> {};
+
+TEST_P(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
+  const TailCase& c = GetParam();
+  std::vector<const char*> argv{"lstchk"};
+  for (const std::string& a : c.arguments) argv.push_back(a.c_str());
+  EXPECT_EQ(CommandTailFromArgs(static_cast<int>(argv.size()), argv.data()), c.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandTailTest,
+    ::testing::Values(TailCase{"None", {}, ""},
+                      TailCase{"Three", {"a", "b", "c"}, "a b c"},
+                      TailCase{"EmptyArgumentGivesTwoBlanks", {"a", "", "c"}, "a  c"},
+                      TailCase{"LeadingBlanksAndTabsRemoved", {" \t a", "b"}, "a b"},
+                      TailCase{"LeadingEmptyArgumentRemoved", {"", "a"}, "a"},
+                      TailCase{"OnlyBlanksIsEmpty", {" ", "\t", ""}, ""},
+                      TailCase{"TrailingBlanksKept", {"a", ""}, "a "},
+                      TailCase{"BlanksInsideAnArgumentKept", {"a  b"}, "a  b"}),
+    [](const ::testing::TestParamInfo<TailCase>& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace lstchk

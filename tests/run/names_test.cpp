@@ -1,0 +1,174 @@
+// Settling the three file names: every refusal with its message and what
+// it leaves on the disk, and the command words that are accepted.
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "run/e2e_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+const std::string kListing = CrLf({Entry("A.ZIP", "1")});
+
+std::set<std::string> NamesIn(const Board& board) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(board.Path()))
+    names.insert(std::filesystem::relative(e.path(), board.Path()).string());
+  return names;
+}
+
+void LinkAlias(const Board& board) {
+  ASSERT_EQ(link(board.Path("master.fms").c_str(), board.Path("alias.fms").c_str()), 0);
+}
+
+void SymlinkToNewListing(const Board& board) {
+  board.Write("NEW.FMS", "keep me\r\n");
+  ASSERT_EQ(symlink("NEW.FMS", board.Path("other.fms").c_str()), 0);
+}
+
+struct RefusalCase {
+  const char* what;
+  std::vector<std::string> arguments;  // "{dir}" stands for the board's path
+  std::string out;
+  const char* settings = nullptr;  // nullptr: the standard settings
+  std::string input = "";
+  void (*prepare)(const Board&) = nullptr;
+  const char* listingFile = "master.fms";
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+// A refusal prints its message, creates and changes nothing, and ends with 0.
+TEST_P(RefusalTest, PrintsItsMessageAndLeavesTheDiskAlone) {
+  const RefusalCase& c = GetParam();
+  Board board;
+  board.listingFile = c.listingFile;
+  if (c.settings) board.WriteSettings(c.settings);
+  board.WriteListing(kListing);
+  if (c.prepare) c.prepare(board);
+  std::vector<std::string> arguments;
+  for (std::string a : c.arguments) {
+    if (size_t at = a.find("{dir}"); at != std::string::npos) a.replace(at, 5, board.Path());
+    arguments.push_back(a);
+  }
+  const std::set<std::string> before = NamesIn(board);
+  const std::string newListingBefore = board.Read("NEW.FMS");
+
+  ProcessResult result = board.Run(arguments, c.input);
+
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(NamesIn(board), before);
+  EXPECT_EQ(board.Read("NEW.FMS"), newListingBefore);
+}
+
+const char* const kNoListingLine = "1\r\nDL1\\\r\n";
+const char* const kEmptyNewListing = "1\r\nDL1\\\r\nMASTER.FMS\r\n\r\n";
+const char* const kNoNewListingLine = "1\r\nDL1\\\r\nMASTER.FMS\r\n";
+const char* const kSameNamesInSettings = "1\r\nDL1\\\r\nmaster.fms\r\nMASTER.FMS\r\n";
+const char* const kListingIsDefaultTrash = "1\r\nDL1\\\r\nNOTFOUND.TXT\r\nNEW.FMS\r\n";
+const std::string kPrompt = "Path/Filename of new FMS directory to be created --> ";
+const std::string kIdentical = "Input and Output filenames cannot \r\nbe identical!\r\n";
+const std::string kTrashClash = "Trashcan file cannot be the Input or Output file!\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"ListingOfSettingsMissing", {}, "FMS directory MISSING.FMS not found.\r\n",
+                    "1\r\nDL1\\\r\nMISSING.FMS\r\nNEW.FMS\r\n"},
+        RefusalCase{"SettingsWithoutListingLine", {}, "FMS directory  not found.\r\n",
+                    kNoListingLine},
+        RefusalCase{"FirstWordShownAsTyped", {"missing.fms", "new.fms"},
+                    "FMS directory <missing.fms> not found.\r\n"},
+        RefusalCase{"TailStartingWith255", {"\xffmaster.fms"}, "FMS directory <> not found.\r\n"},
+        RefusalCase{"TabJoinsTwoNames", {"master.fms\tnew.fms"},
+                    "FMS directory <master.fms\tnew.fms> not found.\r\n"},
+        RefusalCase{"PromptAnsweredEmpty", {"master.fms"},
+                    kPrompt + "\r\nOutput filename not specified.\r\n", nullptr, "\r\n"},
+        RefusalCase{"PromptMeetsEndOfInput", {"master.fms"},
+                    kPrompt + "\r\nOutput filename not specified.\r\n"},
+        RefusalCase{"EmptyNewListingItem", {}, "Output filename not specified.\r\n",
+                    kEmptyNewListing},
+        RefusalCase{"NoNewListingLine", {}, "Output filename not specified.\r\n",
+                    kNoNewListingLine},
+        RefusalCase{"SameTextInSettingsIgnoringCase", {}, kIdentical, kSameNamesInSettings},
+        RefusalCase{"SameTextInWordsIgnoringCase", {"master.fms", "MASTER.FMS"}, kIdentical},
+        RefusalCase{"SameFileRelativePath", {"master.fms", "./Master.Fms"}, kIdentical},
+        RefusalCase{"SameFileAbsolutePath", {"master.fms", "{dir}/master.fms"}, kIdentical},
+        RefusalCase{"SameFileHardLink", {"master.fms", "alias.fms"}, kIdentical, nullptr, "",
+                    LinkAlias},
+        RefusalCase{"TrashIsListingText", {"master.fms", "new.fms", "MASTER.FMS"}, kTrashClash},
+        RefusalCase{"TrashIsListingByLink", {"master.fms", "new.fms", "alias.fms"}, kTrashClash,
+                    nullptr, "", LinkAlias},
+        RefusalCase{"TrashIsNewListingText", {"master.fms", "new.fms", "new.fms"}, kTrashClash},
+        RefusalCase{"TrashIsNewListingNotThereYet", {"master.fms", "new.fms", "./New.fms"},
+                    kTrashClash},
+        RefusalCase{"TrashIsExistingNewListingBySymlink", {"master.fms", "new.fms", "other.fms"},
+                    kTrashClash, nullptr, "", SymlinkToNewListing},
+        RefusalCase{"DefaultTrashIsTheListing", {}, kTrashClash, kListingIsDefaultTrash, "",
+                    nullptr, "notfound.txt"},
+        RefusalCase{"NewListingCannotBeCreated", {"master.fms", "nodir/new.fms"},
+                    "Unable to open output file NODIR/NEW.FMS\r\n"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.what; });
+
+// When the trash file cannot be created the new listing already exists; it
+// stays, empty.
+TEST(TrashRefusal, LeavesTheNewListingEmpty) {
+  Board board;
+  board.WriteListing(kListing);
+  ProcessResult result = board.Run({"master.fms", "new.fms", "nodir/trash.txt"});
+  EXPECT_EQ(result.out, "Unable to open trashcan file NODIR/TRASH.TXT\r\n");
+  EXPECT_TRUE(board.Exists("NEW.FMS"));
+  EXPECT_EQ(board.Read("NEW.FMS"), "");
+  EXPECT_FALSE(board.Exists("nodir"));
+}
+
+struct WordsCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string shown;  // what precedes the summary
+  std::string listing, newListing, trash;  // as the summary names them
+};
+
+class AcceptedWordsTest : public ::testing::TestWithParam<WordsCase> {};
+
+// The summary names the files the words settled, and those are the files
+// the run created.
+TEST_P(AcceptedWordsTest, NameTheFilesOfTheRun) {
+  const WordsCase& c = GetParam();
+  Board board;
+  board.WriteListing(kListing);
+  std::set<std::string> expected = NamesIn(board);
+  expected.insert({c.newListing, c.trash});
+  ProcessResult result = board.Run(c.arguments, c.input);
+  EXPECT_EQ(result.out, c.shown + SummaryText(c.listing, c.newListing, c.trash));
+  EXPECT_EQ(NamesIn(board), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, AcceptedWordsTest,
+    ::testing::Values(
+        WordsCase{"None", {}, "", "", "MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"},
+        WordsCase{"BlanksOnly", {" ", ""}, "", "", "MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"},
+        WordsCase{"Three", {"master.fms", "out.fms", "gone.txt"}, "", "", "MASTER.FMS",
+                  "OUT.FMS", "GONE.TXT"},
+        WordsCase{"TwoTakeTheDefaultTrash", {"Master.Fms", "out.fms"}, "", "", "MASTER.FMS",
+                  "OUT.FMS", "NOTFOUND.TXT"},
+        WordsCase{"FourthDropped", {"master.fms", "out.fms", "gone.txt", "more.txt"}, "", "",
+                  "MASTER.FMS", "OUT.FMS", "GONE.TXT"},
+        WordsCase{"DoubleBlankBeforeThirdDropsIt", {"master.fms", "out.fms", "", "gone.txt"}, "",
+                  "", "MASTER.FMS", "OUT.FMS", "NOTFOUND.TXT"},
+        WordsCase{"DoubleBlankAfterFirstPromptsAndKeepsTrash",
+                  {"master.fms", "", "gone.txt"}, "typed.fms\r\n",
+                  kPrompt + "typed.fms\r\n", "MASTER.FMS", "TYPED.FMS", "GONE.TXT"},
+        WordsCase{"ThreeBlanksAfterFirstPromptAndDrop", {"master.fms", "", "", "gone.txt"},
+                  "typed.fms", kPrompt + "typed.fms\r\n", "MASTER.FMS", "TYPED.FMS",
+                  "NOTFOUND.TXT"},
+        WordsCase{"Byte255SeparatesLikeABlank", {"master.fms\xffout.fms\xffgone.txt"}, "", "",
+                  "MASTER.FMS", "OUT.FMS", "GONE.TXT"}),
+    [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace lstchk::testing

@@ -1,0 +1,176 @@
+// Whole verification runs: the new listing and the trash file byte for
+// byte, the stop rules of the scan, the key poll and failed writes.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "run/e2e_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+const std::string kRest = "  07-04-94  A file of the board";
+
+// A board with two files found: util.zip (5 bytes) in dl1 and pre.zip
+// (1234 bytes) only in dl2.
+struct ScanBoard : Board {
+  ScanBoard() {
+    AddFile("dl1/util.zip", 5);
+    AddFile("dl2/pre.zip", 1234);
+  }
+};
+
+const std::string kFound = Entry("UTIL.ZIP", "100", kRest);
+const std::string kFoundRewritten = Entry("UTIL.ZIP", "5", kRest);
+const std::string kFound2 = PrefixedEntry("PRE.ZIP", "1", kRest);
+const std::string kFound2Rewritten = PrefixedEntry("PRE.ZIP", "1234", kRest);
+const std::string kMissing = Entry("GONE.ZIP", "2000", kRest);
+const std::string kMissing2 = Entry("LOST.ZIP", "3000", kRest);
+
+TEST(FullRun, RoutesEveryKindOfLine) {
+  ScanBoard board;
+  const std::string d0 = " Held before the header and routed with it";
+  const std::string header = "\\FMS CHAPTER 1: Utilities for the callers";
+  const std::string d1 = " Held, then routed with the missing entry";
+  const std::string pass = "*  A pass line goes to the new listing  *";
+  const std::string top = "\\ FMS TOP: the newest uploads follow here";
+  const std::string d2 = " Written at once after a found entry....";
+  const std::string d3 = " Written at once after a missing entry..";
+  board.WriteListing(CrLf({d0, header, kFound, d1, kMissing, pass, kFound2, top, kFound, d2,
+                           kMissing2, d3}));
+
+  ProcessResult result = board.Run();
+
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten,
+                                         top, kFoundRewritten, d2}));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({d1, kMissing, kMissing2, d3}));
+}
+
+// Outputs that exist already are emptied before the run writes them.
+TEST(FullRun, EmptiesExistingOutputsFirst) {
+  ScanBoard board;
+  board.Write("new.fms", std::string(5000, 'n'));
+  board.Write("NOTFOUND.TXT", std::string(5000, 't'));
+  board.WriteListing(CrLf({kFound}));
+  board.Run();
+  EXPECT_EQ(board.Read("new.fms"), CrLf({kFoundRewritten}));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), "");
+  EXPECT_FALSE(board.Exists("NEW.FMS")) << "the existing file keeps its name";
+}
+
+struct StopCase {
+  const char* what;
+  std::string listing;
+  std::string newListing, trash;  // what the run writes
+  std::vector<std::string> arguments = {};
+};
+
+class StopRuleTest : public ::testing::TestWithParam<StopCase> {};
+
+// Whichever way the scan stops, the lines before are written, nothing after
+// them is, and the summary follows.
+TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
+  const StopCase& c = GetParam();
+  ScanBoard board;
+  board.WriteListing(c.listing);
+  ProcessResult result = board.Run(c.arguments);
+  EXPECT_EQ(result.out, SummaryText(c.arguments.empty() ? "MASTER.FMS" : "*.FMS", "NEW.FMS",
+                                    "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
+}
+
+const std::string kFoundLines = CrLf({kFoundRewritten});  // as the new listing gets it
+const std::string kMissingLines = CrLf({kMissing});
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, StopRuleTest,
+    ::testing::Values(
+        StopCase{"Empty", "", "", ""},
+        StopCase{"FirstLineShort", CrLf({"UTIL.ZIP  5  too short", kFound}), "", ""},
+        StopCase{"ShortLineInTheMiddle", CrLf({kFound, "", kMissing}), kFoundLines, ""},
+        StopCase{"LineOf31Bytes", CrLf({kMissing, kFound.substr(0, 31), kFound}), "",
+                 kMissingLines},
+        StopCase{"LineOf32BytesIsProcessed", CrLf({kMissing.substr(0, 32)}), "",
+                 CrLf({kMissing.substr(0, 32)})},
+        StopCase{"LastLineWithoutLineEnd", kMissingLines + kFound, "", kMissingLines},
+        StopCase{"LastLineEndingInLoneCr", kMissingLines + kFound + "\r", "", kMissingLines},
+        StopCase{"CtrlZAfterTheLastLineEnd", CrLf({kFound, kMissing}) + "\x1a" + CrLf({kFound2}),
+                 kFoundLines, kMissingLines},
+        StopCase{"CtrlZInsideALine", kFoundLines + kMissing + "\x1a" + "\r\n", kFoundLines, ""},
+        StopCase{"ListingThatCannotBeOpened", CrLf({kFound}), "", "", {"*.FMS", "new.fms"}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.what; });
+
+struct KeyCase {
+  const char* what;
+  std::string keys;  // waiting on the standard input when the scan starts
+  std::string newListing, trash;
+};
+
+class KeyPollTest : public ::testing::TestWithParam<KeyCase> {};
+
+// One key is taken per line, after the read: Esc drops the line just read
+// and ends the scan, other keys are swallowed.
+TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
+  const KeyCase& c = GetParam();
+  ScanBoard board;
+  board.WriteListing(CrLf({kFound, kMissing, kMissing2}));
+  ProcessResult result = board.Run({}, c.keys, Board::Input::Waiting);
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyPollTest,
+    ::testing::Values(KeyCase{"EscFirst", "\x1b", "", ""},
+                      KeyCase{"EscAtTheThirdLine", "ab\x1b", kFoundLines, kMissingLines},
+                      KeyCase{"OtherKeysSwallowed", "abcdef", kFoundLines,
+                              CrLf({kMissing, kMissing2})}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.what; });
+
+const std::string kWarningTail = " failed; the file is incomplete.\r\n";
+
+// A full disk goes unnoticed during the scan, but the summary says which
+// output is incomplete.
+TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
+  ScanBoard board;
+  board.WriteListing(CrLf({kFound, kMissing}));
+  ProcessResult result = board.Run({"master.fms", "/dev/full"});
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
+                            "WARNING: writing /DEV/FULL" + kWarningTail);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
+}
+
+TEST(FailedWrites, TrashOnAFullDiskIsReported) {
+  ScanBoard board;
+  board.WriteListing(CrLf({kMissing, kFound}));
+  ProcessResult result = board.Run({"master.fms", "new.fms", "/dev/full"});
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
+                            "WARNING: writing /DEV/FULL" + kWarningTail);
+  EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
+}
+
+// Files limited to 100 bytes: both outputs lose their later lines. The
+// new listing is named first.
+TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
+  ScanBoard board;
+  board.WriteListing(CrLf({kFound, kFound, kFound, kMissing, kMissing, kMissing}));
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // the child inherits both
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  ProcessResult result = board.Run();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                            "WARNING: writing NEW.FMS" + kWarningTail +
+                            "WARNING: writing NOTFOUND.TXT" + kWarningTail);
+  EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
+}
+
+}  // namespace
+}  // namespace lstchk::testing

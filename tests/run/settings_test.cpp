@@ -1,0 +1,79 @@
+// The settings file as a run reads it: the count line and what the count
+// does to the lines after it.
+#include "run/e2e_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+const std::string kRest = "  07-04-94  A file of the board";
+const std::string kEntry = Entry("UTIL.ZIP", "1", kRest);
+const std::string kRewritten = Entry("UTIL.ZIP", "7", kRest);
+
+// Fifty directories, the file in the last of them.
+std::string FiftyDirectories() {
+  std::string text = "50\r\n";
+  for (int i = 1; i < 50; ++i) text += "D" + std::to_string(i) + "\\\r\n";
+  return text + "DL1\\\r\nMASTER.FMS\r\nNEW.FMS\r\n";
+}
+
+struct SettingsCase {
+  const char* what;
+  std::string settings;
+  std::string refusal;  // empty: the run goes ahead
+  std::string newListing = "NEW.FMS";
+  bool found = true;  // whether the download directories hold UTIL.ZIP
+};
+
+class SettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsTest, CountDecidesTheRun) {
+  const SettingsCase& c = GetParam();
+  Board board;
+  board.WriteSettings(c.settings);
+  board.WriteListing(CrLf({kEntry}));
+  board.AddFile("dl1/util.zip", 7);
+  ProcessResult result = board.Run();
+  if (!c.refusal.empty()) {
+    EXPECT_EQ(result.out, c.refusal);
+    EXPECT_FALSE(board.Exists(c.newListing));
+    EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
+    return;
+  }
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", c.newListing, "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read(c.newListing), c.found ? CrLf({kRewritten}) : "");
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.found ? "" : CrLf({kEntry}));
+}
+
+const std::string kNotValid = "Configuration file LSTCHK.CNF not valid.\r\n";
+const std::string kTooMany =
+    "LSTCHK can handle a maximum of 50 file directories.\r\nRedo the LSTCHK.CNF file.\r\n";
+const std::string kPaths = "MASTER.FMS\r\nNEW.FMS\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, SettingsTest,
+    ::testing::Values(
+        SettingsCase{"Zero", "0\r\nDL1\\\r\n" + kPaths, kNotValid},
+        SettingsCase{"EmptyFile", "", kNotValid},
+        SettingsCase{"EmptyFirstLine", "\r\nDL1\\\r\n" + kPaths, kNotValid},
+        SettingsCase{"LetterFirst", "x1\r\nDL1\\\r\n" + kPaths, kNotValid},
+        SettingsCase{"WrapsTo0", "65536\r\nDL1\\\r\n" + kPaths, kNotValid},
+        SettingsCase{"FiftyOne", "51\r\nDL1\\\r\n" + kPaths, kTooMany},
+        SettingsCase{"Fifty", FiftyDirectories(), ""},
+        SettingsCase{"WrapsTo1", "65537\r\nDL1\\\r\n" + kPaths, ""},
+        SettingsCase{"NegativeReadsNoDirectory", "-3\r\n" + kPaths, "", "NEW.FMS", false},
+        SettingsCase{"WrapsToNegative", "99999\r\n" + kPaths, "", "NEW.FMS", false},
+        SettingsCase{"TextAfterABlankStartsTheFirstDirectory", "1 DL1\\\r\n" + kPaths, ""},
+        SettingsCase{"TextAfterACommaStartsTheFirstDirectory", "1,DL1\\\r\n" + kPaths, ""},
+        SettingsCase{"LeadingBlanks", "   2\r\nDL2\\\r\nDL1\\\r\n" + kPaths, ""},
+        SettingsCase{"DirectoryWithoutBackslashUsedAsItIs", "1\r\nDL1\r\n" + kPaths, "",
+                     "NEW.FMS", false},
+        SettingsCase{"CountBeyondTheLinesTakesThePathsAsDirectories",
+                     "3\r\nDL1\\\r\n" + kPaths, "FMS directory  not found.\r\n"},
+        SettingsCase{"NewListingItemLosesBlanksAndWhatFollowsAComma",
+                     "1\r\nDL1\\\r\nMASTER.FMS\r\n   OUT.FMS,IGNORED.FMS\r\n", "", "OUT.FMS"},
+        SettingsCase{"QuotedNewListingItemKeepsItsComma",
+                     "1\r\nDL1\\\r\nMASTER.FMS\r\n\"OUT,1.FMS\"\r\n", "", "OUT,1.FMS"}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return info.param.what; });
+
+}  // namespace
+}  // namespace lstchk::testing
