@@ -43,8 +43,8 @@ TEST(ClassifyLine, KindsAndFieldsOfATableOfLines) {
        "SEVEN.Z     ", "12345678", "SEVEN.Z"},
       {"=\\FMS TOP    "s + "FMS TOP " + kRest, LineKind::FileEntry, true,
        "\\FMS TOP    ", "FMS TOP ", "\\FMS TOP"},
-      {"A.ZIP\0\0 \0\0\0 \0"s + "        7" + kRest, LineKind::FileEntry, false,
-       "A.ZIP\0\0 \0\0\0 \0"s, "        7", "A.ZIP"},
+      {"A.ZIP\0\0 \0\0\0\0"s + "        7" + kRest, LineKind::FileEntry, false,
+       "A.ZIP\0\0 \0\0\0\0"s, "        7", "A.ZIP"},
       {"MY FILE \0ZIP"s + "       55" + kRest, LineKind::FileEntry, false,
        "MY FILE \0ZIP"s, "       55", "MY FILE \0ZIP"s},
       {"\0 \0 \0       "s + "        1" + kRest, LineKind::FileEntry, false,
@@ -82,7 +82,7 @@ TEST(ShowCheckingBox, DrawsTheFrameAndTheNumberWithTheCursorBehindIt) {
   ShowCheckingBox(screen, 7);  // leaves no digit of the longer number
   EXPECT_EQ(BoxRow(screen, 10), "\xDA" + std::string(30, '\xC4') + "\xBF");
   EXPECT_EQ(BoxRow(screen, 11),
-            "\xB3 Checking file number 7...     \xB3");
+            "\xB3 Checking file number 7...    \xB3");
   EXPECT_EQ(BoxRow(screen, 12), "\xC0" + std::string(30, '\xC4') + "\xD9");
   EXPECT_TRUE(CellsHaveAttribute(screen, 10, 24, 32, 12));
   EXPECT_TRUE(CellsHaveAttribute(screen, 11, 24, 2, 12));
