@@ -35,7 +35,7 @@ struct OpenFile {
   int fd = -1;             // -1: the number is free
   bool forWriting = false;
   int64_t position = 0;    // the only state a file open for reading keeps
-  bool writeFailed = false;  // some WriteLine to it has failed since it opened
+  bool writeFailed = false;  // some WriteLine to it failed since it was opened (kept after closing)
 };
 
 struct Files {
@@ -66,7 +66,8 @@ bool AtEnd(Files& files, int number);
 
 // The text and CR LF, handed to the kernel before this returns.
 void WriteLine(Files& files, int number, const Text& text);
-// True when any WriteLine to the number failed since it was opened.
+// True when any WriteLine to the number failed since it was last opened,
+// also after it was closed.
 bool WriteFailed(const Files& files, int number);
 
 // True when at least one regular file matches the name, which may hold

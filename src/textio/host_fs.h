@@ -8,10 +8,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace lstchk {
 
-struct DirCache;  // host_fs.cpp
+struct DirCache;  // dir_cache.h
 
 struct HostFs {
   HostFs();
@@ -23,6 +24,26 @@ struct HostFs {
 
 // The error number for a host errno, by the table of the platform notes.
 int ErrorNumberOf(int err);
+
+// Each of these returns 0 or an error number, and never blocks.
+
+// Opens the regular file a name resolves to for reading, shared; *fd is
+// set on success. Anything else bearing the name (a directory, a device, a
+// FIFO) gives 75 and is never opened.
+int HostOpenForReading(HostFs& fs, std::string_view name, int* fd);
+// Truncates the existing file the name matches case-insensitively, or
+// creates it under the name as given (mode 0666 less the umask). A device
+// is opened as it is; a FIFO with no reader gives 68; a file without any
+// write permission bit gives 75, also for root.
+int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd);
+// True when a regular file matches the name or pattern.
+bool HostFileExists(HostFs& fs, std::string_view name);
+// Deletes the matching regular files in the order their directory lists
+// them; 53 when none matches, 75 at a read-only one (deletion stops there).
+int HostDeleteFiles(HostFs& fs, std::string_view name);
+// The same device and inode, or for a file not there yet the same
+// directory and the same last component compared case-insensitively.
+bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);
 
 }  // namespace lstchk
 

@@ -1,0 +1,261 @@
+#include "textio/dir_cache.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "textio/dos_name.h"
+
+namespace lstchk {
+
+namespace {
+
+constexpr int64_t kCoarseNanos = 2'000'000'000;
+constexpr size_t kMaxPrefixes = 4096;
+
+int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameIdentity(const CachedDir& dir, const struct stat& st) {
+  return dir.dev == st.st_dev && dir.ino == st.st_ino && SameTime(dir.mtime, st.st_mtim) &&
+         SameTime(dir.ctime, st.st_ctim);
+}
+
+void TakeIdentity(CachedDir& dir, const struct stat& st) {
+  dir.dev = st.st_dev;
+  dir.ino = st.st_ino;
+  dir.mtime = st.st_mtim;
+  dir.ctime = st.st_ctim;
+}
+
+const char* OpenName(const CachedDir& dir) { return dir.path.empty() ? "." : dir.path.c_str(); }
+
+EntryKind KindOfType(unsigned char type) {
+  switch (type) {
+    case DT_REG: return EntryKind::kFile;
+    case DT_DIR: return EntryKind::kDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN: return EntryKind::kUnknown;
+    default: return EntryKind::kOther;
+  }
+}
+
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  if (S_ISDIR(mode)) return EntryKind::kDirectory;
+  return EntryKind::kOther;
+}
+
+bool SameEntries(const std::vector<DirEntry>& a, const std::vector<DirEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].kind != b[i].kind || a[i].name != b[i].name) return false;
+  return true;
+}
+
+void IndexEntries(DirCache& cache, CachedDir& dir) {
+  dir.byUpper.clear();
+  dir.byUpper.reserve(dir.entries.size());
+  // Walking backwards and pushing each entry in front keeps every chain in
+  // the order the directory lists its entries.
+  for (size_t i = dir.entries.size(); i-- > 0;) {
+    DirEntry& entry = dir.entries[i];
+    cache.upper.assign(entry.name);
+    for (char& c : cache.upper) c = UpperByte(c);
+    auto [it, added] = dir.byUpper.try_emplace(cache.upper, static_cast<int32_t>(i));
+    entry.nextSame = added ? -1 : it->second;
+    it->second = static_cast<int32_t>(i);
+  }
+}
+
+// Reads the names of a directory; returns false when it cannot be opened.
+bool ReadNames(DirCache& cache, CachedDir& dir, struct stat& st) {
+  int fd = open(OpenName(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // The identity is taken before the names: a change in between is then
+  // seen by the next check rather than lost.
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return false;
+  }
+  DIR* stream = fdopendir(fd);
+  if (stream == nullptr) {
+    close(fd);
+    return false;
+  }
+  std::vector<DirEntry>& names = cache.readBuffer;
+  names.clear();
+  while (dirent* d = readdir(stream)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    names.push_back(DirEntry{d->d_name, KindOfType(d->d_type), -1});
+  }
+  closedir(stream);
+  return true;
+}
+
+void Read(DirCache& cache, CachedDir& dir, int64_t now) {
+  bool wasExists = dir.exists, wasListed = dir.listed;
+  struct stat st;
+  bool changed = false;
+  if (ReadNames(cache, dir, st)) {
+    dir.exists = dir.listed = true;
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    dir.coarse = Nanos(wall) - Nanos(st.st_mtim) < kCoarseNanos;
+    if (!SameEntries(dir.entries, cache.readBuffer)) {
+      dir.entries.swap(cache.readBuffer);
+      IndexEntries(cache, dir);
+      changed = true;
+    }
+  } else {
+    // Not listable: with no read permission the directory may still be
+    // searched, and lookups fall back to a stat of the exact path.
+    dir.exists = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
+    dir.listed = false;
+    dir.coarse = false;
+    dir.entries.clear();
+    dir.byUpper.clear();
+  }
+  if (dir.exists) TakeIdentity(dir, st);
+  if (changed || wasExists != dir.exists || wasListed != dir.listed) ++cache.epoch;
+  dir.stale = false;
+  dir.checkedAt = dir.readAt = now;
+}
+
+}  // namespace
+
+int64_t MonotonicNow() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return Nanos(t);
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string path;
+  path.reserve(dir.size() + name.size() + 1);
+  path.append(dir);
+  if (!dir.empty() && dir.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+CachedDir& DirNode(DirCache& cache, std::string_view path) {
+  auto it = cache.dirs.find(path);
+  if (it == cache.dirs.end()) {
+    auto node = std::make_unique<CachedDir>();
+    node->path.assign(path);
+    it = cache.dirs.emplace(node->path, std::move(node)).first;
+  }
+  return *it->second;
+}
+
+void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
+  if (!dir.stale && now - dir.checkedAt <= kRecheckNanos) return;
+  if (dir.stale || (dir.coarse && now - dir.readAt > kRecheckNanos)) return Read(cache, dir, now);
+  struct stat st;
+  bool present = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
+  if (present == dir.exists && (!present || SameIdentity(dir, st))) {
+    dir.checkedAt = now;
+    return;
+  }
+  Read(cache, dir, now);
+}
+
+EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
+  if (entry.kind != EntryKind::kUnknown) return entry.kind;
+  cache.path = JoinPath(dir.path, entry.name);
+  struct stat st;
+  if (stat(cache.path.c_str(), &st) != 0) return EntryKind::kMissing;  // a dangling link
+  return KindOfMode(st.st_mode);
+}
+
+const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
+                          Wanted wanted, EntryKind* kind) {
+  if (name.find('\0') != std::string_view::npos) return nullptr;
+  cache.upper.assign(name);
+  for (char& c : cache.upper) c = UpperByte(c);
+  auto it = dir.byUpper.find(std::string_view(cache.upper));
+  if (it == dir.byUpper.end()) return nullptr;
+  const DirEntry* best = nullptr;
+  EntryKind bestKind = EntryKind::kMissing;
+  for (int32_t i = it->second; i >= 0; i = dir.entries[i].nextSame) {
+    const DirEntry& entry = dir.entries[i];
+    EntryKind k = KindOf(cache, dir, entry);
+    bool fits = wanted == Wanted::kFile        ? k == EntryKind::kFile
+                : wanted == Wanted::kDirectory ? k == EntryKind::kDirectory
+                                               : k == EntryKind::kFile || k == EntryKind::kOther;
+    if (!fits) continue;
+    if (entry.name == name) {
+      *kind = k;
+      return &entry;
+    }
+    if (best == nullptr || entry.name < best->name) {
+      best = &entry;
+      bestKind = k;
+    }
+  }
+  *kind = bestKind;
+  return best;
+}
+
+void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
+  for (auto& [path, node] : cache.dirs)
+    if (node.get() == &dir || (dir.exists && node->exists && node->dev == dir.dev &&
+                               node->ino == dir.ino))
+      node->stale = true;
+  ++cache.epoch;
+}
+
+namespace {
+
+CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
+  std::string_view rest = WithoutDrive(dirPart);
+  CachedDir* dir = &DirNode(cache, !rest.empty() && IsSeparator(rest.front()) ? "/" : "");
+  Refresh(cache, *dir, now);
+  bool ok = ForEachComponent(dirPart, [&](std::string_view component) {
+    if (!dir->exists || component.find('\0') != std::string_view::npos) return false;
+    if (component == ".") return true;
+    std::string childPath;
+    if (component == ".." || !dir->listed) {
+      childPath = JoinPath(dir->path, component);
+    } else {
+      EntryKind kind;
+      const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
+      if (entry == nullptr) return false;
+      childPath = JoinPath(dir->path, entry->name);
+    }
+    dir = &DirNode(cache, childPath);
+    Refresh(cache, *dir, now);
+    return true;
+  });
+  return ok && dir->exists ? dir : nullptr;
+}
+
+}  // namespace
+
+CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, int64_t now) {
+  auto it = cache.prefixes.find(dirPart);
+  if (it != cache.prefixes.end()) {
+    ResolvedPrefix& memo = it->second;
+    if (memo.epoch == cache.epoch && now - memo.resolvedAt <= kRecheckNanos) {
+      if (memo.dir != nullptr) Refresh(cache, *memo.dir, now);
+      // A refresh that changed names may have changed what this part names.
+      if (memo.epoch == cache.epoch) return memo.dir;
+    }
+  }
+  CachedDir* dir = Walk(cache, dirPart, now);
+  if (it == cache.prefixes.end()) {
+    if (cache.prefixes.size() >= kMaxPrefixes) cache.prefixes.clear();
+    it = cache.prefixes.emplace(std::string(dirPart), ResolvedPrefix{}).first;
+  }
+  it->second = ResolvedPrefix{dir, now, cache.epoch};
+  return dir;
+}
+
+}  // namespace lstchk

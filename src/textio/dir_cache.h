@@ -1,0 +1,98 @@
+// The directory cache: which names each directory holds, upper-cased to
+// their real names and kinds, so that a lookup is answered from memory.
+// Only names are kept, never sizes. A cached directory is checked again by
+// one stat at most every 50 ms, and read again when that check fails; one
+// whose mtime was less than 2 s old when it was read (a coarse clock could
+// hide a change in the same tick) is read again every 50 ms instead.
+#ifndef LSTCHK_TEXTIO_DIR_CACHE_H
+#define LSTCHK_TEXTIO_DIR_CACHE_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lstchk {
+
+// kUnknown (a link, or a file system that does not say) costs a stat at
+// lookup, since a link's target can change without its directory changing.
+enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kUnknown;
+  int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+};
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+struct CachedDir {
+  std::string path;        // host path; "" is the working directory
+  bool exists = false;
+  bool listed = false;     // false: cannot be read, lookups use exact paths
+  bool stale = true;       // read again on next use
+  bool coarse = false;     // mtime too close to the read to trust a check
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{}, ctime{};
+  int64_t checkedAt = 0, readAt = 0;  // monotonic nanoseconds
+  std::vector<DirEntry> entries;      // in the order the directory lists them
+  TextMap<int32_t> byUpper;           // upper-cased name -> first entry
+};
+
+// A directory part as the callers wrote it, resolved to its directory.
+struct ResolvedPrefix {
+  CachedDir* dir = nullptr;  // nullptr: the directory part does not resolve
+  int64_t resolvedAt = 0;
+  uint64_t epoch = 0;
+};
+
+struct DirCache {
+  TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
+  TextMap<ResolvedPrefix> prefixes;
+  uint64_t epoch = 1;  // moves whenever some directory's names change
+  std::string upper, path;          // scratch, kept to avoid allocation
+  std::vector<DirEntry> readBuffer;  // scratch for a directory read
+};
+
+constexpr int64_t kRecheckNanos = 50'000'000;
+
+int64_t MonotonicNow();
+
+// "" joined with a name is the name itself (the working directory).
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The node for a host path, created (not yet read) when it is new.
+CachedDir& DirNode(DirCache& cache, std::string_view path);
+// Brings a node up to date by the rules above.
+void Refresh(DirCache& cache, CachedDir& dir, int64_t now);
+// The directory that a DOS directory part names, each component matched
+// case-insensitively, the exact name first; memoised for 50 ms.
+CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, int64_t now);
+// The kind of an entry after links (one stat for kUnknown).
+EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry);
+
+enum class Wanted { kFile, kDirectory, kNotDirectory };
+// The entry matching a component among the entries of the wanted kind: the
+// exact name, else the case-insensitive match that sorts first by bytes.
+// Needs a listed directory. The kind found is stored in *kind.
+const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
+                          Wanted wanted, EntryKind* kind);
+// The program's own change in a directory: its names are read again at once
+// (under every path that leads to it).
+void ForgetDirectory(DirCache& cache, const CachedDir& dir);
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,47 @@
+// Taking DOS names apart: drive letter, separators, the directory part and
+// the last component, and the wildcards of a last component.
+#ifndef LSTCHK_TEXTIO_DOS_NAME_H
+#define LSTCHK_TEXTIO_DOS_NAME_H
+
+#include <string_view>
+
+namespace lstchk {
+
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The length of the directory part: everything up to and including the last
+// separator, or the drive ("C:") of a name such as "C:A.ZIP". The rest of
+// the name is its last component.
+size_t DirPartLength(std::string_view name);
+
+// Drops a leading drive letter and colon: every drive is the one tree.
+std::string_view WithoutDrive(std::string_view name);
+
+// Calls visit(component) for each component of a directory part, in order,
+// skipping empty ones (doubled or trailing separators). The caller learns
+// whether the part starts at the root from WithoutDrive(part).
+template <typename Visit>
+bool ForEachComponent(std::string_view part, Visit&& visit) {
+  part = WithoutDrive(part);
+  size_t start = 0;
+  for (size_t i = 0; i <= part.size(); ++i) {
+    if (i == part.size() || IsSeparator(part[i])) {
+      if (i > start && !visit(part.substr(start, i - start))) return false;
+      start = i + 1;
+    }
+  }
+  return true;
+}
+
+bool HasWildcards(std::string_view component);
+
+// Case-insensitive match of a last component against a host name: ? is one
+// byte, * any run (also empty), and a final ".*" may also match nothing, so
+// that "*.*" takes every name, with or without a point.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+inline char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace lstchk
+
+#endif

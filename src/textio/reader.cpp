@@ -1,0 +1,171 @@
+// The reading rules of every file the program reads: the listing and the
+// settings file.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "textio/byte_source.h"
+#include "textio/files.h"
+
+namespace lstchk {
+
+namespace {
+
+OpenFile* Reading(Files& files, int number) {
+  files.lastError = kNoError;
+  if (number < 1 || number > kMaxFileNumber || files.table[number].fd < 0) {
+    files.lastError = kBadFileNumber;
+    return nullptr;
+  }
+  return &files.table[number];
+}
+
+void Keep(Text& text, const char* bytes, size_t n) {
+  size_t room = kMaxLineBytes - text.size();
+  text.append(bytes, n < room ? n : room);
+}
+
+// After a CR: an LF with it is one line end; the end of the data or a
+// Ctrl-Z right after it still records 62 (and the Ctrl-Z stays unread).
+int AfterCr(ByteSource& src) {
+  int next = Peek(src);
+  if (next == '\n') {
+    ++src.at;
+    return kNoError;
+  }
+  if (next < 0) return src.EndStatus();
+  return next == kCtrlZ ? kInputPastEnd : kNoError;
+}
+
+int GatherLine(ByteSource& src, Text& line) {
+  for (;;) {
+    if (!Fill(src)) return src.EndStatus();
+    const char* p = src.buf + src.at;
+    size_t n = src.len - src.at;
+    auto cr = static_cast<const char*>(std::memchr(p, '\r', n));
+    size_t span = cr ? static_cast<size_t>(cr - p) : n;
+    auto z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
+    if (z) span = static_cast<size_t>(z - p);
+    Keep(line, p, span);
+    src.at += span;
+    if (z) return kInputPastEnd;
+    if (!cr) continue;
+    ++src.at;
+    return AfterCr(src);
+  }
+}
+
+bool EndsUnquoted(int c, bool number) {
+  return c == ',' || c == '\r' || c == '\n' || (number && c == ' ');
+}
+
+// The bytes of a quoted item up to its closing quote, which is dropped.
+int GatherQuoted(ByteSource& src, Text& item) {
+  for (;;) {
+    if (!Fill(src)) return src.EndStatus();
+    const char* p = src.buf + src.at;
+    size_t n = src.len - src.at;
+    auto quote = static_cast<const char*>(std::memchr(p, '"', n));
+    size_t span = quote ? static_cast<size_t>(quote - p) : n;
+    auto z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
+    if (z) span = static_cast<size_t>(z - p);
+    Keep(item, p, span);
+    src.at += span;
+    if (z) return kInputPastEnd;
+    if (quote) {
+      ++src.at;
+      return kNoError;
+    }
+  }
+}
+
+int GatherUnquoted(ByteSource& src, Text& item, bool number) {
+  for (;;) {
+    int c = Peek(src);
+    if (c < 0) return src.EndStatus();
+    if (c == kCtrlZ) return kInputPastEnd;
+    if (EndsUnquoted(c, number)) return kNoError;
+    if (item.size() < kMaxLineBytes) item.push_back(static_cast<char>(c));
+    ++src.at;
+  }
+}
+
+// Blanks, then one separator: a comma, CR with an LF after it, or a lone
+// LF. Any other byte stays for the next read.
+int SkipSeparator(ByteSource& src) {
+  int c;
+  while ((c = Peek(src)) == ' ') ++src.at;
+  if (c < 0) return src.EndStatus();
+  if (c == kCtrlZ) return kInputPastEnd;
+  if (c == ',' || c == '\n') {
+    ++src.at;
+  } else if (c == '\r') {
+    ++src.at;
+    return AfterCr(src);
+  }
+  return kNoError;
+}
+
+int GatherItem(ByteSource& src, Text& item, bool number) {
+  int c;
+  while ((c = Peek(src)) == ' ') ++src.at;
+  if (c < 0) return src.EndStatus();
+  if (c == kCtrlZ) return kInputPastEnd;
+  int status;
+  if (c == '"') {
+    ++src.at;
+    status = GatherQuoted(src, item);
+  } else {
+    status = GatherUnquoted(src, item, number);
+  }
+  return status != kNoError ? status : SkipSeparator(src);
+}
+
+Text ReadAnyItem(Files& files, int number, bool isNumber) {
+  Text item;
+  OpenFile* file = Reading(files, number);
+  if (file == nullptr) return item;
+  ByteSource src(file->fd, file->position);
+  files.lastError = GatherItem(src, item, isNumber);
+  file->position = src.Position();
+  return item;
+}
+
+}  // namespace
+
+Text NextLine(Files& files, int number) {
+  Text line;
+  OpenFile* file = Reading(files, number);
+  if (file == nullptr) return line;
+  ByteSource src(file->fd, file->position);
+  files.lastError = GatherLine(src, line);
+  file->position = src.Position();
+  return line;
+}
+
+Text ReadItem(Files& files, int number) { return ReadAnyItem(files, number, false); }
+
+int16_t ReadNumber(Files& files, int number) {
+  return Low16(TextToInt(ReadAnyItem(files, number, true)));
+}
+
+bool AtEnd(Files& files, int number) {
+  OpenFile* file = Reading(files, number);
+  if (file == nullptr) return true;
+  unsigned char byte;
+  ssize_t n;
+  do {
+    n = pread(file->fd, &byte, 1, file->position);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    files.lastError = ErrorNumberOf(errno);
+    return true;
+  }
+  if (n == 0) return true;
+  if (byte != kCtrlZ) return false;
+  ++file->position;  // a Ctrl-Z met by the end test counts as read
+  return true;
+}
+
+}  // namespace lstchk
