@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/listing_guard.h"
+#include "run/e2e_support.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -33,18 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kSettings[] = "2\r\nFILES1\\\r\nFILES2\\\r\nLISTING.LST\r\nNEWLIST.LST\r\n";
-constexpr char kRest[] = "  01-01-94  A file of the board";
+constexpr char kRest[] = "  07-04-94  A file of the board";
 // Large enough that a scan is still running long after its first line is
 // written, so that a change made then lands in the middle of it.
 constexpr int kLongListingLines = 200000;
-
-// A plain file entry: the name in 12 columns, a size field of 9, the rest.
-std::string Entry(const std::string& name, const std::string& rest = kRest) {
-  std::string line = name;
-  line.resize(12, ' ');
-  return line + "      123" + rest;
-}
 
 std::string Repeated(const std::string& line, int count) {
   std::string bytes;
@@ -71,23 +63,26 @@ off_t SizeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
-// A board in a scratch directory: LSTCHK.CNF with two relative download
-// directories, FILES1 holding FOUND.ZIP (5 bytes), an empty FILES2, and the
-// listing LISTING.LST.
-struct Board {
-  explicit Board(const std::string& listing) {
-    WriteFile(dir.Path("LSTCHK.CNF"), kSettings);
-    WriteFile(dir.Path("FILES1/FOUND.ZIP"), "12345");
-    fs::create_directories(dir.Path("FILES2"));
-    WriteFile(Listing(), listing);
-  }
-  std::string Listing() const { return dir.Path("LISTING.LST"); }
-  std::string Path(const std::string& name) const { return dir.Path(name); }
-  TempDir dir;
-};
+// The standard board with the listing given and FOUND.ZIP (5 bytes) in the
+// first download directory.
+void Prepare(Board& board, const std::string& listing) {
+  board.WriteListing(listing);
+  board.AddFile("dl1/FOUND.ZIP", 5);
+}
 
-// FOUND.ZIP's entry as the new listing carries it.
-std::string FoundEntry(const std::string& rest = kRest) { return "FOUND.ZIP           5" + rest; }
+// FOUND.ZIP's entry as the new listing carries it; any listed size.
+std::string FoundEntry(const std::string& rest = kRest) { return Entry("FOUND.ZIP", "5", rest); }
+std::string ListedEntry(const std::string& name, const std::string& rest = kRest) { return Entry(name, "123", rest); }
+
+// For the runs made here rather than by Board::Run.
+::testing::AssertionResult ListingKept(const Board& board, const FileState& before) {
+  FileState after = StateOf(board.Path(board.listingFile));
+  if (after.exists != before.exists) return ::testing::AssertionFailure() << "the listing appeared or vanished";
+  if (after.bytes != before.bytes) return ::testing::AssertionFailure() << "the listing was changed";
+  if (after.mtime.tv_sec != before.mtime.tv_sec || after.mtime.tv_nsec != before.mtime.tv_nsec)
+    return ::testing::AssertionFailure() << "the listing's modification time changed";
+  return ::testing::AssertionSuccess();
+}
 
 struct Outcome {
   int exitStatus = -1;
@@ -234,14 +229,13 @@ struct FullDiskCase {
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
-TEST_P(FullDisk, SummaryEndsWithTheWarningAndTheListingStays) {
+TEST_P(FullDisk, SummaryEndsWithTheWarning) {
   const FullDiskCase& c = GetParam();
-  Board board(c.listing);
-  ListingGuard guard(board.Listing());
+  Board board;
+  Prepare(board, c.listing);
 
-  ProcessResult result = RunLstchk(board.dir.root, c.arguments);
+  ProcessResult result = board.Run(c.arguments);
 
-  EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("Done!"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Thanks for using LSTCHK."), std::string::npos);
   const std::string warning = "WARNING: writing /DEV/FULL failed; the file is incomplete.";
@@ -250,32 +244,29 @@ TEST_P(FullDisk, SummaryEndsWithTheWarningAndTheListingStays) {
     ASSERT_NE(at, std::string::npos) << result.out;
     EXPECT_EQ(result.out.find_first_not_of("\r\n", at + warning.size()), std::string::npos)
         << "the warning is the summary's last line";
-    EXPECT_EQ(result.out.find("WARNING", at + 1), std::string::npos) << "one warning only";
+    EXPECT_EQ(result.out.find("WARNING"), at) << "one warning only";
   } else {
     EXPECT_EQ(result.out.find("WARNING"), std::string::npos) << result.out;
   }
-  EXPECT_TRUE(guard.Unchanged());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FullDisk,
     ::testing::Values(
-        FullDiskCase{"NewListing", {"LISTING.LST", "/dev/full"}, Repeated(Entry("FOUND.ZIP"), 3), true},
-        FullDiskCase{"Trash", {"LISTING.LST", "NEW.LST", "/dev/full"},
-                     Repeated(Entry("FOUND.ZIP"), 1) + Repeated(Entry("MISSING.ZIP"), 1), true},
-        FullDiskCase{"TrashNeverWritten", {"LISTING.LST", "NEW.LST", "/dev/full"},
-                     Repeated(Entry("FOUND.ZIP"), 2), false}),
+        FullDiskCase{"NewListing", {"MASTER.FMS", "/dev/full"}, Repeated(ListedEntry("FOUND.ZIP"), 3), true},
+        FullDiskCase{"Trash", {"MASTER.FMS", "NEW.FMS", "/dev/full"},
+                     Repeated(ListedEntry("FOUND.ZIP"), 1) + Repeated(ListedEntry("MISSING.ZIP"), 1), true},
+        FullDiskCase{"TrashNeverWritten", {"MASTER.FMS", "NEW.FMS", "/dev/full"},
+                     Repeated(ListedEntry("FOUND.ZIP"), 2), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, FullTrashLeavesTheNewListingWhole) {
-  Board board(Entry("FOUND.ZIP") + "\r\n" + Entry("MISSING.ZIP") + "\r\n" + Entry("FOUND.ZIP") + "\r\n");
-  ListingGuard guard(board.Listing());
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP"), ListedEntry("FOUND.ZIP")}));
 
-  ProcessResult result = RunLstchk(board.dir.root, {"LISTING.LST", "NEW.LST", "/dev/full"});
+  board.Run({"MASTER.FMS", "NEW.FMS", "/dev/full"});
 
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(ReadFile(board.Path("NEW.LST")), FoundEntry() + "\r\n" + FoundEntry() + "\r\n");
-  EXPECT_TRUE(guard.Unchanged());
+  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry(), FoundEntry()}));
 }
 
 // --- Outputs that cannot be created --------------------------------------
@@ -289,58 +280,58 @@ struct OpenFailureCase {
 
 class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
-TEST_P(OpenFailure, GivesItsMessageAndChangesNothing) {
+TEST_P(OpenFailure, GivesItsMessageAndKeepsTheFile) {
   const OpenFailureCase& c = GetParam();
-  Board board(Repeated(Entry("FOUND.ZIP"), 1));
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
   const std::string kept = "an older file that must keep its bytes\r\n";
   if (c.readOnlyFile) {
-    WriteFile(board.Path(c.readOnlyFile), kept);
+    board.Write(c.readOnlyFile, kept);
     chmod(board.Path(c.readOnlyFile).c_str(), 0444);
   }
-  ListingGuard guard(board.Listing());
 
-  ProcessResult result = RunLstchk(board.dir.root, c.arguments);
+  ProcessResult result = board.Run(c.arguments);
 
-  EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
   if (c.readOnlyFile) {
-    EXPECT_EQ(ReadFile(board.Path(c.readOnlyFile)), kept);
+    EXPECT_EQ(board.Read(c.readOnlyFile), kept);
   }
-  EXPECT_TRUE(guard.Unchanged());
 }
 
 // A read-only file refuses writing also to root, by design.
 INSTANTIATE_TEST_SUITE_P(
     Faults, OpenFailure,
     ::testing::Values(
-        OpenFailureCase{"ReadOnlyNewListing", {}, "NEWLIST.LST", "Unable to open output file NEWLIST.LST"},
+        OpenFailureCase{"ReadOnlyNewListing", {}, "NEW.FMS", "Unable to open output file NEW.FMS"},
         // The name matches the file on disk whatever its case, so the
         // read-only file is the one refused, not a new one made beside it.
-        OpenFailureCase{"ReadOnlyNewListingInLowerCase", {}, "newlist.lst", "Unable to open output file NEWLIST.LST"},
+        OpenFailureCase{"ReadOnlyNewListingInLowerCase", {}, "new.fms", "Unable to open output file NEW.FMS"},
         OpenFailureCase{"ReadOnlyTrash", {}, "NOTFOUND.TXT", "Unable to open trashcan file NOTFOUND.TXT"},
-        OpenFailureCase{"MissingNewListingDirectory", {"LISTING.LST", "nosuch/new.lst"}, nullptr,
-                        "Unable to open output file NOSUCH/NEW.LST"},
-        OpenFailureCase{"MissingTrashDirectory", {"LISTING.LST", "NEW.LST", "NOSUCH\\TRASH.TXT"}, nullptr,
+        OpenFailureCase{"MissingNewListingDirectory", {"MASTER.FMS", "nosuch/new.fms"}, nullptr,
+                        "Unable to open output file NOSUCH/NEW.FMS"},
+        OpenFailureCase{"MissingTrashDirectory", {"MASTER.FMS", "NEW.FMS", "NOSUCH\\TRASH.TXT"}, nullptr,
                         "Unable to open trashcan file NOSUCH\\TRASH.TXT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, TrashThatCannotBeOpenedLeavesTheNewListingEmpty) {
-  Board board(Repeated(Entry("FOUND.ZIP"), 1));
-  ProcessResult result = RunLstchk(board.dir.root, {"LISTING.LST", "NEW.LST", "NOSUCH/TRASH.TXT"});
-  EXPECT_TRUE(PathExists(board.Path("NEW.LST")));
-  EXPECT_EQ(ReadFile(board.Path("NEW.LST")), "");
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
+  board.Run({"MASTER.FMS", "NEW.FMS", "NOSUCH/TRASH.TXT"});
+  EXPECT_TRUE(board.Exists("NEW.FMS"));
+  EXPECT_EQ(board.Read("NEW.FMS"), "");
 }
 
 // A directory that refuses new files: one without write permission, or,
 // for root (whom permission bits do not stop), a system directory that
 // refuses everyone. Skipped when no such directory can be found.
 TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
-  Board board(Repeated(Entry("FOUND.ZIP"), 1));
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
   fs::create_directories(board.Path("LOCKED"));
   chmod(board.Path("LOCKED").c_str(), 0555);
   std::string chosen;
-  for (std::string candidate : {board.Path("LOCKED"), std::string("/proc"), std::string("/sys")}) {
+  for (const std::string& candidate : {board.Path("LOCKED"), std::string("/proc"), std::string("/sys")}) {
     std::string probe = candidate + "/LSTCHK-PROBE";
     int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
@@ -352,15 +343,12 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
     break;
   }
   if (chosen.empty()) GTEST_SKIP() << "every directory tried takes new files";
-  ListingGuard guard(board.Listing());
 
-  ProcessResult result = RunLstchk(board.dir.root, {"LISTING.LST", chosen + "/NEW.LST"});
+  ProcessResult result = board.Run({"MASTER.FMS", chosen + "/NEW.FMS"});
 
-  std::string upper = chosen + "/NEW.LST";
+  std::string upper = chosen + "/NEW.FMS";
   for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(result.exitStatus, 0);
   EXPECT_NE(result.out.find("Unable to open output file " + upper), std::string::npos) << result.out;
-  EXPECT_TRUE(guard.Unchanged());
 }
 
 // --- Files and directories that change during the scan ------------------
@@ -376,15 +364,16 @@ class ListingChangesDuringScan : public ::testing::TestWithParam<ListingChangeCa
 
 // Every entry is missing, so the trash file takes the lines exactly as read.
 TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
-  const std::string original = Repeated(Entry("MISSING.ZIP"), kLongListingLines);
-  const std::string appended = Repeated(Entry("LATE.ZIP"), 3);
-  Board board(original);
-  const std::string listing = board.Listing();
+  const std::string original = Repeated(ListedEntry("MISSING.ZIP"), kLongListingLines);
+  const std::string appended = Repeated(ListedEntry("LATE.ZIP"), 3);
+  Board board;
+  Prepare(board, original);
+  const std::string listing = board.Path(board.listingFile);
 
-  Outcome outcome = Spawn(board.dir.root, {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
+  Outcome outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
                             switch (GetParam().change) {
                               case ListingChange::Truncated:
-                                truncate(listing.c_str(), 0);
+                                ASSERT_EQ(truncate(listing.c_str(), 0), 0);
                                 break;
                               case ListingChange::Grown: {
                                 int fd = open(listing.c_str(), O_WRONLY | O_APPEND);
@@ -394,14 +383,14 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
                                 break;
                               }
                               case ListingChange::Deleted:
-                                unlink(listing.c_str());
+                                ASSERT_EQ(unlink(listing.c_str()), 0);
                                 break;
                             }
                           }));
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.out;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
-  const std::string trash = ReadFile(board.Path("NOTFOUND.TXT"));
+  const std::string trash = board.Read("NOTFOUND.TXT");
   switch (GetParam().change) {
     case ListingChange::Truncated:
       EXPECT_LT(trash.size(), original.size()) << "the scan ends where the data now ends";
@@ -409,14 +398,14 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
       break;
     case ListingChange::Grown:
       EXPECT_EQ(trash.size(), original.size() + appended.size()) << "lines added before the end are read";
-      EXPECT_EQ(trash, original + appended);
+      EXPECT_TRUE(trash == original + appended);
       break;
     case ListingChange::Deleted:
       EXPECT_EQ(trash.size(), original.size()) << "the open listing is read to its end";
-      EXPECT_EQ(trash, original);
+      EXPECT_TRUE(trash == original);
       break;
   }
-  EXPECT_EQ(ReadFile(board.Path("NEWLIST.LST")), "");
+  EXPECT_EQ(board.Read("NEW.FMS"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ListingChangesDuringScan,
@@ -435,28 +424,29 @@ class DownloadDirectoryChangesDuringScan : public ::testing::TestWithParam<Direc
 // Every entry names FOUND.ZIP: found before the change, missing once it
 // has been seen.
 TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
-  const std::string entry = Entry("FOUND.ZIP");
-  Board board(Repeated(entry, kLongListingLines));
-  ListingGuard guard(board.Listing());
-  const std::string files1 = board.Path("FILES1");
+  const std::string entry = ListedEntry("FOUND.ZIP");
+  Board board;
+  Prepare(board, Repeated(entry, kLongListingLines));
+  const FileState before = StateOf(board.Path(board.listingFile));
+  const std::string dl1 = board.Path("dl1");
 
-  Outcome outcome = Spawn(board.dir.root, {}, OnceWritten(board.Path("NEWLIST.LST"), [&](pid_t) {
+  Outcome outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NEW.FMS"), [&](pid_t) {
                             if (GetParam().removed) {
-                              fs::remove_all(files1);
+                              fs::remove_all(dl1);
                             } else {
-                              fs::rename(files1, board.Path("MOVED"));
+                              fs::rename(dl1, board.Path("moved"));
                             }
                           }));
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.out;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
-  std::vector<std::string> kept = LinesOf(ReadFile(board.Path("NEWLIST.LST")));
-  std::vector<std::string> trashed = LinesOf(ReadFile(board.Path("NOTFOUND.TXT")));
+  std::vector<std::string> kept = LinesOf(board.Read("NEW.FMS"));
+  std::vector<std::string> trashed = LinesOf(board.Read("NOTFOUND.TXT"));
   EXPECT_EQ(kept.size() + trashed.size(), static_cast<size_t>(kLongListingLines));
   EXPECT_FALSE(trashed.empty()) << "the change was seen during the scan";
   for (const std::string& line : kept) ASSERT_EQ(line, FoundEntry());
   for (const std::string& line : trashed) ASSERT_EQ(line, entry);
-  EXPECT_TRUE(guard.Unchanged());
+  EXPECT_TRUE(ListingKept(board, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DownloadDirectoryChangesDuringScan,
@@ -467,7 +457,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DownloadDirectoryChangesDuringScan,
 // --- Oversized and hostile listings ---------------------------------------
 
 std::string Garbage(size_t size) {
-  std::mt19937 random(20240704);
+  std::mt19937 random(19940704);
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
   return bytes;
@@ -476,36 +466,37 @@ std::string Garbage(size_t size) {
 struct HostileCase {
   const char* name;
   std::function<std::string()> listing;
-  // What the outputs must hold, given the listing; empty means no check.
+  // What the outputs must hold, given the listing; none means no check.
   std::function<void(const std::string& listing, const std::string& kept, const std::string& trashed)> check;
 };
 
 class HostileListing : public ::testing::TestWithParam<HostileCase> {};
 
-// Memory stays far below what the sanitizers need anyway: a reader that
-// gathered a whole file per line or doubled it again would pass a gigabyte.
+// Far above what a run needs, even under the sanitizers, yet below what a
+// reader that gathered the whole file again and again would take.
 constexpr long kMemoryBoundKb = 1024 * 1024;
 
 TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
-  Board board(GetParam().listing());
-  ListingGuard guard(board.Listing());
+  Board board;
+  Prepare(board, GetParam().listing());
+  const FileState before = StateOf(board.Path(board.listingFile));
 
-  Outcome outcome = Spawn(board.dir.root, {});
+  Outcome outcome = Spawn(board.Path(), {});
 
   EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal << "\n" << outcome.out.substr(0, 2000);
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
   EXPECT_LT(outcome.maxRssKb, kMemoryBoundKb);
   if (GetParam().check) {
-    GetParam().check(guard.bytes, ReadFile(board.Path("NEWLIST.LST")), ReadFile(board.Path("NOTFOUND.TXT")));
+    GetParam().check(before.bytes, board.Read("NEW.FMS"), board.Read("NOTFOUND.TXT"));
   }
-  EXPECT_TRUE(guard.Unchanged());
+  EXPECT_TRUE(ListingKept(board, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileListing,
     ::testing::Values(
         HostileCase{"TwentyMegabyteLine",
-                    [] { return Entry("BIG.ZIP", std::string(20 << 20, 'x')) + "\r\n"; },
+                    [] { return CrLf({ListedEntry("BIG.ZIP", std::string(20 << 20, 'x'))}); },
                     [](const std::string& listing, const std::string& kept, const std::string& trashed) {
                       EXPECT_EQ(kept, "");
                       EXPECT_LE(trashed.size(), listing.size()) << "a line is never written longer";
@@ -514,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
         // not handled and nothing is written.
         HostileCase{"MillionLinesWithoutLineEnd",
                     [] {
-                      std::string line = Entry("LF.ZIP") + "\n";
+                      std::string line = ListedEntry("LF.ZIP") + "\n";
                       std::string bytes;
                       bytes.reserve(line.size() * 1000000);
                       for (int i = 0; i < 1000000; ++i) bytes += line;
@@ -525,6 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(trashed, "");
                     }},
         HostileCase{"BinaryGarbage", [] { return Garbage(4 << 20); }, {}},
+        // Lines of 32 to 4,000 random bytes (no CR, no Ctrl-Z), so that
+        // the scan goes through all of them.
         HostileCase{"GarbageLinesOfEveryLength",
                     [] {
                       std::string random = Garbage(1 << 20), bytes;
@@ -538,7 +531,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return bytes;
                     },
                     [](const std::string& listing, const std::string& kept, const std::string& trashed) {
-                      EXPECT_LE(kept.size() + trashed.size(), listing.size() + listing.size() / 32);
+                      EXPECT_LE(kept.size() + trashed.size(), listing.size()) << "no line is written twice";
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -549,35 +542,34 @@ TEST(Faults, NulBytesEverywhere) {
   const std::string nul(1, '\0');
   const std::string trailingNuls = "FOUND.ZIP" + std::string(3, '\0') + "      123" + kRest + nul + nul;
   const std::string description = " " + std::string(5, '\0') + " a description full of NULs " + nul + nul;
-  const std::string nulInside = Entry("FOUND" + nul + ".ZIP");
+  const std::string nulInside = ListedEntry("FOUND" + nul + ".ZIP");
   const std::string allNuls = std::string(12, '\0') + std::string(9, '\0') + std::string(20, '\0');
-  Board board(trailingNuls + "\r\n" + description + "\r\n" + nulInside + "\r\n" + allNuls + "\r\n");
-  WriteFile(board.Path("FILES1/FOUND"), "a file named like the part before the NUL");
-  ListingGuard guard(board.Listing());
+  Board board;
+  Prepare(board, CrLf({trailingNuls, description, nulInside, allNuls}));
+  board.AddFile("dl1/FOUND", 7);
 
-  ProcessResult result = RunLstchk(board.dir.root, {});
+  board.Run();
 
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(ReadFile(board.Path("NEWLIST.LST")), FoundEntry(kRest + nul + nul) + "\r\n");
-  EXPECT_EQ(ReadFile(board.Path("NOTFOUND.TXT")), description + "\r\n" + nulInside + "\r\n" + allNuls + "\r\n");
-  EXPECT_TRUE(guard.Unchanged());
+  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry(kRest + nul + nul)}));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({description, nulInside, allNuls}));
 }
 
 // Names that travel to the screen carry an escape sequence that would set
 // the terminal's title: it must arrive as glyphs, never as the sequence.
 TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
   const std::string hostile = "\x1b]2;PWNED\x07";
-  Board board(Repeated(Entry(hostile), 20000));
-  ListingGuard guard(board.Listing());
+  Board board;
+  Prepare(board, Repeated(ListedEntry(hostile), 20000));
+  const FileState before = StateOf(board.Path(board.listingFile));
 
-  PtyOutcome outcome = RunInPty(board.dir.root, {"LISTING.LST", "NEW" + hostile + ".LST"});
+  PtyOutcome outcome = RunInPty(board.Path(), {"MASTER.FMS", "NEW" + hostile + ".FMS"});
 
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_NE(outcome.terminal.find("PWNED"), std::string::npos) << "the name is shown";
   EXPECT_EQ(outcome.terminal.find("\x1b]2;"), std::string::npos) << "the sequence reached the terminal";
   EXPECT_EQ(outcome.terminal.find('\x07'), std::string::npos) << "a BEL from a name reached the terminal";
   EXPECT_TRUE(outcome.modesRestored);
-  EXPECT_TRUE(guard.Unchanged());
+  EXPECT_TRUE(ListingKept(board, before));
 }
 
 // --- Signals ------------------------------------------------------------
@@ -588,14 +580,15 @@ class SignalDuringScan : public ::testing::TestWithParam<int> {};
 // is restored; every line written by then is in the trash file, which
 // takes the missing entries exactly as read.
 TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
-  const std::string listing = Repeated(Entry("MISSING.ZIP"), kLongListingLines);
-  Board board(listing);
-  ListingGuard guard(board.Listing());
+  const std::string listing = Repeated(ListedEntry("MISSING.ZIP"), kLongListingLines);
+  Board board;
+  Prepare(board, listing);
+  const FileState before = StateOf(board.Path(board.listingFile));
   const std::string trashPath = board.Path("NOTFOUND.TXT");
   off_t seenBeforeSignal = 0;
   bool sent = false;
 
-  PtyOutcome outcome = RunInPty(board.dir.root, {}, [&](pid_t pid, const std::string&, int) {
+  PtyOutcome outcome = RunInPty(board.Path(), {}, [&](pid_t pid, const std::string&, int) {
     if (!sent && SizeOf(trashPath) > 0) {
       seenBeforeSignal = SizeOf(trashPath);
       kill(pid, GetParam());
@@ -610,7 +603,7 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   EXPECT_GE(static_cast<off_t>(trash.size()), seenBeforeSignal);
   EXPECT_LT(trash.size(), listing.size()) << "the scan was stopped in the middle";
   EXPECT_TRUE(StartsWith(listing, trash));
-  EXPECT_TRUE(guard.Unchanged());
+  EXPECT_TRUE(ListingKept(board, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan, ::testing::Values(SIGTERM, SIGHUP),
@@ -648,8 +641,7 @@ class SetupInputEnds : public ::testing::TestWithParam<SetupInputCase> {};
 TEST_P(SetupInputEnds, LeavesNoPartialSettingsFile) {
   TempDir dir;
   ProcessResult result = RunLstchk(dir.root, {}, GetParam().input);
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 0) << "signal " << result.signal;
   EXPECT_EQ(PathExists(dir.Path("LSTCHK.CNF")), GetParam().kept) << result.out;
 }
 
