@@ -118,6 +118,83 @@ inline ProcessResult RunWithInputWaiting(const std::string& directory,
   return result;
 }
 
+// The program with its standard input held open, for a dialog answered one
+// line at a time. Every wait is for output, never for a time.
+struct Conversation {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  std::string shown;  // the standard output so far
+
+  Conversation(const std::string& directory, const std::vector<std::string>& arguments) {
+    int inPipe[2], outPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return;
+    }
+    std::vector<std::string> argvStore{LSTCHK_BINARY};
+    argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argvStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+      setsid();
+      dup2(inPipe[0], 0);
+      dup2(outPipe[1], 1);
+      if (chdir(directory.c_str()) != 0) _exit(127);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    in = inPipe[1];
+    out = outPipe[0];
+    signal(SIGPIPE, SIG_IGN);
+  }
+  Conversation(const Conversation&) = delete;
+  Conversation& operator=(const Conversation&) = delete;
+  ~Conversation() { Finish(); }
+
+  void Type(const std::string& bytes) {
+    if (write(in, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      ADD_FAILURE() << "the program stopped reading";
+  }
+  // Reads until the output holds the text; false when the program ended
+  // first.
+  bool WaitFor(const std::string& text) {
+    while (shown.find(text) == std::string::npos) {
+      if (!ReadSome()) return false;
+    }
+    return true;
+  }
+  // Ends the input, reads the rest and gives the exit status.
+  int Finish() {
+    if (pid < 0) return -1;
+    if (in >= 0) close(in);
+    in = -1;
+    while (ReadSome()) {
+    }
+    close(out);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  bool ReadSome() {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+    }
+    if (n <= 0) return false;
+    shown.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+};
+
 // A board in a scratch directory. Its settings file names the download
 // directories DL1\ and DL2\ (dl1 and dl2 on the disk, made by AddFile), the
 // listing MASTER.FMS (stored as master.fms) and the new listing NEW.FMS.
