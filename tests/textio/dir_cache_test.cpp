@@ -1,0 +1,166 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "textio/files.h"
+
+namespace lstchk {
+namespace {
+
+using testing::PathExists;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Runs a change in another process, as another program on the board would.
+void InAnotherProcess(const std::function<void()>& change) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    change();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+}
+
+void Wait100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+// A directory whose times are an hour old is checked by its times alone; a
+// fresh one (changed in the same second as it is read) is read again.
+void MakeOld(const std::string& path) {
+  timespec hourAgo[2];
+  clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
+  hourAgo[0].tv_sec -= 3600;
+  hourAgo[1] = hourAgo[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0);
+}
+
+TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
+  struct Case {
+    const char* title;
+    bool oldDirectory;
+    bool create;
+  } cases[] = {
+      {"created in an old directory", true, true},
+      {"deleted in an old directory", true, false},
+      {"created in the same second as the read", false, true},
+      {"deleted in the same second as the read", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string file = dir.Path("area/file.zip");
+    WriteFile(dir.Path("area/other.zip"), "");
+    if (!c.create) WriteFile(file, "");
+    if (c.oldDirectory) MakeOld(dir.Path("area"));
+    Files files;
+    const Text name = dir.Path("AREA\\FILE.ZIP");
+    EXPECT_EQ(FileExists(files, name), !c.create);
+    EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OTHER.ZIP")));
+    InAnotherProcess([&] {
+      if (c.create) close(open(file.c_str(), O_CREAT | O_WRONLY, 0666));
+      else unlink(file.c_str());
+    });
+    Wait100ms();
+    EXPECT_EQ(FileExists(files, name), c.create);
+    OpenForReading(files, name, 4);
+    EXPECT_EQ(LastError(files), c.create ? 0 : 53);
+    CloseFile(files, 4);
+  }
+}
+
+TEST(DirCache, SeesADirectoryAppearAndGo) {
+  TempDir dir;
+  WriteFile(dir.Path("board/keep"), "");
+  MakeOld(dir.Path("board"));
+  Files files;
+  const Text name = dir.Path("BOARD\\NEW\\A.ZIP");
+  EXPECT_FALSE(FileExists(files, name));
+  InAnotherProcess([&] { WriteFile(dir.Path("board/new/a.zip"), ""); });
+  Wait100ms();
+  EXPECT_TRUE(FileExists(files, name));
+  InAnotherProcess([&] {
+    rename(dir.Path("board/new").c_str(), dir.Path("board/old").c_str());
+  });
+  Wait100ms();
+  EXPECT_FALSE(FileExists(files, name));
+  EXPECT_TRUE(FileExists(files, dir.Path("BOARD\\OLD\\A.ZIP")));
+}
+
+TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
+  TempDir dir;
+  WriteFile(dir.Path("area/sub/x"), "");
+  MakeOld(dir.Path("area"));
+  Files files;
+  // The same directory reached under two names: both see the change.
+  const Text direct = dir.Path("AREA\\NEW.TXT");
+  const Text roundabout = dir.Path("AREA\\SUB\\..\\NEW.TXT");
+  EXPECT_FALSE(FileExists(files, direct));
+  EXPECT_FALSE(FileExists(files, roundabout));
+  OpenForWriting(files, dir.Path("area/new.txt"), 2);
+  ASSERT_EQ(LastError(files), 0);
+  EXPECT_TRUE(FileExists(files, direct));
+  EXPECT_TRUE(FileExists(files, roundabout));
+  DeleteFiles(files, direct);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_FALSE(FileExists(files, direct));
+  EXPECT_FALSE(FileExists(files, roundabout));
+  // Creating a name that differs only in case from a file another program
+  // made a moment ago truncates that file rather than adding a second one.
+  WriteFile(dir.Path("area/trash.txt"), "old");
+  OpenForWriting(files, dir.Path("AREA/TRASH.TXT"), 3);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_EQ(testing::ReadFile(dir.Path("area/trash.txt")), "");
+  EXPECT_FALSE(PathExists(dir.Path("area/TRASH.TXT")));
+}
+
+// Checks run where the directory "area" can be searched but not listed:
+// only exact names are found there, each by one stat.
+int UnlistedLookups(const std::string& root) {
+  Files files;
+  int result = 0;
+  if (FileExists(files, root + "/area/a.txt")) result |= 1;
+  if (!FileExists(files, root + "/area/A.TXT")) result |= 2;
+  if (!FileExists(files, root + "/area/*.txt")) result |= 4;
+  OpenForReading(files, root + "/area/a.txt", 4);
+  if (LastError(files) == 0 && NextLine(files, 4) == "a") result |= 8;
+  return result;
+}
+
+TEST(DirCache, FallsBackToExactNamesInAnUnlistableDirectory) {
+  TempDir dir;
+  WriteFile(dir.Path("area/a.txt"), "a\r\n");
+  chmod(dir.Path("area/a.txt").c_str(), 0644);
+  chmod(dir.Path("area").c_str(), 0311);  // search, no read
+  chmod(dir.root.c_str(), 0711);
+  int result;
+  if (geteuid() != 0) {
+    result = UnlistedLookups(dir.root);
+  } else {
+    // root lists every directory: look as an ordinary user would.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      _exit(UnlistedLookups(dir.root));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    result = WEXITSTATUS(status);
+    ASSERT_NE(result, 100) << "cannot become an ordinary user";
+  }
+  EXPECT_EQ(result, 15);
+}
+
+}  // namespace
+}  // namespace lstchk
