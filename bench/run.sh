@@ -12,6 +12,8 @@
 #   REPS       runs per case up to 100,000 entries, best kept (default 3);
 #              larger cases run once
 #   NO_BUILD=1 take BUILD_DIR as it is, build nothing
+#   DIRS       directory counts for the 100,000-entry sweep over the number
+#              of directories tried (default "10 25 50"; empty: no sweep)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,6 +22,7 @@ sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(10000 100000 1000000)
 bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 reps=${REPS:-3}
+dirs_sweep=${DIRS-10 25 50}
 
 if [[ -n ${NO_BUILD:-} ]]; then
   : "${BUILD_DIR:?NO_BUILD needs BUILD_DIR}"
@@ -100,6 +103,10 @@ echo "== generating boards under $bench_dir"
 for n in "${sizes[@]}"; do
   "$tools/make_board" "$bench_dir/b$(label "$n")" "$n"
 done
+sweep_board() { if (($1 == 50)); then echo "$bench_dir/b100k"; else echo "$bench_dir/b100k-d$1"; fi; }
+for d in $dirs_sweep; do
+  "$tools/make_board" "$(sweep_board "$d")" 100000 --dirs "$d"
+done
 sleep 3  # every directory settled: more than 2 s since its last change
 
 results=$scratch/results
@@ -172,3 +179,23 @@ awk '
       printf "  linear in N (spread of the cost per further entry): %.2f  %s\n", hi / lo, hi / lo <= 1.3 ? "met" : "MISSED"
     }
   }' "$results"
+
+[[ -n $dirs_sweep ]] || exit 0
+# The same listing size over boards of fewer directories: the time of a run
+# should grow with the directories tried, by no more than the lookups cost.
+echo
+echo "| directories | directories tried per entry | lower bound s | headless s | headless / lower bound | headless microseconds per entry |"
+echo "|---:|---:|---:|---:|---:|---:|"
+for d in $dirs_sweep; do
+  board=$(sweep_board "$d")
+  cat "$board/files.lst" >/dev/null
+  lb="" hl=""
+  for ((i = 0; i < reps; i++)); do
+    lb=$(min "$lb" "$(elapsed run_lower_bound "$board")")
+    hl=$(min "$hl" "$(elapsed run_headless "$board")")
+    check_outputs "$board" headless >/dev/null
+  done
+  # 70 % found after (d + 1) / 2 directories on average, 30 % try all d.
+  awk -v d="$d" -v lb="$lb" -v hl="$hl" 'BEGIN {
+    printf "| %d | %.1f | %.3f | %.3f | %.2f | %.2f |\n", d, 0.7 * (d + 1) / 2 + 0.3 * d, lb, hl, hl / lb, 1e6 * hl / 100000 }'
+done
