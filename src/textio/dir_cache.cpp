@@ -59,18 +59,21 @@ bool SameEntries(const std::vector<DirEntry>& a, const std::vector<DirEntry>& b)
   return true;
 }
 
-void IndexEntries(DirCache& cache, CachedDir& dir) {
-  dir.byUpper.clear();
-  dir.byUpper.reserve(dir.entries.size());
-  // Walking backwards and pushing each entry in front keeps every chain in
-  // the order the directory lists its entries.
-  for (size_t i = dir.entries.size(); i-- > 0;) {
+void IndexEntries(CachedDir& dir) {
+  dir.byUpper.Reset(dir.entries.size());
+  for (size_t i = 0; i < dir.entries.size(); ++i) {
     DirEntry& entry = dir.entries[i];
-    cache.upper.assign(entry.name);
-    for (char& c : cache.upper) c = UpperByte(c);
-    auto [it, added] = dir.byUpper.try_emplace(cache.upper, static_cast<int32_t>(i));
-    entry.nextSame = added ? -1 : it->second;
-    it->second = static_cast<int32_t>(i);
+    entry.nextSame = -1;
+    uint64_t hash = UpperHash(entry.name);
+    int32_t first = dir.byUpper.Probe(
+        hash, [&](int32_t other) { return SameUpper(dir.entries[other].name, entry.name); });
+    if (first < 0) {
+      dir.byUpper.Insert(hash, static_cast<int32_t>(i));
+      continue;
+    }
+    // Names that differ only in case are chained in the order listed.
+    while (dir.entries[first].nextSame >= 0) first = dir.entries[first].nextSame;
+    dir.entries[first].nextSame = static_cast<int32_t>(i);
   }
 }
 
@@ -110,7 +113,7 @@ void Read(DirCache& cache, CachedDir& dir, int64_t now) {
     dir.coarse = Nanos(wall) - Nanos(st.st_mtim) < kCoarseNanos;
     if (!SameEntries(dir.entries, cache.readBuffer)) {
       dir.entries.swap(cache.readBuffer);
-      IndexEntries(cache, dir);
+      IndexEntries(dir);
       changed = true;
     }
   } else {
@@ -120,7 +123,7 @@ void Read(DirCache& cache, CachedDir& dir, int64_t now) {
     dir.listed = false;
     dir.coarse = false;
     dir.entries.clear();
-    dir.byUpper.clear();
+    dir.byUpper.Clear();
   }
   if (dir.exists) TakeIdentity(dir, st);
   if (changed || wasExists != dir.exists || wasListed != dir.listed) ++cache.epoch;
@@ -132,7 +135,8 @@ void Read(DirCache& cache, CachedDir& dir, int64_t now) {
 
 int64_t MonotonicNow() {
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  // The coarse clock is cheap and fine enough for 50 ms steps.
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   return Nanos(t);
 }
 
@@ -177,14 +181,13 @@ EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
 
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           Wanted wanted, EntryKind* kind) {
-  if (name.find('\0') != std::string_view::npos) return nullptr;
-  cache.upper.assign(name);
-  for (char& c : cache.upper) c = UpperByte(c);
-  auto it = dir.byUpper.find(std::string_view(cache.upper));
-  if (it == dir.byUpper.end()) return nullptr;
+  // A name holding NUL finds nothing: no host name holds one.
+  int32_t first = dir.byUpper.Probe(
+      UpperHash(name), [&](int32_t entry) { return SameUpper(dir.entries[entry].name, name); });
+  if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
   EntryKind bestKind = EntryKind::kMissing;
-  for (int32_t i = it->second; i >= 0; i = dir.entries[i].nextSame) {
+  for (int32_t i = first; i >= 0; i = dir.entries[i].nextSame) {
     const DirEntry& entry = dir.entries[i];
     EntryKind k = KindOf(cache, dir, entry);
     bool fits = wanted == Wanted::kFile        ? k == EntryKind::kFile

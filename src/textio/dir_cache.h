@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "textio/name_index.h"
+
 namespace lstchk {
 
 // kUnknown (a link, or a file system that does not say) costs a stat at
@@ -48,7 +50,7 @@ struct CachedDir {
   timespec mtime{}, ctime{};
   int64_t checkedAt = 0, readAt = 0;  // monotonic nanoseconds
   std::vector<DirEntry> entries;      // in the order the directory lists them
-  TextMap<int32_t> byUpper;           // upper-cased name -> first entry
+  NameIndex byUpper;                  // upper-cased name -> first entry
 };
 
 // A directory part as the callers wrote it, resolved to its directory.
@@ -62,7 +64,7 @@ struct DirCache {
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   TextMap<ResolvedPrefix> prefixes;
   uint64_t epoch = 1;  // moves whenever some directory's names change
-  std::string upper, path;          // scratch, kept to avoid allocation
+  std::string path;                  // scratch, kept to avoid allocation
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
 };
 

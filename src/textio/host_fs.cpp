@@ -152,7 +152,6 @@ int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {
 }
 
 bool HostFileExists(HostFs& fs, std::string_view name) {
-  if (HasNul(name)) return false;
   DirCache& cache = *fs.cache;
   Located at = Locate(cache, name, MonotonicNow());
   if (at.dir == nullptr || at.last.empty()) return false;
