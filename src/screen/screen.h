@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/cell.h"
 #include "screen/terminal.h"
 #include "textio/text.h"
 
@@ -17,11 +18,6 @@ namespace lstchk {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
-
-struct Cell {
-  uint8_t character = ' ';
-  uint8_t attribute = 7;
-};
 
 struct Screen {
   int rows = kScreenRows;
@@ -31,8 +27,21 @@ struct Screen {
   int inFd = 0;             // the standard input
   int outFd = 1;            // the standard output
   bool inputEnded = false;  // ReadLine or PollKey met the end of the input
+  // Set by OpenScreen: the standard stream is the attached terminal.
+  bool inputIsTerminal = false;
+  bool outputIsTerminal = false;
+  // A byte of the standard input read past a CR that was not its LF; the
+  // next PollKey or ReadLine takes it first. -1 when there is none.
+  int pendingByte = -1;
   Terminal terminal;        // no terminal attached: the grid is memory only
 };
+
+// Whether a terminal is attached (the grid is shown on it).
+bool HasTerminal(const Screen& screen);
+// Whether the standard input (the keyboard) or the standard output is the
+// attached terminal; both false without one.
+bool InputIsTerminal(const Screen& screen);
+bool OutputIsTerminal(const Screen& screen);
 
 // Attaches the controlling terminal when there is one (raw modes, size,
 // renderer) and decides whether the standard streams are that terminal.

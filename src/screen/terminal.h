@@ -3,12 +3,76 @@
 #ifndef LSTCHK_SCREEN_TERMINAL_H
 #define LSTCHK_SCREEN_TERMINAL_H
 
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/cell.h"
+
 namespace lstchk {
+
+constexpr int kKeyQueueSize = 64;
 
 struct Terminal {
   int fd = -1;  // -1: no terminal, the screen lives in memory only
   // The rest is owned by terminal.cpp and the renderer.
+  bool keyboardIsInput = false;  // the standard input is this terminal
+  bool utf8 = false;             // glyphs go out as UTF-8, else ASCII
+  int width = 80;
+  int height = 25;
+  termios savedModes{};
+
+  // Keys read from the terminal and not yet taken: a plain byte, or
+  // kExtendedKey plus a PC scan code.
+  uint16_t keys[kKeyQueueSize] = {};
+  int keyHead = 0;
+  int keyCount = 0;
+  int64_t lastKeyReadNs = 0;
+
+  // What the terminal shows, as the renderer last left it. Rows and
+  // columns of 0 and an attribute of -1 mean "not known".
+  std::vector<Cell> shown;  // by grid index
+  bool fullRedraw = true;
+  bool autowrapOff = false;
+  bool clearPending = false;  // cells beyond the grid still to be blanked
+  int pendingScrolls = 0;     // grid scrolls since the last frame
+  int pendingBells = 0;
+  int shownRow = 0;
+  int shownColumn = 0;
+  int shownAttribute = -1;
+  int64_t lastFrameNs = 0;
+  bool failed = false;  // a write to the terminal failed: stop drawing
+  std::string frame;    // the bytes of one frame, reused
 };
+
+// Opens the controlling terminal when the program has one and is in its
+// foreground, saves its modes and sets the program's: non-canonical, no
+// echo, and, when the standard input is the terminal, no signal keys.
+// Installs the handlers that restore the modes. False without a terminal.
+bool AttachTerminal(Terminal& terminal, int inFd);
+// Whether the descriptor is the attached terminal itself.
+bool IsAttachedTerminal(const Terminal& terminal, int fd);
+// Restores the saved modes, resets the colours, turns autowrap back on and
+// closes the terminal. Safe to call more than once.
+void ReleaseTerminal(Terminal& terminal);
+// Ends the program as the break does: restores the terminal, then ends by
+// SIGINT with its default action.
+[[noreturn]] void BreakProgram(Terminal& terminal);
+
+// Re-reads the window size after a SIGWINCH (or when forced); true when
+// the size was read anew.
+bool UpdateTerminalSize(Terminal& terminal, bool force);
+
+// Sends every byte; after a failure the terminal is no longer drawn on.
+void SendToTerminal(Terminal& terminal, const std::string& bytes);
+// Up to size bytes that are waiting; 0 when none. Never waits.
+int ReadTerminal(Terminal& terminal, char* buffer, int size);
+// Waits until a byte can be read; false when the terminal is gone.
+bool WaitForTerminalInput(Terminal& terminal);
+
+int64_t MonotonicNanos();
 
 }  // namespace lstchk
 

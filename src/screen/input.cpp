@@ -1,0 +1,176 @@
+// The standard input side of the console: ReadLine and PollKey, from the
+// keyboard when the standard input is the terminal, else byte by byte.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "screen/keys.h"
+#include "screen/renderer.h"
+#include "screen/screen.h"
+
+namespace lstchk {
+
+namespace {
+
+constexpr size_t kLongestLine = 127;
+constexpr uint16_t kBreakKey = 3;
+constexpr int64_t kKeyReadNs = 1'000'000;
+
+// --- The keyboard (the standard input is the terminal) ---
+
+// Reads what is waiting into the key queue, when it is empty.
+void ReadWaitingKeys(Terminal& terminal) {
+  if (terminal.keyCount > 0) return;
+  char bytes[kKeyQueueSize];
+  const int n = ReadTerminal(terminal, bytes, kKeyQueueSize);
+  terminal.keyHead = 0;
+  terminal.keyCount = ParseKeys(bytes, n, terminal.keys, kKeyQueueSize);
+}
+
+uint16_t TakeKey(Terminal& terminal) {
+  const uint16_t key = terminal.keys[terminal.keyHead];
+  terminal.keyHead = (terminal.keyHead + 1) % kKeyQueueSize;
+  --terminal.keyCount;
+  return key;
+}
+
+Text KeyText(uint16_t key) {
+  if (key >= kExtendedKey) {
+    Text text(2, '\0');
+    text[1] = static_cast<char>(key - kExtendedKey);
+    return text;
+  }
+  return Text(1, static_cast<char>(key));
+}
+
+// Waits for the next key, drawing the screen first; false when the
+// terminal is gone.
+bool WaitForKey(Screen& screen, uint16_t& key) {
+  Terminal& terminal = screen.terminal;
+  while (terminal.keyCount == 0) {
+    FlushScreen(screen);
+    if (!WaitForTerminalInput(terminal)) return false;
+    ReadWaitingKeys(terminal);
+  }
+  key = TakeKey(terminal);
+  return true;
+}
+
+void RingBell(Screen& screen) {
+  ++screen.terminal.pendingBells;
+}
+
+Text ReadKeyboardLine(Screen& screen) {
+  Text line;
+  uint16_t key = 0;
+  for (;;) {
+    if (!WaitForKey(screen, key)) {
+      screen.inputEnded = true;
+      break;
+    }
+    if (key == kBreakKey) {
+      FlushScreen(screen);
+      BreakProgram(screen.terminal);
+    }
+    if (key == '\r' || key == '\n') break;
+    if (key == '\b' || key == 127) {
+      if (!line.empty()) {
+        line.pop_back();
+        PrintText(screen, "\b \b");
+      }
+      continue;
+    }
+    // Other control keys and the cursor and function keys have no use in
+    // a typed line.
+    if (key >= kExtendedKey || key < 32) continue;
+    if (line.size() >= kLongestLine) {
+      RingBell(screen);
+      continue;
+    }
+    line += static_cast<char>(key);
+    PrintText(screen, Text(1, static_cast<char>(key)));
+  }
+  PrintText(screen, "\r\n");
+  return line;
+}
+
+// --- A redirected standard input ---
+
+bool ByteWaiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+}
+
+// One byte, waiting for it when wait is set; -1 at the end of the input
+// (which sets inputEnded) or, without wait, when none is waiting.
+int ReadByte(Screen& screen, bool wait) {
+  if (screen.pendingByte >= 0) {
+    const int byte = screen.pendingByte;
+    screen.pendingByte = -1;
+    return byte;
+  }
+  if (screen.inputEnded) return -1;
+  if (!wait && !ByteWaiting(screen.inFd)) return -1;
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t n = read(screen.inFd, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!wait) return -1;
+      pollfd p{screen.inFd, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
+    screen.inputEnded = true;
+    return -1;
+  }
+}
+
+Text ReadRedirectedLine(Screen& screen) {
+  Text line;
+  for (;;) {
+    const int byte = ReadByte(screen, true);
+    if (byte < 0 || byte == '\n') break;
+    if (byte == '\r') {
+      // CR LF is one line end; a byte after a lone CR stays for later.
+      const int next = ReadByte(screen, false);
+      if (next >= 0 && next != '\n') screen.pendingByte = next;
+      break;
+    }
+    if (line.size() < kLongestLine) line += static_cast<char>(byte);
+  }
+  PrintText(screen, line);
+  PrintText(screen, "\r\n");
+  return line;
+}
+
+}  // namespace
+
+Text ReadLine(Screen& screen) {
+  if (InputIsTerminal(screen)) return ReadKeyboardLine(screen);
+  FlushScreen(screen);
+  return ReadRedirectedLine(screen);
+}
+
+Text PollKey(Screen& screen) {
+  if (!InputIsTerminal(screen)) {
+    RenderSoon(screen);
+    const int byte = ReadByte(screen, false);
+    return byte < 0 ? Text() : Text(1, static_cast<char>(byte));
+  }
+  Terminal& terminal = screen.terminal;
+  const int64_t now = MonotonicNanos();
+  if (now - terminal.lastFrameNs >= kFrameIntervalNs) FlushScreen(screen);
+  // A key cannot be told from one that came a millisecond later, so the
+  // keyboard is read at most once a millisecond.
+  if (terminal.keyCount == 0 && now - terminal.lastKeyReadNs >= kKeyReadNs) {
+    terminal.lastKeyReadNs = now;
+    ReadWaitingKeys(terminal);
+  }
+  if (terminal.keyCount == 0) return Text();
+  return KeyText(TakeKey(terminal));
+}
+
+}  // namespace lstchk

@@ -1,0 +1,22 @@
+// Keys from the bytes a terminal sends for them.
+#ifndef LSTCHK_SCREEN_KEYS_H
+#define LSTCHK_SCREEN_KEYS_H
+
+#include <cstdint>
+
+namespace lstchk {
+
+// A key value at or above this is an extended key: the rest is its PC scan
+// code. Below it, the value is the key's one byte.
+constexpr uint16_t kExtendedKey = 0x100;
+
+// Splits the bytes of one read into keys and stores up to room of them.
+// An escape sequence counts only when it arrived whole in these bytes:
+// cursor and function keys become extended keys, unknown sequences are
+// dropped, and an escape byte that starts no sequence is the Esc key.
+// Returns the number of keys stored.
+int ParseKeys(const char* bytes, int size, uint16_t* keys, int room);
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,177 @@
+#include "screen/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/cp437.h"
+
+namespace lstchk {
+
+namespace {
+
+// The ANSI colour number of each CGA colour (blue, green, cyan, red,
+// magenta, brown, grey after black).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (length > 0) out += digits[--length];
+}
+
+int Foreground(int attribute) {
+  const int colour = attribute & 15;
+  return colour < 8 ? 30 + kAnsiColour[colour] : 90 + kAnsiColour[colour - 8];
+}
+
+int Background(int attribute) { return 40 + kAnsiColour[(attribute >> 4) & 7]; }
+
+void MoveTo(Terminal& t, int row, int column) {
+  std::string& out = t.frame;
+  if (t.shownRow == row && t.shownColumn == column) return;
+  if (t.shownRow == row && t.shownColumn > 0 && column > t.shownColumn) {
+    out += "\x1b[";
+    if (column - t.shownColumn > 1) AppendNumber(out, column - t.shownColumn);
+    out += 'C';
+  } else if (column == 1 && t.shownRow > 0 && (row == t.shownRow || row == t.shownRow + 1)) {
+    out += row == t.shownRow ? "\r" : "\r\n";
+  } else if (row == 1 && column == 1) {
+    out += "\x1b[H";
+  } else {
+    out += "\x1b[";
+    AppendNumber(out, row);
+    out += ';';
+    AppendNumber(out, column);
+    out += 'H';
+  }
+  t.shownRow = row;
+  t.shownColumn = column;
+}
+
+void SetAttribute(Terminal& t, int attribute) {
+  AppendAttributeChange(t.frame, t.shownAttribute, attribute);
+  t.shownAttribute = attribute;
+}
+
+// Blanks the whole terminal in attribute 7; every cell is then known.
+void StartFullRedraw(Screen& screen) {
+  Terminal& t = screen.terminal;
+  if (!t.autowrapOff) {
+    t.frame += "\x1b[?7l";  // a glyph in the last column must not scroll
+    t.autowrapOff = true;
+  }
+  t.shownAttribute = -1;
+  SetAttribute(t, 7);
+  t.frame += "\x1b[2J";
+  t.shown.assign(screen.cells.size(), Cell{});
+  t.shownRow = 0;
+  t.shownColumn = 0;
+  t.fullRedraw = false;
+  t.clearPending = false;
+}
+
+// Lets the terminal scroll as the grid did, so that the rows that moved
+// need not be sent again. Only when the terminal's rows are the grid's.
+void ApplyScrolls(Screen& screen) {
+  Terminal& t = screen.terminal;
+  const int n = t.pendingScrolls;
+  if (t.height != screen.rows || t.width < kScreenColumns || n >= screen.rows) return;
+  MoveTo(t, t.height, 1);
+  SetAttribute(t, 7);
+  t.frame.append(static_cast<size_t>(n), '\n');
+  std::copy(t.shown.begin() + n * kScreenColumns, t.shown.end(), t.shown.begin());
+  std::fill(t.shown.end() - n * kScreenColumns, t.shown.end(), Cell{});
+}
+
+// After a ClearScreen, the parts of a larger terminal that the grid does
+// not cover are blanked too.
+void EraseBeyondGrid(Screen& screen, int rows) {
+  Terminal& t = screen.terminal;
+  if (t.width > kScreenColumns) {
+    for (int row = 1; row <= rows; ++row) {
+      MoveTo(t, row, kScreenColumns + 1);
+      SetAttribute(t, 7);
+      t.frame += "\x1b[K";
+    }
+  }
+  if (t.height > screen.rows) {
+    MoveTo(t, screen.rows + 1, 1);
+    SetAttribute(t, 7);
+    t.frame += "\x1b[J";
+  }
+}
+
+void SendChangedCells(Screen& screen, int rows, int columns) {
+  Terminal& t = screen.terminal;
+  const GlyphTable& glyphs = t.utf8 ? Utf8GlyphTable() : AsciiGlyphTable();
+  for (int row = 1; row <= rows; ++row) {
+    const size_t base = static_cast<size_t>(row - 1) * kScreenColumns;
+    const Cell* cells = screen.cells.data() + base;
+    Cell* shown = t.shown.data() + base;
+    for (int column = 1; column <= columns; ++column) {
+      const Cell cell = cells[column - 1];
+      if (cell == shown[column - 1]) continue;
+      MoveTo(t, row, column);
+      SetAttribute(t, cell.attribute);
+      const GlyphBytes& g = glyphs.glyph[cell.character];
+      t.frame.append(g.bytes, g.length);
+      shown[column - 1] = cell;
+      // In the last column the terminal's cursor stays put (no autowrap).
+      t.shownColumn = column < t.width ? column + 1 : 0;
+      if (t.shownColumn == 0) t.shownRow = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void AppendAttributeChange(std::string& out, int from, int to) {
+  if (from == to) return;
+  const size_t start = out.size();
+  out += "\x1b[";
+  auto part = [&out, start](int n) {
+    if (out.size() > start + 2) out += ';';
+    AppendNumber(out, n);
+  };
+  if (from < 0) {
+    part(0);
+    part(Foreground(to));
+    part(Background(to));
+    if (to & 128) part(5);
+  } else {
+    if ((from & 128) != (to & 128)) part(to & 128 ? 5 : 25);
+    if ((from & 15) != (to & 15)) part(Foreground(to));
+    if ((from & 0x70) != (to & 0x70)) part(Background(to));
+  }
+  out += 'm';
+}
+
+void RenderFrame(Screen& screen) {
+  Terminal& t = screen.terminal;
+  if (t.fd < 0 || t.failed) return;
+  t.frame.clear();
+  if (UpdateTerminalSize(t, false)) t.fullRedraw = true;
+  if (t.shown.size() != screen.cells.size()) t.fullRedraw = true;
+  const int rows = std::min(screen.rows, t.height);
+  const int columns = std::min(kScreenColumns, t.width);
+  if (t.fullRedraw) {
+    StartFullRedraw(screen);
+  } else {
+    if (t.pendingScrolls > 0) ApplyScrolls(screen);
+    if (t.clearPending) EraseBeyondGrid(screen, rows);
+  }
+  t.pendingScrolls = 0;
+  t.clearPending = false;
+  SendChangedCells(screen, rows, columns);
+  MoveTo(t, std::clamp(screen.cursorRow, 1, t.height), std::clamp(screen.cursorColumn, 1, t.width));
+  if (t.pendingBells > 0) t.frame += '\a';
+  t.pendingBells = 0;
+  if (!t.frame.empty()) SendToTerminal(t, t.frame);
+  t.lastFrameNs = MonotonicNanos();
+}
+
+}  // namespace lstchk

@@ -1,0 +1,27 @@
+// Brings the terminal up to date with the grid.
+#ifndef LSTCHK_SCREEN_RENDERER_H
+#define LSTCHK_SCREEN_RENDERER_H
+
+#include <cstdint>
+#include <string>
+
+#include "screen/screen.h"
+
+namespace lstchk {
+
+// The least time between two frames: about 60 a second.
+constexpr int64_t kFrameIntervalNs = 16'000'000;
+
+// Sends, in one write, what the terminal needs to show the grid and its
+// cursor: only the cells that differ from what it shows, within its width
+// and height, with cursor moves and colour changes only where needed. A
+// grid that has not changed sends nothing.
+void RenderFrame(Screen& screen);
+
+// The SGR sequence that changes the colours from attribute `from` (-1 for
+// unknown) to `to`; nothing when they are equal.
+void AppendAttributeChange(std::string& out, int from, int to);
+
+}  // namespace lstchk
+
+#endif

@@ -1,0 +1,178 @@
+#include "screen/screen.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include "screen/renderer.h"
+
+namespace lstchk {
+
+namespace {
+
+// Whether the user's locale (not the program's, which stays "C") has
+// UTF-8 as its character set.
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string previous = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return utf8;
+}
+
+void WriteToOutput(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // a failed write to the standard output passes silently
+    }
+  }
+}
+
+void ScrollGrid(Screen& screen) {
+  std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
+  std::fill(screen.cells.end() - kScreenColumns, screen.cells.end(), Cell{});
+  if (HasTerminal(screen)) ++screen.terminal.pendingScrolls;
+}
+
+void LineFeed(Screen& screen) {
+  if (screen.cursorRow < screen.rows) {
+    ++screen.cursorRow;
+  } else {
+    ScrollGrid(screen);
+  }
+}
+
+// The console side of the standard output: control bytes act, every other
+// byte is stored as its glyph in the cell's own attribute.
+void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
+  screen.cursorRow = std::clamp(screen.cursorRow, 1, screen.rows);
+  screen.cursorColumn = std::clamp(screen.cursorColumn, 1, kScreenColumns);
+  for (size_t i = 0; i < size; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(data[i]);
+    switch (byte) {
+      case '\r':
+        screen.cursorColumn = 1;
+        continue;
+      case '\n':
+        LineFeed(screen);
+        continue;
+      case '\b':
+        if (screen.cursorColumn > 1) --screen.cursorColumn;
+        continue;
+      case '\t':
+        screen.cursorColumn = ((screen.cursorColumn - 1) / 8 + 1) * 8 + 1;
+        break;
+      case '\a':
+        if (HasTerminal(screen)) ++screen.terminal.pendingBells;
+        continue;
+      default: {
+        const size_t index = static_cast<size_t>(screen.cursorRow - 1) * kScreenColumns +
+                             static_cast<size_t>(screen.cursorColumn - 1);
+        screen.cells[index].character = byte;
+        ++screen.cursorColumn;
+      }
+    }
+    if (screen.cursorColumn > kScreenColumns) {
+      screen.cursorColumn = 1;
+      LineFeed(screen);
+    }
+  }
+}
+
+}  // namespace
+
+bool HasTerminal(const Screen& screen) { return screen.terminal.fd >= 0; }
+bool InputIsTerminal(const Screen& screen) { return HasTerminal(screen) && screen.inputIsTerminal; }
+bool OutputIsTerminal(const Screen& screen) {
+  return HasTerminal(screen) && screen.outputIsTerminal;
+}
+
+void OpenScreen(Screen& screen) {
+  Terminal& terminal = screen.terminal;
+  if (HasTerminal(screen) || !AttachTerminal(terminal, screen.inFd)) return;
+  terminal.utf8 = LocaleIsUtf8();
+  screen.inputIsTerminal = terminal.keyboardIsInput;
+  screen.outputIsTerminal = IsAttachedTerminal(terminal, screen.outFd);
+  terminal.fullRedraw = true;
+  if (terminal.height > screen.rows) {
+    screen.rows = terminal.height;
+    screen.cells.resize(static_cast<size_t>(screen.rows) * kScreenColumns);
+  }
+}
+
+void CloseScreen(Screen& screen) {
+  if (!HasTerminal(screen)) return;
+  FlushScreen(screen);
+  ReleaseTerminal(screen.terminal);
+  screen.inputIsTerminal = false;
+  screen.outputIsTerminal = false;
+}
+
+void ClearScreen(Screen& screen) {
+  Terminal& terminal = screen.terminal;
+  if (HasTerminal(screen)) {
+    if (UpdateTerminalSize(terminal, false)) terminal.fullRedraw = true;
+    screen.rows = std::max(kScreenRows, terminal.height);
+    terminal.clearPending = true;
+    terminal.pendingScrolls = 0;
+  }
+  screen.cells.assign(static_cast<size_t>(screen.rows) * kScreenColumns, Cell{});
+  screen.cursorRow = 1;
+  screen.cursorColumn = 1;
+}
+
+void WriteAt(Screen& screen, const Text& text, int row, int column, int attribute) {
+  const int64_t first = (static_cast<int64_t>(row) - 1) * kScreenColumns + (column - 1);
+  const int64_t end = first + static_cast<int64_t>(text.size());
+  const int64_t from = std::max<int64_t>(first, 0);
+  const int64_t to = std::min<int64_t>(end, static_cast<int64_t>(screen.cells.size()));
+  const uint8_t low = static_cast<uint8_t>(attribute & 0xFF);
+  for (int64_t index = from; index < to; ++index) {
+    Cell& cell = screen.cells[static_cast<size_t>(index)];
+    cell.character = static_cast<uint8_t>(text[static_cast<size_t>(index - first)]);
+    cell.attribute = low;
+  }
+}
+
+void PlaceCursor(Screen& screen, int row, int column) {
+  screen.cursorRow = row;
+  screen.cursorColumn = column;
+}
+
+void PrintText(Screen& screen, const Text& text) {
+  if (OutputIsTerminal(screen)) {
+    PrintIntoGrid(screen, text.data(), text.size());
+    RenderSoon(screen);
+  } else {
+    WriteToOutput(screen.outFd, text.data(), text.size());
+  }
+}
+
+void PrintLine(Screen& screen, const Text& text) {
+  PrintText(screen, text);
+  PrintText(screen, "\r\n");
+}
+
+void RenderSoon(Screen& screen) {
+  if (!HasTerminal(screen)) return;
+  if (MonotonicNanos() - screen.terminal.lastFrameNs >= kFrameIntervalNs) RenderFrame(screen);
+}
+
+void FlushScreen(Screen& screen) { RenderFrame(screen); }
+
+}  // namespace lstchk

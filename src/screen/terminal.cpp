@@ -1,0 +1,205 @@
+#include "screen/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace lstchk {
+
+namespace {
+
+// Colours back to the terminal's own, autowrap on, cursor shown.
+constexpr char kResetBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+constexpr int kRestoredSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
+                                    SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr int kSignalCount = sizeof kRestoredSignals / sizeof kRestoredSignals[0];
+
+// What the signal handlers need to hand the terminal back. This is the one
+// piece of process-wide state: a handler has no other way to reach it.
+struct SavedTerminal {
+  volatile sig_atomic_t active = 0;
+  int fd = -1;
+  termios modes{};
+  bool installed[kSignalCount] = {};
+  struct sigaction previous[kSignalCount] = {};
+  struct sigaction previousWinch {};
+};
+SavedTerminal saved;
+volatile sig_atomic_t resized = 0;
+
+// Async-signal-safe: tcsetattr and write only.
+void RestoreModes() {
+  if (!saved.active) return;
+  saved.active = 0;
+  tcsetattr(saved.fd, TCSANOW, &saved.modes);
+  ssize_t ignored = write(saved.fd, kResetBytes, sizeof kResetBytes - 1);
+  (void)ignored;
+}
+
+void OnFatalSignal(int signal) {
+  const int savedErrno = errno;
+  RestoreModes();
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kRestoredSignals[i] == signal) sigaction(signal, &saved.previous[i], nullptr);
+  }
+  // Delivered with the previous (default) action once this handler returns;
+  // a fault re-executes its instruction and meets that action too.
+  raise(signal);
+  errno = savedErrno;
+}
+
+void OnResize(int) { resized = 1; }
+
+void InstallHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction& previous = saved.previous[i];
+    if (sigaction(kRestoredSignals[i], nullptr, &previous) != 0) continue;
+    // A signal the program was started to ignore (nohup, a background
+    // job) stays ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    saved.installed[i] = sigaction(kRestoredSignals[i], &action, nullptr) == 0;
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &saved.previousWinch);
+}
+
+void RemoveHandlers() {
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (saved.installed[i]) sigaction(kRestoredSignals[i], &saved.previous[i], nullptr);
+    saved.installed[i] = false;
+  }
+  sigaction(SIGWINCH, &saved.previousWinch, nullptr);
+}
+
+}  // namespace
+
+bool AttachTerminal(Terminal& terminal, int inFd) {
+  if (terminal.fd >= 0) return true;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios modes{};
+  // A program in the background leaves the terminal to the foreground.
+  if (tcgetattr(fd, &modes) != 0 || tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    return false;
+  }
+  terminal.fd = fd;
+  terminal.savedModes = modes;
+  terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
+
+  saved.fd = fd;
+  saved.modes = modes;
+  saved.active = 1;
+  InstallHandlers();
+
+  termios raw = modes;
+  raw.c_lflag &= ~(ICANON | ECHO | ECHONL);
+  if (terminal.keyboardIsInput) {
+    // Ctrl-C, Ctrl-S and the like become keys; CR stays CR.
+    raw.c_lflag &= ~(ISIG | IEXTEN);
+    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
+  }
+  // Reads never wait; ReadLine waits with poll.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &raw);
+  UpdateTerminalSize(terminal, true);
+  return true;
+}
+
+bool IsAttachedTerminal(const Terminal& terminal, int fd) {
+  if (terminal.fd < 0 || fd < 0) return false;
+  struct stat mine {};
+  struct stat theirs {};
+  if (fstat(terminal.fd, &mine) != 0 || fstat(fd, &theirs) != 0) return false;
+  return S_ISCHR(theirs.st_mode) && theirs.st_rdev == mine.st_rdev;
+}
+
+void ReleaseTerminal(Terminal& terminal) {
+  if (terminal.fd < 0) return;
+  if (saved.active && saved.fd == terminal.fd) {
+    saved.active = 0;
+    tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
+    if (!terminal.failed) SendToTerminal(terminal, kResetBytes);
+    RemoveHandlers();
+  }
+  close(terminal.fd);
+  terminal.fd = -1;
+}
+
+void BreakProgram(Terminal& terminal) {
+  ReleaseTerminal(terminal);
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(130);  // only when SIGINT is blocked
+}
+
+bool UpdateTerminalSize(Terminal& terminal, bool force) {
+  if (!force && !resized) return false;
+  resized = 0;
+  winsize size{};
+  if (ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.width = size.ws_col;
+    terminal.height = size.ws_row;
+  }
+  return true;
+}
+
+void SendToTerminal(Terminal& terminal, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !terminal.failed) {
+    const ssize_t n = write(terminal.fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{terminal.fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      terminal.failed = true;
+    }
+  }
+}
+
+int ReadTerminal(Terminal& terminal, char* buffer, int size) {
+  for (;;) {
+    const ssize_t n = read(terminal.fd, buffer, static_cast<size_t>(size));
+    if (n >= 0) return static_cast<int>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+bool WaitForTerminalInput(Terminal& terminal) {
+  pollfd p{terminal.fd, POLLIN, 0};
+  for (;;) {
+    const int r = poll(&p, 1, -1);
+    if (r < 0 && errno == EINTR) return true;  // a resize: let the caller redraw
+    if (r < 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    if (p.revents & POLLIN) return true;
+  }
+}
+
+int64_t MonotonicNanos() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace lstchk
