@@ -10,6 +10,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-60}
 build=${FUZZ_BUILD_DIR:-build/fuzz}
+# Absolute paths: some targets change into a scratch directory.
+case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(readers classify process_line text_to_int command_tail settings)
@@ -30,7 +32,7 @@ for target in "${targets[@]}"; do
   artifacts="$build/artifacts/$target/"
   mkdir -p "$work" "$artifacts"
   echo "== fuzz_$target: ${seconds}s"
-  if ! TMPDIR="$scratch" "$build/fuzz/fuzz_$target" "$work" "fuzz/corpus/$target" \
+  if ! TMPDIR="$scratch" "$build/fuzz/fuzz_$target" "$work" "$PWD/fuzz/corpus/$target" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
       -artifact_prefix="$artifacts" -print_final_stats=1 >"$build/fuzz_$target.log" 2>&1; then
     tail -n 60 "$build/fuzz_$target.log"
