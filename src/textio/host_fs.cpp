@@ -98,8 +98,13 @@ int OpenExisting(const std::string& path, EntryKind kind, int* fd) {
 
 }  // namespace
 
-int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
-  DirCache& cache = *fs.cache;
+namespace {
+
+// A name the cache answered for that is not there any more: the cache was
+// behind, so its directory is read again and the answer given afresh.
+bool Vanished(int err) { return err == ENOENT || err == ENOTDIR; }
+
+int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* stale) {
   Located at = Locate(cache, name, MonotonicNow());
   if (at.dir == nullptr) return kPathNotFound;
   if (at.last.empty()) return kFileNotFound;
@@ -110,7 +115,13 @@ int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
   // The kind was read up to 50 ms ago: O_NONBLOCK and the fstat keep a
   // FIFO put there since from blocking the open or being read.
   int opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (opened < 0) return OpenError();
+  if (opened < 0) {
+    if (Vanished(errno) && at.dir->listed) {
+      ForgetDirectory(cache, *at.dir);
+      *stale = true;
+    }
+    return OpenError();
+  }
   struct stat st;
   if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(opened);
@@ -118,6 +129,52 @@ int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
   }
   *fd = opened;
   return kNoError;
+}
+
+// The regular file a last component names, from the cache, confirmed by
+// one stat of its path when the cache has not just looked at it.
+enum class Answer { kNo, kYes, kStale };
+
+Answer FileExistsOnce(DirCache& cache, std::string_view name) {
+  Located at = Locate(cache, name, MonotonicNow());
+  if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
+  if (!at.dir->listed) {
+    if (HasWildcards(at.last)) return Answer::kNo;
+    std::string path;
+    return Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile ? Answer::kYes : Answer::kNo;
+  }
+  const DirEntry* found = nullptr;
+  if (!HasWildcards(at.last)) {
+    EntryKind kind;
+    found = FindEntry(cache, *at.dir, at.last, Wanted::kFile, &kind);
+  } else {
+    for (const DirEntry& entry : at.dir->entries)
+      if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile) {
+        found = &entry;
+        break;
+      }
+  }
+  if (found == nullptr) return Answer::kNo;
+  if (found->kind == EntryKind::kUnknown) return Answer::kYes;  // KindOf has just looked
+  // Names missing from the cache may have come since, which no run can tell
+  // from their coming a moment later; a file the cache still shows may have
+  // gone, and a found file is measured next, so it is confirmed.
+  cache.path.assign(at.dir->path);
+  if (!cache.path.empty() && cache.path.back() != '/') cache.path.push_back('/');
+  cache.path.append(found->name);
+  struct stat st;
+  if (stat(cache.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Answer::kYes;
+  ForgetDirectory(cache, *at.dir);
+  return Answer::kStale;
+}
+
+}  // namespace
+
+int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
+  bool stale = false;
+  int error = OpenForReadingOnce(*fs.cache, name, fd, &stale);
+  if (stale) error = OpenForReadingOnce(*fs.cache, name, fd, &stale);
+  return error;
 }
 
 int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {
@@ -152,20 +209,9 @@ int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {
 }
 
 bool HostFileExists(HostFs& fs, std::string_view name) {
-  DirCache& cache = *fs.cache;
-  Located at = Locate(cache, name, MonotonicNow());
-  if (at.dir == nullptr || at.last.empty()) return false;
-  if (!HasWildcards(at.last)) {
-    std::string path;
-    if (!at.dir->listed) return Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile;
-    EntryKind kind;
-    return FindEntry(cache, *at.dir, at.last, Wanted::kFile, &kind) != nullptr;
-  }
-  if (!at.dir->listed) return false;
-  for (const DirEntry& entry : at.dir->entries)
-    if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile)
-      return true;
-  return false;
+  Answer answer = FileExistsOnce(*fs.cache, name);
+  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name);
+  return answer == Answer::kYes;
 }
 
 int HostDeleteFiles(HostFs& fs, std::string_view name) {

@@ -123,6 +123,33 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
   EXPECT_FALSE(PathExists(dir.Path("area/TRASH.TXT")));
 }
 
+TEST(DirCache, NeverReportsAFileThatHasGone) {
+  // A found file is measured next: the cache's yes is confirmed at once,
+  // while its no may lag by up to 50 ms.
+  TempDir dir;
+  WriteFile(dir.Path("area/gone.zip"), "");
+  WriteFile(dir.Path("area/renamed.zip"), "r\r\n");
+  WriteFile(dir.Path("moved/x.zip"), "");
+  MakeOld(dir.Path("area"));
+  Files files;
+  const Text gone = dir.Path("AREA\\GONE.ZIP");
+  const Text renamed = dir.Path("AREA\\RENAMED.ZIP");
+  const Text moved = dir.Path("MOVED\\X.ZIP");
+  EXPECT_TRUE(FileExists(files, gone));
+  EXPECT_TRUE(FileExists(files, renamed));
+  EXPECT_TRUE(FileExists(files, moved));
+  unlink(dir.Path("area/gone.zip").c_str());
+  rename(dir.Path("area/renamed.zip").c_str(), dir.Path("area/Renamed.Zip").c_str());
+  rename(dir.Path("moved").c_str(), dir.Path("elsewhere").c_str());
+  EXPECT_FALSE(FileExists(files, gone));
+  EXPECT_TRUE(FileExists(files, renamed));  // answered afresh, under its new name
+  EXPECT_FALSE(FileExists(files, moved));
+  OpenForReading(files, renamed, 4);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_EQ(NextLine(files, 4), "r");
+  CloseFile(files, 4);
+}
+
 // Checks run where the directory "area" can be searched but not listed:
 // only exact names are found there, each by one stat.
 int UnlistedLookups(const std::string& root) {
