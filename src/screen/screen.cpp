@@ -98,9 +98,7 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
 
 bool HasTerminal(const Screen& screen) { return screen.terminal.fd >= 0; }
 bool InputIsTerminal(const Screen& screen) { return HasTerminal(screen) && screen.inputIsTerminal; }
-bool OutputIsTerminal(const Screen& screen) {
-  return HasTerminal(screen) && screen.outputIsTerminal;
-}
+bool OutputIsTerminal(const Screen& screen) { return screen.outputIsTerminal; }
 
 void OpenScreen(Screen& screen) {
   Terminal& terminal = screen.terminal;

@@ -27,7 +27,8 @@ struct Screen {
   int inFd = 0;             // the standard input
   int outFd = 1;            // the standard output
   bool inputEnded = false;  // ReadLine or PollKey met the end of the input
-  // Set by OpenScreen: the standard stream is the attached terminal.
+  // Set by OpenScreen: the standard stream is the attached terminal. With
+  // outputIsTerminal, PrintText goes into the grid at the cursor.
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
   // A byte of the standard input read past a CR that was not its LF; the
@@ -39,7 +40,7 @@ struct Screen {
 // Whether a terminal is attached (the grid is shown on it).
 bool HasTerminal(const Screen& screen);
 // Whether the standard input (the keyboard) or the standard output is the
-// attached terminal; both false without one.
+// attached terminal; both false without one (before OpenScreen too).
 bool InputIsTerminal(const Screen& screen);
 bool OutputIsTerminal(const Screen& screen);
 

@@ -166,6 +166,7 @@ void SendToTerminal(Terminal& terminal, const std::string& bytes) {
     const ssize_t n = write(terminal.fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      terminal.bytesSent += static_cast<uint64_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
