@@ -444,7 +444,9 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
   std::vector<std::string> trashed = LinesOf(board.Read("NOTFOUND.TXT"));
   EXPECT_EQ(kept.size() + trashed.size(), static_cast<size_t>(kLongListingLines));
   EXPECT_FALSE(trashed.empty()) << "the change was seen during the scan";
-  for (const std::string& line : kept) ASSERT_EQ(line, FoundEntry());
+  // Until the change is seen (within 50 ms) the name is still listed but the
+  // file cannot be opened: found, with a size of 0.
+  for (const std::string& line : kept) ASSERT_TRUE(line == FoundEntry() || line == Entry("FOUND.ZIP", "0")) << line;
   for (const std::string& line : trashed) ASSERT_EQ(line, entry);
   EXPECT_TRUE(ListingKept(board, before));
 }
