@@ -29,8 +29,8 @@ struct RewriteCase {
   const char* what;
   std::string line;
   std::vector<Placed> placed;
-  int foundSlot;         // 0: not found, the line goes out as read
   std::string expected;  // the rebuilt line when found
+  int foundSlot;         // 0: not found, the line goes out as read
   int directoryCount = 5;
 };
 
@@ -43,46 +43,46 @@ EntryFields Classified(const Text& line) {
 TEST(CheckEntry, RewritesFoundEntriesWithTheMeasuredLength) {
   const RewriteCase cases[] = {
       {"seven-character name, 12,345 bytes", "SEVEN.Z     "s + "      999" + kRest,
-       {{2, "SEVEN.Z", 12345}}, 2, "SEVEN.Z     "s + "    12345" + kRest},
+       {{2, "SEVEN.Z", 12345}}, "SEVEN.Z     "s + "    12345" + kRest, 2},
       {"the same with an equals sign", "=SEVEN.Z     "s + "     999" + kRest,
-       {{2, "SEVEN.Z", 12345}}, 2, "=SEVEN.Z     "s + "   12345" + kRest},
+       {{2, "SEVEN.Z", 12345}}, "=SEVEN.Z     "s + "   12345" + kRest, 2},
       {"0 bytes", "EMPTY.DAT   "s + "     4096" + kRest,
-       {{1, "EMPTY.DAT", 0}}, 1, "EMPTY.DAT   "s + "        0" + kRest},
+       {{1, "EMPTY.DAT", 0}}, "EMPTY.DAT   "s + "        0" + kRest, 1},
       {"9 digits fill the field", "NINE.ZIP    "s + "        1" + kRest,
-       {{1, "NINE.ZIP", 123456789}}, 1, "NINE.ZIP    "s + "123456789" + kRest},
+       {{1, "NINE.ZIP", 123456789}}, "NINE.ZIP    "s + "123456789" + kRest, 1},
       {"10 digits move the rest right", "TEN.ISO     "s + "        1" + kRest,
-       {{1, "TEN.ISO", 1234567890}}, 1, "TEN.ISO     "s + "1234567890" + kRest},
+       {{1, "TEN.ISO", 1234567890}}, "TEN.ISO     "s + "1234567890" + kRest, 1},
       {"prefixed, 8 digits", "=PRE8.ZIP    "s + "       1" + kRest,
-       {{1, "PRE8.ZIP", 12345678}}, 1, "=PRE8.ZIP    "s + "12345678" + kRest},
+       {{1, "PRE8.ZIP", 12345678}}, "=PRE8.ZIP    "s + "12345678" + kRest, 1},
       {"prefixed, 9 digits kept whole", "=PRE9.ZIP    "s + "       1" + kRest,
-       {{1, "PRE9.ZIP", 123456789}}, 1, "=PRE9.ZIP    "s + "123456789" + kRest},
+       {{1, "PRE9.ZIP", 123456789}}, "=PRE9.ZIP    "s + "123456789" + kRest, 1},
       {"NULs in the name come back as blanks", "NUL.ZIP\0\0\0\0\0"s + "        1" + kRest,
-       {{1, "NUL.ZIP", 10}}, 1, "NUL.ZIP     "s + "       10" + kRest},
+       {{1, "NUL.ZIP", 10}}, "NUL.ZIP     "s + "       10" + kRest, 1},
       {"3 GB, past the signed 32-bit range", "DVD.ISO     "s + "        1" + kRest,
-       {{1, "DVD.ISO", 3000000000}}, 1, "DVD.ISO     "s + "3000000000" + kRest},
+       {{1, "DVD.ISO", 3000000000}}, "DVD.ISO     "s + "3000000000" + kRest, 1},
       {"sparse file over 4 GiB", "HUGE.IMG    "s + "        1" + kRest,
-       {{1, "HUGE.IMG", 4294967301}}, 1, "HUGE.IMG    "s + "4294967301" + kRest},
+       {{1, "HUGE.IMG", 4294967301}}, "HUGE.IMG    "s + "4294967301" + kRest, 1},
       {"in the second and the fifth directory", "BOTH.ZIP    "s + "        1" + kRest,
-       {{5, "BOTH.ZIP", 55555}, {2, "BOTH.ZIP", 222}}, 2,
-       "BOTH.ZIP    "s + "      222" + kRest},
+       {{5, "BOTH.ZIP", 55555}, {2, "BOTH.ZIP", 222}},
+       "BOTH.ZIP    "s + "      222" + kRest, 2},
       {"a directory bearing the name does not count", "DIR.ZIP     "s + "        1" + kRest,
-       {{1, "DIR.ZIP", -1}, {4, "DIR.ZIP", 44}}, 4, "DIR.ZIP     "s + "       44" + kRest},
+       {{1, "DIR.ZIP", -1}, {4, "DIR.ZIP", 44}}, "DIR.ZIP     "s + "       44" + kRest, 4},
       {"a wildcard name is found and measures 0", "WILD*.ZIP   "s + "        1" + kRest,
-       {{3, "WILDCARD.ZIP", 500}}, 3, "WILD*.ZIP   "s + "        0" + kRest},
+       {{3, "WILDCARD.ZIP", 500}}, "WILD*.ZIP   "s + "        0" + kRest, 3},
       {"not found: the line goes out as read", "=GONE.ZIP\0\0\0\0"s + "12345678" + kRest,
-       {}, 0, ""},
+       {}, "", 0},
       {"only a directory bears the name", "DIR.ZIP     "s + "       77" + kRest,
-       {{1, "DIR.ZIP", -1}}, 0, ""},
+       {{1, "DIR.ZIP", -1}}, "", 0},
       {"slots beyond the directory count are not tried", "FOUR.ZIP    "s + "        1" + kRest,
-       {{4, "FOUR.ZIP", 4}}, 0, "", 3},
+       {{4, "FOUR.ZIP", 4}}, "", 0, 3},
       {"an empty name names no file", "=            "s + "     999" + kRest,
-       {}, 0, ""},
+       {}, "", 0},
       {"a name with / reaches no other directory", "../d6/X.ZIP "s + "        1" + kRest,
-       {{6, "X.ZIP", 1}}, 0, ""},
+       {{6, "X.ZIP", 1}}, "", 0},
       {"a name with \\ reaches no other directory", "..\\d6\\X.ZIP "s + "        1" + kRest,
-       {{6, "X.ZIP", 1}}, 0, ""},
+       {{6, "X.ZIP", 1}}, "", 0},
       {"a name with : is not looked up", "C:X.ZIP     "s + "        1" + kRest,
-       {{1, "C:X.ZIP", 1}}, 0, ""},
+       {{1, "C:X.ZIP", 1}}, "", 0},
   };
   for (const RewriteCase& c : cases) {
     SCOPED_TRACE(c.what);
