@@ -32,7 +32,7 @@ else
   (cd "$root" && cmake --preset release && cmake --build --preset release)
   BUILD_DIR=$root/build/release
 fi
-lstchk=$BUILD_DIR/lstchk
+lstchk=$BUILD_DIR/src/lstchk
 tools=$BUILD_DIR/bench
 
 if [[ ! -x /usr/bin/time ]]; then
