@@ -66,6 +66,17 @@ struct DirCache {
   uint64_t epoch = 1;  // moves whenever some directory's names change
   std::string path;                  // scratch, kept to avoid allocation
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
+
+  // The file a FileExists found, opened to confirm it is there, held for
+  // the OpenForReading of the same name that measures it next.
+  int heldFd = -1;
+  std::string heldName;
+  int64_t heldAt = 0;
+
+  DirCache() = default;
+  DirCache(const DirCache&) = delete;
+  DirCache& operator=(const DirCache&) = delete;
+  ~DirCache();
 };
 
 constexpr int64_t kRecheckNanos = 50'000'000;
@@ -91,8 +102,10 @@ enum class Wanted { kFile, kDirectory, kNotDirectory };
 // Needs a listed directory. The kind found is stored in *kind.
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           Wanted wanted, EntryKind* kind);
+// Closes the held file, if any.
+void DropHeld(DirCache& cache);
 // The program's own change in a directory: its names are read again at once
-// (under every path that leads to it).
+// (under every path that leads to it), and no file found before is held.
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);
 
 }  // namespace lstchk

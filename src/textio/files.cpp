@@ -71,6 +71,7 @@ void CloseAllFiles(Files& files) {
     if (file.fd >= 0) close(file.fd);
     file.fd = -1;
   }
+  HostReleaseHeld(files.fs);
 }
 
 void WriteLine(Files& files, int number, const Text& text) {

@@ -104,8 +104,19 @@ namespace {
 // behind, so its directory is read again and the answer given afresh.
 bool Vanished(int err) { return err == ENOENT || err == ENOTDIR; }
 
+enum class Answer { kNo, kYes, kStale };
+
 int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* stale) {
-  Located at = Locate(cache, name, MonotonicNow());
+  int64_t now = MonotonicNow();
+  if (cache.heldFd >= 0) {
+    if (cache.heldName == name && now - cache.heldAt <= kRecheckNanos) {
+      *fd = cache.heldFd;
+      cache.heldFd = -1;
+      return kNoError;
+    }
+    DropHeld(cache);
+  }
+  Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return kPathNotFound;
   if (at.last.empty()) return kFileNotFound;
   std::string path;
@@ -131,20 +142,46 @@ int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* st
   return kNoError;
 }
 
-// The regular file a last component names, from the cache, confirmed by
-// one stat of its path when the cache has not just looked at it.
-enum class Answer { kNo, kYes, kStale };
+// Whether the file the cache shows at a path is there: opened and checked,
+// and held open for the measurement that follows a found file.
+Answer Confirm(DirCache& cache, const CachedDir& dir, std::string_view name, bool hold,
+               int64_t now) {
+  DropHeld(cache);
+  int fd = open(cache.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat st;
+  if (fd >= 0) {
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || !hold) {
+      close(fd);
+      return regular ? Answer::kYes : Answer::kNo;
+    }
+    cache.heldFd = fd;
+    cache.heldName.assign(name);
+    cache.heldAt = now;
+    return Answer::kYes;
+  }
+  // Not readable, or no descriptor left: a stat decides.
+  if (!Vanished(errno) && stat(cache.path.c_str(), &st) == 0)
+    return S_ISREG(st.st_mode) ? Answer::kYes : Answer::kNo;
+  ForgetDirectory(cache, dir);
+  return Answer::kStale;
+}
 
+// The regular file a last component names, from the cache. The cache's no
+// may lag by up to 50 ms, which no run can tell from the file coming a
+// moment later; its yes is confirmed, since a found file is measured next.
 Answer FileExistsOnce(DirCache& cache, std::string_view name) {
-  Located at = Locate(cache, name, MonotonicNow());
+  int64_t now = MonotonicNow();
+  Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
+  bool pattern = HasWildcards(at.last);
   if (!at.dir->listed) {
-    if (HasWildcards(at.last)) return Answer::kNo;
+    if (pattern) return Answer::kNo;
     std::string path;
     return Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile ? Answer::kYes : Answer::kNo;
   }
   const DirEntry* found = nullptr;
-  if (!HasWildcards(at.last)) {
+  if (!pattern) {
     EntryKind kind;
     found = FindEntry(cache, *at.dir, at.last, Wanted::kFile, &kind);
   } else {
@@ -155,17 +192,10 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
       }
   }
   if (found == nullptr) return Answer::kNo;
-  if (found->kind == EntryKind::kUnknown) return Answer::kYes;  // KindOf has just looked
-  // Names missing from the cache may have come since, which no run can tell
-  // from their coming a moment later; a file the cache still shows may have
-  // gone, and a found file is measured next, so it is confirmed.
   cache.path.assign(at.dir->path);
   if (!cache.path.empty() && cache.path.back() != '/') cache.path.push_back('/');
   cache.path.append(found->name);
-  struct stat st;
-  if (stat(cache.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Answer::kYes;
-  ForgetDirectory(cache, *at.dir);
-  return Answer::kStale;
+  return Confirm(cache, *at.dir, name, !pattern, now);
 }
 
 }  // namespace
@@ -207,6 +237,8 @@ int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {
   }
   return kNoError;
 }
+
+void HostReleaseHeld(HostFs& fs) { DropHeld(*fs.cache); }
 
 bool HostFileExists(HostFs& fs, std::string_view name) {
   Answer answer = FileExistsOnce(*fs.cache, name);

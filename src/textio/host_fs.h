@@ -36,8 +36,12 @@ int HostOpenForReading(HostFs& fs, std::string_view name, int* fd);
 // is opened as it is; a FIFO with no reader gives 68; a file without any
 // write permission bit gives 75, also for root.
 int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd);
-// True when a regular file matches the name or pattern.
+// True when a regular file matches the name or pattern. A file found by
+// its name is held open for an HostOpenForReading of the same name within
+// 50 ms, which then costs no further system call.
 bool HostFileExists(HostFs& fs, std::string_view name);
+// Closes the file held by HostFileExists, if any.
+void HostReleaseHeld(HostFs& fs);
 // Deletes the matching regular files in the order their directory lists
 // them; 53 when none matches, 75 at a read-only one (deletion stops there).
 int HostDeleteFiles(HostFs& fs, std::string_view name);

@@ -110,8 +110,14 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
   ASSERT_EQ(LastError(files), 0);
   EXPECT_TRUE(FileExists(files, direct));
   EXPECT_TRUE(FileExists(files, roundabout));
+  EXPECT_TRUE(FileExists(files, dir.Path("AREA\\*.TXT")));
+  OpenForReading(files, dir.Path("AREA\\*.TXT"), 4);  // a pattern opens nothing
+  EXPECT_EQ(LastError(files), 53);
+  EXPECT_TRUE(FileExists(files, direct));
   DeleteFiles(files, direct);
   EXPECT_EQ(LastError(files), 0);
+  OpenForReading(files, direct, 4);
+  EXPECT_EQ(LastError(files), 53);
   EXPECT_FALSE(FileExists(files, direct));
   EXPECT_FALSE(FileExists(files, roundabout));
   // Creating a name that differs only in case from a file another program
