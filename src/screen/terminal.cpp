@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -123,11 +122,9 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
 }
 
 bool IsAttachedTerminal(const Terminal& terminal, int fd) {
-  if (terminal.fd < 0 || fd < 0) return false;
-  struct stat mine {};
-  struct stat theirs {};
-  if (fstat(terminal.fd, &mine) != 0 || fstat(fd, &theirs) != 0) return false;
-  return S_ISCHR(theirs.st_mode) && theirs.st_rdev == mine.st_rdev;
+  // The terminal's session can be asked only through the controlling
+  // terminal itself; /dev/tty has a device number of its own.
+  return terminal.fd >= 0 && fd >= 0 && isatty(fd) && tcgetsid(fd) == getsid(0);
 }
 
 void ReleaseTerminal(Terminal& terminal) {

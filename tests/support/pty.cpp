@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace lstchk::testing {
 
@@ -154,15 +155,31 @@ int FinishChild(PtyChild& child) {
     if (NowMs() > deadline) kill(child.pid, SIGKILL);
     PumpOnce(child, 10, false);
   }
+  child.pid = -1;
   pollfd p{child.master, POLLIN, 0};
   while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && Collect(child.master, child.screen)) {
   }
-  for (int* fd : {&child.master, &child.slave, &child.report, &child.control, &child.input,
-                  &child.output}) {
-    if (*fd >= 0) close(*fd);
-    *fd = -1;
-  }
   return status;
+}
+
+PtyChild::PtyChild(PtyChild&& other) noexcept
+    : pid(other.pid), master(other.master), slave(other.slave), report(other.report),
+      control(other.control), input(other.input), output(other.output),
+      screen(std::move(other.screen)), stdoutBytes(std::move(other.stdoutBytes)) {
+  other.pid = -1;
+  for (int* fd : {&other.master, &other.slave, &other.report, &other.control, &other.input,
+                  &other.output})
+    *fd = -1;
+}
+
+PtyChild::~PtyChild() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  for (int fd : {master, slave, report, control, input, output}) {
+    if (fd >= 0) close(fd);
+  }
 }
 
 }  // namespace lstchk::testing

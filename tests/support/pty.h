@@ -20,7 +20,12 @@ struct PtyOptions {
   const char* locale = "C.UTF-8";  // LC_ALL in the child
 };
 
+// Closes its descriptors when it goes away.
 struct PtyChild {
+  PtyChild() = default;
+  PtyChild(PtyChild&& other) noexcept;
+  PtyChild& operator=(PtyChild&&) = delete;
+  ~PtyChild();
   pid_t pid = -1;
   int master = -1;
   int slave = -1;     // kept open so the terminal's modes outlive the child
@@ -49,7 +54,8 @@ bool CollectUntil(PtyChild& child, const std::string& suffix);
 // The terminal's modes as they are now.
 termios TerminalModes(const PtyChild& child);
 // Waits for the child (killing it after 20 s) and collects what is left of
-// its output. Returns the wait status.
+// its output. Returns the wait status. The terminal stays open, so its
+// modes can still be read.
 int FinishChild(PtyChild& child);
 
 }  // namespace lstchk::testing

@@ -1,0 +1,298 @@
+// The screen on a real (pseudo-)terminal: what reaches it, the keyboard,
+// and the terminal's modes on every way out.
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "screen/cp437.h"
+#include "screen/progress_screen.h"
+#include "screen/screen.h"
+#include "support/pty.h"
+#include "support/vt.h"
+
+namespace lstchk {
+namespace {
+
+using testing::PtyChild;
+using testing::PtyOptions;
+
+const std::string kResetBytes = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+void Report(int fd, const std::string& line) {
+  const std::string bytes = line + "\n";
+  if (write(fd, bytes.data(), bytes.size()) < 0) _exit(3);
+}
+
+// Waits in the child until the bytes typed so far have all arrived.
+void AwaitTyped(int fd, int count) {
+  int waiting = 0;
+  while (ioctl(fd, FIONREAD, &waiting) == 0 && waiting < count) usleep(1000);
+}
+
+// What the drawing test puts on the screen, in the child and, for the
+// expected grid, in memory.
+void DrawSample(Screen& screen) {
+  ProgressInputs in;
+  in.titleText = "LSTCHK v1.20 - 07/04/94";
+  in.longDate = "September 30, 1994";
+  in.listingPath = "C:\\BBS\\FILES.FMS";
+  in.newListingPath = "C:\\BBS\\NEW.FMS";
+  in.trashPath = "NOTFOUND.TXT";
+  DrawProgressScreen(screen, in);
+  // A listing line with controls in it: shown, never obeyed.
+  WriteAt(screen, Text("\x1b[2J\x1b]0;t\a\r\n\x9b" "1m\x7f\xff\0", 17), 11, 26, 0x9E);
+  WriteAt(screen, Text(90, '\xDB'), 18, 40, 0x4F);  // runs into row 19
+  PlaceCursor(screen, 16, 27);
+  PrintText(screen, "found\r\n\tA");
+  PlaceCursor(screen, 21, 34);
+}
+
+struct DrawCase {
+  const char* name;
+  const char* locale;
+  int rows;
+  int columns;
+  bool outputIsTerminal;
+};
+
+class DrawnScreenTest : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
+  const DrawCase& c = GetParam();
+  PtyOptions options;
+  options.locale = c.locale;
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.outputIsTerminal = c.outputIsTerminal;
+  PtyChild child = testing::StartInPty(
+      [](int, int) {
+        Screen screen;
+        OpenScreen(screen);
+        DrawSample(screen);
+        CloseScreen(screen);
+      },
+      options);
+  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes)) << child.screen.size();
+  const int status = testing::FinishChild(child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  Screen expected;
+  expected.rows = std::max(c.rows, 25);
+  expected.outputIsTerminal = c.outputIsTerminal;
+  expected.outFd = -1;
+  DrawSample(expected);
+  EXPECT_EQ(child.stdoutBytes, c.outputIsTerminal ? "" : "found\r\n\tA");
+
+  testing::VtScreen vt(c.rows, c.columns);
+  Feed(vt, child.screen);
+  EXPECT_TRUE(vt.unknown.empty()) << vt.unknown.size() << " unknown controls, first "
+                                  << (vt.unknown.empty() ? "" : vt.unknown[0].substr(1));
+  const bool utf8 = std::string(c.locale) != "C";
+  for (int r = 1; r <= std::min(c.rows, expected.rows); ++r) {
+    for (int col = 1; col <= c.columns; ++col) {
+      const testing::VtCell& shown = vt.At(r, col);
+      if (col > 80) {  // beyond the grid: blank
+        ASSERT_EQ(shown.glyph, U' ') << r << "," << col;
+        continue;
+      }
+      const Cell& cell = expected.cells[(r - 1) * 80 + (col - 1)];
+      const char32_t glyph = utf8 ? Cp437CodePoint(cell.character)
+                                  : static_cast<char32_t>(Cp437AsciiStandIn(cell.character));
+      ASSERT_EQ(shown.glyph, glyph) << "row " << r << ", column " << col;
+      ASSERT_EQ(CgaAttribute(shown), cell.attribute) << "row " << r << ", column " << col;
+    }
+  }
+  EXPECT_EQ(vt.row, std::min(21, c.rows));
+  EXPECT_EQ(vt.column, std::min(34, c.columns));
+  EXPECT_TRUE(vt.autowrap);
+  EXPECT_EQ(CgaAttribute(vt.pen), -1);  // the colours are the terminal's own again
+  if (c.rows >= 25 && c.columns >= 80 && utf8) {
+    EXPECT_EQ(vt.At(11, 26).glyph, U'\u2190');  // the escape byte
+    EXPECT_EQ(vt.At(1, 1).glyph, U'\u250C');
+    EXPECT_EQ(CgaAttribute(vt.At(11, 26)), 0x9E);  // yellow on blue, blinking
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DrawnScreenTest,
+    ::testing::Values(DrawCase{"Utf8", "C.UTF-8", 25, 80, true},
+                      DrawCase{"AsciiStandIns", "C", 25, 80, true},
+                      DrawCase{"OutputRedirected", "C.UTF-8", 25, 80, false},
+                      DrawCase{"WideAndTall", "C.UTF-8", 30, 100, true},
+                      DrawCase{"NarrowAndShort", "C.UTF-8", 20, 60, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RendererTest, SendsOnlyWhatChanged) {
+  PtyChild child = testing::StartInPty([](int report, int) {
+    Screen screen;
+    OpenScreen(screen);
+    DrawSample(screen);
+    FlushScreen(screen);
+    const uint64_t first = screen.terminal.bytesSent;
+    DrawSample(screen);  // the same cells again, after a ClearScreen
+    FlushScreen(screen);
+    const uint64_t again = screen.terminal.bytesSent;
+    WriteAt(screen, "7", 11, 47, 11);
+    FlushScreen(screen);
+    const uint64_t one = screen.terminal.bytesSent;
+    Report(report, std::to_string(again - first));
+    Report(report, std::to_string(one - again));
+    CloseScreen(screen);
+  });
+  EXPECT_EQ(testing::ReadReportLine(child), "0");
+  // A move there, a colour change, the glyph and the move back.
+  EXPECT_LE(std::stoi(testing::ReadReportLine(child)), 30);
+  testing::FinishChild(child);
+}
+
+TEST(KeyboardTest, PollKeyGivesEscExtendedKeysCtrlCAndTypedAheadKeysInOrder) {
+  const std::string typed = "\x1b" "\x1b[A" "\x03" "ab" "\x1bOP";
+  PtyChild child = testing::StartInPty([&typed](int report, int) {
+    Screen screen;
+    OpenScreen(screen);
+    Report(report, "ready");
+    AwaitTyped(0, static_cast<int>(typed.size()));
+    std::string keys;
+    for (int tries = 0; tries < 5000 && keys.size() < 22; ++tries) {
+      const Text key = PollKey(screen);
+      if (key.empty()) {
+        usleep(200);
+        continue;
+      }
+      for (char k : key) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(k));
+        keys += hex;
+      }
+      keys += ' ';
+    }
+    Report(report, keys + "| " + (PollKey(screen).empty() ? "empty" : "more"));
+    CloseScreen(screen);
+  });
+  ASSERT_EQ(testing::ReadReportLine(child), "ready");
+  testing::TypeKeys(child, typed);
+  EXPECT_EQ(testing::ReadReportLine(child), "1b 0048 03 61 62 003b | empty");
+  testing::FinishChild(child);
+}
+
+TEST(KeyboardTest, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
+  PtyChild child = testing::StartInPty([](int report, int) {
+    Screen screen;
+    OpenScreen(screen);
+    ClearScreen(screen);
+    PrintText(screen, "Name? ");
+    Report(report, "ready");
+    Report(report, ReadLine(screen));
+    Report(report, ReadLine(screen));
+    Report(report, std::to_string(screen.cursorRow) + "," + std::to_string(screen.cursorColumn));
+    CloseScreen(screen);
+  });
+  ASSERT_EQ(testing::ReadReportLine(child), "ready");
+  testing::TypeKeys(child, "ab\x7f" "c\b" "d\x1b[D\r");
+  EXPECT_EQ(testing::ReadReportLine(child), "ad");
+  testing::TypeKeys(child, std::string(130, 'x') + "\x7f" "y\n");
+  EXPECT_EQ(testing::ReadReportLine(child), std::string(126, 'x') + "y");
+  EXPECT_EQ(testing::ReadReportLine(child), "4,1");
+  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
+  testing::FinishChild(child);
+  testing::VtScreen vt(25, 80);
+  Feed(vt, child.screen);
+  EXPECT_GE(vt.bells, 1);
+  std::u32string row1, row2;
+  for (int c = 1; c <= 8; ++c) row1 += vt.At(1, c).glyph;
+  for (int c = 1; c <= 80; ++c) row2 += vt.At(2, c).glyph;
+  EXPECT_EQ(row1, U"Name? ad");
+  EXPECT_EQ(row2, std::u32string(80, U'x'));
+  EXPECT_EQ(vt.At(3, 46).glyph, U'x');
+  EXPECT_EQ(vt.At(3, 47).glyph, U'y');
+  EXPECT_EQ(vt.row, 4);
+}
+
+enum class WayOut { NormalEnd, Terminated, Break, Crash, InterruptWithRedirectedInput };
+
+struct WayOutCase {
+  const char* name;
+  WayOut way;
+  int signal;  // 0: a normal exit
+};
+
+class TerminalModesTest : public ::testing::TestWithParam<WayOutCase> {};
+
+TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
+  const WayOutCase& c = GetParam();
+  PtyOptions options;
+  options.inputIsTerminal = c.way != WayOut::InterruptWithRedirectedInput;
+  PtyChild child = testing::StartInPty(
+      [&c](int report, int control) {
+        Screen screen;
+        OpenScreen(screen);
+        WriteAt(screen, "drawn", 1, 1, 0x1F);
+        FlushScreen(screen);
+        Report(report, "ready");
+        char go = 0;
+        switch (c.way) {
+          case WayOut::NormalEnd:
+            CloseScreen(screen);
+            return;
+          case WayOut::Break:
+            ReadLine(screen);
+            return;
+          case WayOut::Crash:
+            if (read(control, &go, 1) == 1) abort();
+            return;
+          case WayOut::Terminated:
+          case WayOut::InterruptWithRedirectedInput:
+            for (;;) {
+              PollKey(screen);
+              usleep(1000);
+            }
+        }
+      },
+      options);
+  const termios before = testing::TerminalModes(child);
+  ASSERT_EQ(testing::ReadReportLine(child), "ready");
+  const termios during = testing::TerminalModes(child);
+  if (c.way != WayOut::NormalEnd) {
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ((during.c_lflag & ISIG) != 0, !options.inputIsTerminal);
+  }
+  switch (c.way) {
+    case WayOut::NormalEnd: break;
+    case WayOut::Terminated: kill(child.pid, SIGTERM); break;
+    case WayOut::Break: testing::TypeKeys(child, "ab\x03"); break;
+    case WayOut::Crash: testing::SendControl(child, "!"); break;
+    case WayOut::InterruptWithRedirectedInput: testing::TypeKeys(child, "\x03"); break;
+  }
+  EXPECT_TRUE(testing::CollectUntil(child, kResetBytes));
+  const int status = testing::FinishChild(child);
+  if (c.signal == 0) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+  }
+  const termios after = testing::TerminalModes(child);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, TerminalModesTest,
+    ::testing::Values(WayOutCase{"NormalEnd", WayOut::NormalEnd, 0},
+                      WayOutCase{"Sigterm", WayOut::Terminated, SIGTERM},
+                      WayOutCase{"CtrlCInReadLine", WayOut::Break, SIGINT},
+                      WayOutCase{"Crash", WayOut::Crash, SIGABRT},
+                      WayOutCase{"CtrlCWithRedirectedInput", WayOut::InterruptWithRedirectedInput,
+                                 SIGINT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lstchk
