@@ -138,7 +138,7 @@ Outcome Spawn(const std::string& directory, const std::vector<std::string>& argu
 }
 
 // Calls the action once, the first time the file has any bytes.
-std::function<void(pid_t)> OnceWritten(const std::string& path, std::function<void(pid_t)> action) {
+std::function<void(pid_t)> OnceWritten(const std::string& path, const std::function<void(pid_t)>& action) {
   return [path, action, done = false](pid_t pid) mutable {
     if (!done && SizeOf(path) > 0) {
       done = true;
