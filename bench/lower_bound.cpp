@@ -30,7 +30,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -87,9 +86,43 @@ std::string ResolvePath(const std::string& dosPath, bool lastIsFile) {
   return host;
 }
 
+uint64_t Hash(std::string_view s) {  // FNV-1a, never 0
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  return h | 1;
+}
+
+// One directory's regular files, upper-cased, in an open-addressing table
+// of hashes: a lookup is a probe or two in a small array, the name compared
+// only on a hash match.
 struct Directory {
-  int fd;
-  std::unordered_map<std::string, std::string> names;  // upper case -> on disk
+  int fd = -1;
+  std::vector<std::string> upper, onDisk;
+  std::vector<uint64_t> hashes;  // 0: empty slot
+  std::vector<uint32_t> slots;   // index into upper / onDisk
+  size_t mask = 0;
+
+  // The index of the name, or -1.
+  long Find(std::string_view key, uint64_t h) const {
+    for (size_t i = h & mask; hashes[i] != 0; i = (i + 1) & mask)
+      if (hashes[i] == h && upper[slots[i]] == key) return slots[i];
+    return -1;
+  }
+  void Add(const std::string& u, const std::string& n) {
+    uint64_t h = Hash(u);
+    size_t i = h & mask;
+    for (; hashes[i] != 0; i = (i + 1) & mask) {
+      std::string& kept = onDisk[slots[i]];
+      if (hashes[i] == h && upper[slots[i]] == u) {
+        if (kept != u && (n == u || n < kept)) kept = n;  // exact, else first by bytes
+        return;
+      }
+    }
+    hashes[i] = h;
+    slots[i] = static_cast<uint32_t>(upper.size());
+    upper.push_back(u);
+    onDisk.push_back(n);
+  }
 };
 
 Directory ReadDirectory(const std::string& path) {
@@ -98,6 +131,7 @@ Directory ReadDirectory(const std::string& path) {
   if (dir.fd < 0) Fail("open " + path);
   DIR* d = opendir(path.c_str());
   if (!d) Fail("opendir " + path);
+  std::vector<std::pair<std::string, std::string>> found;
   while (dirent* e = readdir(d)) {
     if (e->d_type != DT_REG) {
       struct stat st;
@@ -106,10 +140,15 @@ Directory ReadDirectory(const std::string& path) {
     }
     std::string n = e->d_name, u = n;
     UpperInPlace(u);
-    auto [it, fresh] = dir.names.emplace(u, n);
-    if (!fresh && it->second != u && (n == u || n < it->second)) it->second = n;
+    found.emplace_back(u, n);
   }
   closedir(d);
+  size_t size = 16;
+  while (size < 4 * found.size()) size *= 2;
+  dir.mask = size - 1;
+  dir.hashes.assign(size, 0);
+  dir.slots.assign(size, 0);
+  for (const auto& [u, n] : found) dir.Add(u, n);
   return dir;
 }
 
@@ -204,6 +243,7 @@ struct Scan {
   int heldCount = 0;
   bool topMode = false, lastFound = false;
   std::string key, rebuilt;
+  long keyIndex = -1;  // of the name found, in its directory
   long found = 0, notFound = 0;
 
   void Route(std::string_view line) {
@@ -232,13 +272,14 @@ struct Scan {
       return -1;
     key.assign(name);
     UpperInPlace(key);
+    uint64_t h = Hash(key);
     for (size_t i = 0; i < dirs.size(); ++i)
-      if (dirs[i].names.count(key)) return static_cast<int>(i);
+      if ((keyIndex = dirs[i].Find(key, h)) >= 0) return static_cast<int>(i);
     return -1;
   }
 
   int64_t Measure(int dir) {
-    int fd = openat(dirs[dir].fd, dirs[dir].names.find(key)->second.c_str(),
+    int fd = openat(dirs[dir].fd, dirs[dir].onDisk[keyIndex].c_str(),
                     O_RDONLY | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat st;
