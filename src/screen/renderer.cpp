@@ -105,6 +105,26 @@ void EraseBeyondGrid(Screen& screen, int rows) {
   }
 }
 
+// A short run of unchanged cells between two changed ones is cheaper to
+// send again than to skip with a cursor move (and keeps words whole).
+void ResendGap(Terminal& t, const GlyphTable& glyphs, const Cell* cells, int column) {
+  const int from = t.shownColumn;
+  const int gap = column - from;
+  const size_t moveLength = gap == 1 ? 3 : gap < 10 ? 4 : 5;
+  size_t length = 0;
+  for (int c = from; c < column; ++c) {
+    const Cell cell = cells[c - 1];
+    if (cell.attribute != t.shownAttribute) return;
+    length += glyphs.glyph[cell.character].length;
+    if (length > moveLength) return;
+  }
+  for (int c = from; c < column; ++c) {
+    const GlyphBytes& g = glyphs.glyph[cells[c - 1].character];
+    t.frame.append(g.bytes, g.length);
+  }
+  t.shownColumn = column;
+}
+
 void SendChangedCells(Screen& screen, int rows, int columns) {
   Terminal& t = screen.terminal;
   const GlyphTable& glyphs = t.utf8 ? Utf8GlyphTable() : AsciiGlyphTable();
@@ -115,6 +135,8 @@ void SendChangedCells(Screen& screen, int rows, int columns) {
     for (int column = 1; column <= columns; ++column) {
       const Cell cell = cells[column - 1];
       if (cell == shown[column - 1]) continue;
+      if (t.shownRow == row && t.shownColumn > 0 && column > t.shownColumn)
+        ResendGap(t, glyphs, cells, column);
       MoveTo(t, row, column);
       SetAttribute(t, cell.attribute);
       const GlyphBytes& g = glyphs.glyph[cell.character];
