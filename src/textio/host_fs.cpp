@@ -10,6 +10,7 @@
 #include "textio/dir_cache.h"
 #include "textio/dos_name.h"
 #include "textio/files.h"
+#include "textio/host_lookup.h"
 
 namespace lstchk {
 
@@ -20,127 +21,7 @@ HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
 namespace {
 
-bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
-// Read-only on the host: no write permission bit at all.
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
-
-// A name split at its last separator, with its directory resolved.
-struct Located {
-  CachedDir* dir = nullptr;  // nullptr: the directory part does not resolve
-  std::string_view last;     // the last component as written
-};
-
-Located Locate(DirCache& cache, std::string_view name, int64_t now) {
-  size_t cut = DirPartLength(name);
-  return Located{ResolveDirPart(cache, name.substr(0, cut), now), name.substr(cut)};
-}
-
-// For the program's own operations on a directory, which must see it as
-// it is now rather than as it was up to 50 ms ago.
-void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {
-  dir.stale = true;
-  Refresh(cache, dir, now);
-}
-
-// The kind of what the exact path names, following links.
-EntryKind KindOfPath(const std::string& path, struct stat* st) {
-  if (stat(path.c_str(), st) != 0) return EntryKind::kMissing;
-  if (S_ISREG(st->st_mode)) return EntryKind::kFile;
-  if (S_ISDIR(st->st_mode)) return EntryKind::kDirectory;
-  return EntryKind::kOther;
-}
-
-// The host path and kind of the entry a last component names, preferring
-// the wanted kind; a listed directory is searched, else the exact name is
-// tried. With no entry of the wanted kind, the path is the name as given
-// and the kind is what else bears the name (kMissing for nothing).
-EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path) {
-  if (!at.dir->listed) {
-    *path = JoinPath(at.dir->path, at.last);
-    struct stat st;
-    return KindOfPath(*path, &st);
-  }
-  EntryKind kind = EntryKind::kMissing;
-  if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, wanted, &kind)) {
-    *path = JoinPath(at.dir->path, e->name);
-    return kind;
-  }
-  *path = JoinPath(at.dir->path, at.last);
-  for (Wanted other : {Wanted::kNotDirectory, Wanted::kDirectory})
-    if (other != wanted && FindEntry(cache, *at.dir, at.last, other, &kind)) return kind;
-  return EntryKind::kMissing;
-}
-
-int OpenError() { return ErrorNumberOf(errno); }
-
-int ClearNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return OpenError();
-  return kNoError;
-}
-
-int OpenExisting(const std::string& path, EntryKind kind, int* fd) {
-  if (kind == EntryKind::kOther) {
-    // O_NONBLOCK makes a FIFO without a reader fail with ENXIO at once
-    // instead of waiting for one.
-    *fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (*fd < 0) return OpenError();
-    return kNoError;
-  }
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && IsReadOnly(st)) return kAccessError;
-  *fd = open(path.c_str(), O_RDWR | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-  if (*fd < 0 && errno == EACCES)  // write permission without read permission
-    *fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-  return *fd < 0 ? OpenError() : kNoError;
-}
-
-}  // namespace
-
-namespace {
-
-// A name the cache answered for that is not there any more: the cache was
-// behind, so its directory is read again and the answer given afresh.
-bool Vanished(int err) { return err == ENOENT || err == ENOTDIR; }
-
 enum class Answer { kNo, kYes, kStale };
-
-int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* stale) {
-  int64_t now = MonotonicNow();
-  if (cache.heldFd >= 0) {
-    if (cache.heldName == name && now - cache.heldAt <= kRecheckNanos) {
-      *fd = cache.heldFd;
-      cache.heldFd = -1;
-      return kNoError;
-    }
-    DropHeld(cache);
-  }
-  Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return kPathNotFound;
-  if (at.last.empty()) return kFileNotFound;
-  std::string path;
-  EntryKind kind = Match(cache, at, Wanted::kFile, &path);
-  if (kind == EntryKind::kMissing) return kFileNotFound;
-  if (kind != EntryKind::kFile) return kAccessError;
-  // The kind was read up to 50 ms ago: O_NONBLOCK and the fstat keep a
-  // FIFO put there since from blocking the open or being read.
-  int opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (opened < 0) {
-    if (Vanished(errno) && at.dir->listed) {
-      ForgetDirectory(cache, *at.dir);
-      *stale = true;
-    }
-    return OpenError();
-  }
-  struct stat st;
-  if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(opened);
-    return kAccessError;
-  }
-  *fd = opened;
-  return kNoError;
-}
 
 // Whether the file the cache shows at a path is there: opened and checked,
 // and held open for the measurement that follows a found file.
@@ -200,44 +81,6 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
 
 }  // namespace
 
-int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
-  bool stale = false;
-  int error = OpenForReadingOnce(*fs.cache, name, fd, &stale);
-  if (stale) error = OpenForReadingOnce(*fs.cache, name, fd, &stale);
-  return error;
-}
-
-int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {
-  DirCache& cache = *fs.cache;
-  int64_t now = MonotonicNow();
-  Located at = Locate(cache, name, now);
-  if (at.dir == nullptr || at.last.empty() || HasNul(at.last)) return kPathNotFound;
-  ReadAgain(cache, *at.dir, now);
-  std::string path;
-  EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
-  if (kind == EntryKind::kDirectory) return kAccessError;
-  int error;
-  if (kind == EntryKind::kMissing) {
-    *fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-    error = *fd < 0 ? OpenError() : kNoError;
-  } else {
-    error = OpenExisting(path, kind, fd);
-  }
-  if (error != kNoError) return error;
-  struct stat st;
-  if (fstat(*fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(*fd);
-    return kAccessError;
-  }
-  if (S_ISREG(st.st_mode)) {
-    ForgetDirectory(cache, *at.dir);
-  } else if ((error = ClearNonBlocking(*fd)) != kNoError) {
-    close(*fd);
-    return error;
-  }
-  return kNoError;
-}
-
 void HostReleaseHeld(HostFs& fs) { DropHeld(*fs.cache); }
 
 bool HostFileExists(HostFs& fs, std::string_view name) {
@@ -266,9 +109,9 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
   int error = kNoError;
   for (const std::string& victim : doomed) {
     struct stat st;
-    if (stat(victim.c_str(), &st) != 0) error = OpenError();
+    if (stat(victim.c_str(), &st) != 0) error = LastErrnoNumber();
     else if (IsReadOnly(st)) error = kAccessError;
-    else if (unlink(victim.c_str()) != 0) error = OpenError();
+    else if (unlink(victim.c_str()) != 0) error = LastErrnoNumber();
     if (error != kNoError) break;
   }
   ForgetDirectory(cache, *at.dir);

@@ -1,0 +1,51 @@
+#include "textio/host_lookup.h"
+
+#include <cerrno>
+
+#include "textio/dos_name.h"
+#include "textio/host_fs.h"
+
+namespace lstchk {
+
+namespace {
+
+// The kind of what the exact path names, following links.
+EntryKind KindOfPath(const std::string& path, struct stat* st) {
+  if (stat(path.c_str(), st) != 0) return EntryKind::kMissing;
+  if (S_ISREG(st->st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(st->st_mode)) return EntryKind::kDirectory;
+  return EntryKind::kOther;
+}
+
+}  // namespace
+
+Located Locate(DirCache& cache, std::string_view name, int64_t now) {
+  size_t cut = DirPartLength(name);
+  return Located{ResolveDirPart(cache, name.substr(0, cut), now), name.substr(cut)};
+}
+
+void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {
+  dir.stale = true;
+  Refresh(cache, dir, now);
+}
+
+EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path) {
+  if (!at.dir->listed) {
+    *path = JoinPath(at.dir->path, at.last);
+    struct stat st;
+    return KindOfPath(*path, &st);
+  }
+  EntryKind kind = EntryKind::kMissing;
+  if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, wanted, &kind)) {
+    *path = JoinPath(at.dir->path, e->name);
+    return kind;
+  }
+  *path = JoinPath(at.dir->path, at.last);
+  for (Wanted other : {Wanted::kNotDirectory, Wanted::kDirectory})
+    if (other != wanted && FindEntry(cache, *at.dir, at.last, other, &kind)) return kind;
+  return EntryKind::kMissing;
+}
+
+int LastErrnoNumber() { return ErrorNumberOf(errno); }
+
+}  // namespace lstchk

@@ -1,0 +1,48 @@
+// Helpers shared by the host operations: a DOS name split and resolved
+// through the directory cache, and the entry its last component names.
+#ifndef LSTCHK_TEXTIO_HOST_LOOKUP_H
+#define LSTCHK_TEXTIO_HOST_LOOKUP_H
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "textio/dir_cache.h"
+
+namespace lstchk {
+
+inline bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+// Read-only on the host: no write permission bit at all.
+inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// A name the cache answered for that is not there any more: the cache was
+// behind, so its directory is read again and the answer given afresh.
+inline bool Vanished(int err) { return err == ENOENT || err == ENOTDIR; }
+
+// A name split at its last separator, with its directory resolved.
+struct Located {
+  CachedDir* dir = nullptr;  // nullptr: the directory part does not resolve
+  std::string_view last;     // the last component as written
+};
+
+Located Locate(DirCache& cache, std::string_view name, int64_t now);
+
+// For the program's own operations on a directory, which must see it as
+// it is now rather than as it was up to 50 ms ago.
+void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now);
+
+// The host path and kind of the entry a last component names, preferring
+// the wanted kind; a listed directory is searched, else the exact name is
+// tried. With no entry of the wanted kind, the path is the name as given
+// and the kind is what else bears the name (kMissing for nothing).
+EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path);
+
+// The error number for the errno a failed call left.
+int LastErrnoNumber();
+
+}  // namespace lstchk
+
+#endif
