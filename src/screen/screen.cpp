@@ -140,10 +140,11 @@ void WriteAt(Screen& screen, const Text& text, int row, int column, int attribut
   const int64_t from = std::max<int64_t>(first, 0);
   const int64_t to = std::min<int64_t>(end, static_cast<int64_t>(screen.cells.size()));
   const uint8_t low = static_cast<uint8_t>(attribute & 0xFF);
+  const char* bytes = text.data();
+  Cell* cells = screen.cells.data();
   for (int64_t index = from; index < to; ++index) {
-    Cell& cell = screen.cells[static_cast<size_t>(index)];
-    cell.character = static_cast<uint8_t>(text[static_cast<size_t>(index - first)]);
-    cell.attribute = low;
+    cells[index].character = static_cast<uint8_t>(bytes[index - first]);
+    cells[index].attribute = low;
   }
 }
 
