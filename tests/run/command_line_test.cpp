@@ -13,6 +13,7 @@ struct SplitCase {
   Text tail;
   Text first, second, third;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.what; }
 
 class SplitCommandTailTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -50,6 +51,7 @@ struct TailCase {
   std::vector<std::string> arguments;  // after the program name
   Text tail;
 };
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.what; }
 
 class CommandTailTest : public ::testing::TestWithParam<TailCase> {};
 

@@ -37,6 +37,7 @@ struct RefusalCase {
   void (*prepare)(const Board&) = nullptr;
   const char* listingFile = "master.fms";
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -131,6 +132,7 @@ struct WordsCase {
   std::string shown;  // what precedes the summary
   std::string listing, newListing, trash;  // as the summary names them
 };
+void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.what; }
 
 class AcceptedWordsTest : public ::testing::TestWithParam<WordsCase> {};
 

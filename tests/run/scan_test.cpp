@@ -64,6 +64,7 @@ struct StopCase {
   std::string newListing, trash;  // what the run writes
   std::vector<std::string> arguments = {};
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
 
 class StopRuleTest : public ::testing::TestWithParam<StopCase> {};
 
@@ -106,6 +107,7 @@ struct KeyCase {
   std::string keys;  // waiting on the standard input when the scan starts
   std::string newListing, trash;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
 class KeyPollTest : public ::testing::TestWithParam<KeyCase> {};
 

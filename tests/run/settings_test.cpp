@@ -23,6 +23,7 @@ struct SettingsCase {
   std::string newListing = "NEW.FMS";
   bool found = true;  // whether the download directories hold UTIL.ZIP
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) { *os << c.what; }
 
 class SettingsTest : public ::testing::TestWithParam<SettingsCase> {};
 

@@ -42,6 +42,7 @@ struct ConfirmCase {
   std::string shown;    // from the first confirmation prompt on
   bool kept;
 };
+void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.what; }
 
 class ConfirmationTest : public ::testing::TestWithParam<ConfirmCase> {};
 
@@ -80,6 +81,7 @@ struct EndCase {
   std::string input;
   std::string shown;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
 
 class EarlyEndTest : public ::testing::TestWithParam<EndCase> {};
 
