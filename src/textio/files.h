@@ -44,10 +44,16 @@ struct Files {
   HostFs fs;
 };
 
+// Opens a regular file, shared, at its first byte: 53 when none bears the
+// name, 76 when its directory does not resolve, 75 when only a directory,
+// a device or a FIFO bears it (such a thing is never opened).
 void OpenForReading(Files& files, const Text& name, int number);
 // Creates the file, or truncates an existing one (matched case-insensitively).
+// A device is opened as it is; a FIFO without a reader gives 68, a file
+// without any write permission bit 75, also for root.
 void OpenForWriting(Files& files, const Text& name, int number);
 // A number that is not open is left alone and lastError is not touched.
+// The number is free afterwards even when close reports a failure.
 void CloseFile(Files& files, int number);
 // Closes every open number; what was written is already in the files.
 void CloseAllFiles(Files& files);
