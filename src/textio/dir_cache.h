@@ -40,7 +40,9 @@ template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 struct CachedDir {
-  std::string path;        // host path; "" is the working directory
+  // Host path; "" is the working directory, which the program never
+  // changes (a change would be seen only by the next 50 ms check).
+  std::string path;
   bool exists = false;
   bool listed = false;     // false: cannot be read, lookups use exact paths
   bool stale = true;       // read again on next use

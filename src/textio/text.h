@@ -15,7 +15,8 @@ using Text = std::string;
 Text IntToText(int64_t value);
 
 // Leading blanks (byte 32 only) skipped; "&" plus one skipped byte starts a
-// hexadecimal run; otherwise one optional sign and a run of decimal digits.
+// hexadecimal run (ended by the first byte that is no hexadecimal digit);
+// otherwise one optional sign and a run of decimal digits.
 // The value is taken modulo 2^32 and given as a signed 32-bit number.
 int32_t TextToInt(const Text& text);
 
