@@ -46,7 +46,9 @@ size_t DirPartLength(std::string_view name) {
 }
 
 bool HasWildcards(std::string_view component) {
-  return component.find_first_of("?*") != std::string_view::npos;
+  for (char c : component)
+    if (c == '?' || c == '*') return true;
+  return false;
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
