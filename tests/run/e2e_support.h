@@ -82,6 +82,7 @@ inline ProcessResult RunWithInputWaiting(const std::string& directory,
                                          const std::string& input) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
+  fcntl(in[1], F_SETFL, O_NONBLOCK);  // more than the pipe holds fails, never blocks
   if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     ADD_FAILURE() << "the input does not fit into the pipe";
   close(in[1]);
