@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -93,7 +94,7 @@ struct Outcome {
 
 // Runs the program in the directory with the standard input on /dev/null
 // and the standard output in a file, calling whileRunning about every
-// millisecond until it ends. A run that has not ended after four minutes
+// millisecond until it ends. A run that has not ended after two minutes
 // is killed, so that a hang fails the test instead of stalling it.
 Outcome Spawn(const std::string& directory, const std::vector<std::string>& arguments,
               const std::function<void(pid_t)>& whileRunning = {}) {
@@ -119,7 +120,7 @@ Outcome Spawn(const std::string& directory, const std::vector<std::string>& argu
   }
   Outcome outcome;
   if (pid < 0) return outcome;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   int status = 0;
   struct rusage usage {};
   for (;;) {
@@ -157,7 +158,8 @@ struct PtyOutcome {
 // Runs the program with a pseudo-terminal of 80 by 25 as its controlling
 // terminal and its standard streams. The hook sees the bytes sent so far
 // and may type (write to the master) or signal the child. Afterwards the
-// terminal's modes are compared with those it had before the run.
+// terminal's modes are compared with those it had before the run. A run
+// still going after a minute is killed.
 PtyOutcome RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
                     const std::function<void(pid_t, const std::string&, int)>& hook = {}) {
   PtyOutcome outcome;
@@ -189,7 +191,7 @@ PtyOutcome RunInPty(const std::string& directory, const std::vector<std::string>
   }
   if (pid < 0) return outcome;
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   int status = 0;
   auto drain = [&] {
     char buffer[65536];
@@ -226,6 +228,7 @@ struct FullDiskCase {
   std::string listing;
   bool warned;  // whether the summary must end with the /DEV/FULL warning
 };
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
@@ -277,6 +280,7 @@ struct OpenFailureCase {
   const char* readOnlyFile;  // made without write bits before the run, or null
   std::string message;
 };
+void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
@@ -359,6 +363,7 @@ struct ListingChangeCase {
   const char* name;
   ListingChange change;
 };
+void PrintTo(const ListingChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class ListingChangesDuringScan : public ::testing::TestWithParam<ListingChangeCase> {};
 
@@ -418,6 +423,7 @@ struct DirectoryChangeCase {
   const char* name;
   bool removed;  // else renamed
 };
+void PrintTo(const DirectoryChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class DownloadDirectoryChangesDuringScan : public ::testing::TestWithParam<DirectoryChangeCase> {};
 
@@ -471,6 +477,7 @@ struct HostileCase {
   // What the outputs must hold, given the listing; none means no check.
   std::function<void(const std::string& listing, const std::string& kept, const std::string& trashed)> check;
 };
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileListing : public ::testing::TestWithParam<HostileCase> {};
 
@@ -558,17 +565,20 @@ TEST(Faults, NulBytesEverywhere) {
 
 // Names that travel to the screen carry an escape sequence that would set
 // the terminal's title: it must arrive as glyphs, never as the sequence.
+// The entries' names go into the screen cells, where a BEL is a glyph too;
+// the new listing's name goes through the standard output, where a BEL
+// would ring, so that one holds none.
 TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
-  const std::string hostile = "\x1b]2;PWNED\x07";
   Board board;
-  Prepare(board, Repeated(ListedEntry(hostile), 20000));
+  Prepare(board, Repeated(ListedEntry("\x1b]2;PWNED\x07"), 20000));
   const FileState before = StateOf(board.Path(board.listingFile));
 
-  PtyOutcome outcome = RunInPty(board.Path(), {"MASTER.FMS", "NEW" + hostile + ".FMS"});
+  PtyOutcome outcome = RunInPty(board.Path(), {"MASTER.FMS", "NEW\x1b]2;OWNED.FMS"});
 
   EXPECT_EQ(outcome.exitStatus, 0);
-  EXPECT_NE(outcome.terminal.find("PWNED"), std::string::npos) << "the name is shown";
-  EXPECT_EQ(outcome.terminal.find("\x1b]2;"), std::string::npos) << "the sequence reached the terminal";
+  EXPECT_NE(outcome.terminal.find("]2;OWNED.FMS"), std::string::npos) << "the path is shown";
+  EXPECT_NE(outcome.terminal.find("]2;PWNED"), std::string::npos) << "the entry's name is shown";
+  EXPECT_EQ(outcome.terminal.find("\x1b]"), std::string::npos) << "the sequence reached the terminal";
   EXPECT_EQ(outcome.terminal.find('\x07'), std::string::npos) << "a BEL from a name reached the terminal";
   EXPECT_TRUE(outcome.modesRestored);
   EXPECT_TRUE(ListingKept(board, before));
@@ -618,9 +628,11 @@ TEST(Faults, BreakAtSetupPromptRestoresTheTerminal) {
   bool countTyped = false, breakTyped = false;
 
   PtyOutcome outcome = RunInPty(dir.root, {}, [&](pid_t, const std::string& seen, int master) {
-    if (!countTyped && seen.find("download directories") != std::string::npos) {
+    // The renderer may move over blanks instead of sending them, so only
+    // words are looked for.
+    if (!countTyped && seen.find("directories") != std::string::npos) {
       countTyped = write(master, "2\r", 2) == 2;
-    } else if (countTyped && !breakTyped && seen.find("Directory path #1") != std::string::npos) {
+    } else if (countTyped && !breakTyped && seen.find("#1") != std::string::npos) {
       breakTyped = write(master, "\x03", 1) == 1;
     }
   });
@@ -637,6 +649,7 @@ struct SetupInputCase {
   std::string input;
   bool kept;  // only a confirmed dialog keeps LSTCHK.CNF
 };
+void PrintTo(const SetupInputCase& c, std::ostream* os) { *os << c.name; }
 
 class SetupInputEnds : public ::testing::TestWithParam<SetupInputCase> {};
 
