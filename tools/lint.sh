@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # clang-tidy over every source of a build directory's compile_commands.json
-# (the libraries, the program, the tests), then cppcheck over src/. Exits
-# non-zero on any finding.
+# (the libraries, the program, the tests), then cppcheck over src/, then a
+# check that src/ starts no shell or other program. Exits non-zero on any
+# finding.
 #
 #   tools/lint.sh [build-dir]    default: build/lint, configured here
 set -euo pipefail
@@ -30,6 +31,13 @@ echo "== cppcheck: src/"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
   --enable=warning,performance,portability --inline-suppr \
   --suppressions-list=.cppcheck-suppressions -I src src || status=1
+
+# No listing line, settings text or typed answer may ever reach a shell or
+# another program: the program starts none.
+echo "== no shell or child process in src/"
+if grep -rnE '\b(system|popen|exec[lv]p?e?|posix_spawnp?|fork)[[:space:]]*\(' src/; then
+  status=1
+fi
 
 if [ $status -ne 0 ]; then
   echo "lint: findings above" >&2
