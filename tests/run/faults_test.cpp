@@ -318,6 +318,54 @@ INSTANTIATE_TEST_SUITE_P(
                         "Unable to open trashcan file NOSUCH\\TRASH.TXT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Names that match something other than a regular file. Opening a FIFO
+// would wait for a writer or a reader, so these run with the hang guard.
+struct SpecialFileCase {
+  const char* name;
+  std::function<void(const Board&)> setup;
+  std::vector<std::string> arguments;
+  std::string message;  // a line the output must hold
+  std::string trash;    // what NOTFOUND.TXT must hold afterwards
+};
+void PrintTo(const SpecialFileCase& c, std::ostream* os) { *os << c.name; }
+
+class SpecialFile : public ::testing::TestWithParam<SpecialFileCase> {};
+
+TEST_P(SpecialFile, IsNeverOpenedAsAFile) {
+  const SpecialFileCase& c = GetParam();
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("PIPE.ZIP")}));
+  c.setup(board);
+  const FileState before = StateOf(board.Path(board.listingFile));
+
+  Outcome outcome = Spawn(board.Path(), c.arguments);
+
+  EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
+  EXPECT_NE(outcome.out.find(c.message), std::string::npos) << outcome.out;
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
+  EXPECT_TRUE(ListingKept(board, before));
+}
+
+void MakeFifo(const Board& board, const std::string& name) { ASSERT_EQ(mkfifo(board.Path(name).c_str(), 0644), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SpecialFile,
+    ::testing::Values(
+        SpecialFileCase{"FifoAsNewListing", [](const Board& b) { MakeFifo(b, "pipe.fms"); },
+                        {"MASTER.FMS", "PIPE.FMS"}, "Unable to open output file PIPE.FMS", ""},
+        SpecialFileCase{"DirectoryAsNewListing", [](const Board& b) { fs::create_directories(b.Path("new.fms")); },
+                        {}, "Unable to open output file NEW.FMS", ""},
+        SpecialFileCase{"FifoAsListing", [](const Board& b) { MakeFifo(b, "pipe.fms"); },
+                        {"PIPE.FMS", "NEW.FMS"}, "FMS directory <PIPE.FMS> not found.", ""},
+        SpecialFileCase{"DeviceAsListing", [](const Board&) {}, {"/dev/zero", "NEW.FMS"},
+                        "FMS directory </dev/zero> not found.", ""},
+        // A FIFO bearing an entry's name is no file: the entry is missing.
+        SpecialFileCase{"FifoInDownloadDirectory", [](const Board& b) { MakeFifo(b, "dl1/PIPE.ZIP"); }, {},
+                        "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
+        SpecialFileCase{"NullDeviceAsTrash", [](const Board&) {}, {"MASTER.FMS", "NEW.FMS", "/dev/null"},
+                        "/DEV/NULL contains a list of files not found.", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Faults, TrashThatCannotBeOpenedLeavesTheNewListingEmpty) {
   Board board;
   Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
