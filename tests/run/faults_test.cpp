@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "run/e2e_support.h"
+#include "run/terminal_support.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -155,66 +155,45 @@ struct PtyOutcome {
   bool modesRestored = false;
 };
 
-// Runs the program with a pseudo-terminal of 80 by 25 as its controlling
-// terminal and its standard streams. The hook sees the bytes sent so far
-// and may type (write to the master) or signal the child. Afterwards the
-// terminal's modes are compared with those it had before the run. A run
-// still going after a minute is killed.
-PtyOutcome RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
-                    const std::function<void(pid_t, const std::string&, int)>& hook = {}) {
-  PtyOutcome outcome;
+// The modes a fresh pseudo-terminal starts with, which a run must leave.
+termios FreshTerminalModes() {
+  termios modes{};
   int master = -1, slave = -1;
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return outcome;
-  struct termios before {};
-  tcgetattr(slave, &before);
-  std::vector<std::string> argvStore{LSTCHK_BINARY};
-  argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, 0);
-    dup2(slave, 1);
-    dup2(slave, 2);
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &modes);
     close(master);
     close(slave);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
   }
-  if (pid < 0) return outcome;
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return modes;
+}
+
+// Runs the program on a pseudo-terminal of 80 by 25, collecting what it
+// sends; the hook sees that so far and may type (write to the master) or
+// signal the child. A run still going after a minute is killed.
+PtyOutcome RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
+                    const std::function<void(pid_t, const std::string&, int)>& hook = {}) {
+  const termios fresh = FreshTerminalModes();
+  PtyChild child = StartProgramInPty(directory, arguments);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  int status = 0;
-  auto drain = [&] {
+  for (;;) {
+    pollfd fd{child.master, POLLIN, 0};
+    poll(&fd, 1, 2);
     char buffer[65536];
     ssize_t n;
-    while ((n = read(master, buffer, sizeof buffer)) > 0) outcome.terminal.append(buffer, static_cast<size_t>(n));
-  };
-  for (;;) {
-    pollfd fd{master, POLLIN, 0};
-    poll(&fd, 1, 2);
-    drain();
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);
-    if (hook) hook(pid, outcome.terminal, master);
+    while ((n = read(child.master, buffer, sizeof buffer)) > 0) child.screen.append(buffer, static_cast<size_t>(n));
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+      break;
+    if (std::chrono::steady_clock::now() > deadline) kill(child.pid, SIGKILL);
+    if (hook) hook(child.pid, child.screen, child.master);
   }
-  drain();
-  struct termios after {};
-  tcgetattr(slave, &after);
-  outcome.modesRestored = after.c_lflag == before.c_lflag && after.c_iflag == before.c_iflag &&
-                          after.c_oflag == before.c_oflag && after.c_cc[VMIN] == before.c_cc[VMIN] &&
-                          after.c_cc[VTIME] == before.c_cc[VTIME];
-  close(master);
-  close(slave);
+  PtyOutcome outcome;
+  const int status = FinishChild(child);
+  const termios after = TerminalModes(child);
+  outcome.modesRestored = after.c_lflag == fresh.c_lflag && after.c_iflag == fresh.c_iflag &&
+                          after.c_oflag == fresh.c_oflag && after.c_cc[VMIN] == fresh.c_cc[VMIN] &&
+                          after.c_cc[VTIME] == fresh.c_cc[VTIME];
+  outcome.terminal = child.screen;
   if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
