@@ -60,10 +60,9 @@ void SetAttribute(Terminal& t, int attribute) {
 // Blanks the whole terminal in attribute 7; every cell is then known.
 void StartFullRedraw(Screen& screen) {
   Terminal& t = screen.terminal;
-  if (!t.autowrapOff) {
-    t.frame += "\x1b[?7l";  // a glyph in the last column must not scroll
-    t.autowrapOff = true;
-  }
+  // A glyph in the last column must not scroll. Sent with every full
+  // redraw: the terminal may have been someone else's in between.
+  t.frame += "\x1b[?7l";
   t.shownAttribute = -1;
   SetAttribute(t, 7);
   t.frame += "\x1b[2J";

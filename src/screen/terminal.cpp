@@ -27,9 +27,12 @@ struct SavedTerminal {
   volatile sig_atomic_t active = 0;
   int fd = -1;
   termios modes{};
+  termios programModes{};  // set again when a stopped program goes on
   bool installed[kSignalCount] = {};
   struct sigaction previous[kSignalCount] = {};
   struct sigaction previousWinch {};
+  struct sigaction previousStop {};
+  bool stopInstalled = false;
 };
 SavedTerminal saved;
 volatile sig_atomic_t resized = 0;
@@ -57,6 +60,30 @@ void OnFatalSignal(int signal) {
 
 void OnResize(int) { resized = 1; }
 
+// Ctrl-C and the like reach the program as signals only while the
+// keyboard is not its standard input; Ctrl-Z there stops it. The shell
+// gets its modes back while the program is stopped, and the program its
+// own (and a full redraw) when it goes on.
+void OnStop(int signal) {
+  const int savedErrno = errno;
+  const bool wasActive = saved.active;
+  RestoreModes();
+  struct sigaction ours {};
+  sigaction(signal, &saved.previousStop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);  // stops here until SIGCONT
+  sigaction(signal, &ours, nullptr);
+  if (wasActive) {
+    tcsetattr(saved.fd, TCSANOW, &saved.programModes);
+    saved.active = 1;
+    resized = 1;
+  }
+  errno = savedErrno;
+}
+
 void InstallHandlers() {
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
@@ -75,6 +102,14 @@ void InstallHandlers() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &saved.previousWinch);
+  if (sigaction(SIGTSTP, nullptr, &saved.previousStop) == 0 &&
+      saved.previousStop.sa_handler != SIG_IGN) {
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    saved.stopInstalled = sigaction(SIGTSTP, &stop, nullptr) == 0;
+  }
 }
 
 void RemoveHandlers() {
@@ -83,6 +118,8 @@ void RemoveHandlers() {
     saved.installed[i] = false;
   }
   sigaction(SIGWINCH, &saved.previousWinch, nullptr);
+  if (saved.stopInstalled) sigaction(SIGTSTP, &saved.previousStop, nullptr);
+  saved.stopInstalled = false;
 }
 
 }  // namespace
@@ -103,8 +140,6 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
 
   saved.fd = fd;
   saved.modes = modes;
-  saved.active = 1;
-  InstallHandlers();
 
   termios raw = modes;
   raw.c_lflag &= ~(ICANON | ECHO | ECHONL);
@@ -116,6 +151,9 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
   // Reads never wait; ReadLine waits with poll.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  saved.programModes = raw;
+  saved.active = 1;
+  InstallHandlers();
   tcsetattr(fd, TCSANOW, &raw);
   UpdateTerminalSize(terminal, true);
   return true;

@@ -35,7 +35,6 @@ struct Terminal {
   // columns of 0 and an attribute of -1 mean "not known".
   std::vector<Cell> shown;  // by grid index
   bool fullRedraw = true;
-  bool autowrapOff = false;
   bool clearPending = false;  // cells beyond the grid still to be blanked
   int pendingScrolls = 0;     // grid scrolls since the last frame
   int pendingBells = 0;

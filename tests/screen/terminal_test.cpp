@@ -296,3 +296,110 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace lstchk
+
+namespace lstchk {
+namespace {
+
+TEST(ResizeTest, TheNextFrameAfterAResizeRedrawsEverythingWithinTheNewSize) {
+  PtyChild child = testing::StartInPty([](int report, int control) {
+    Screen screen;
+    OpenScreen(screen);
+    DrawSample(screen);
+    FlushScreen(screen);
+    Report(report, "drawn");
+    char go = 0;
+    if (read(control, &go, 1) != 1) return;
+    while (screen.terminal.width == 80) {  // until the resize is seen
+      FlushScreen(screen);
+      usleep(1000);
+    }
+    Report(report, "resized");
+    CloseScreen(screen);
+  });
+  ASSERT_EQ(testing::ReadReportLine(child), "drawn");
+  ASSERT_TRUE(testing::CollectUntil(child, "\x1b[21;34H"));
+  const size_t before = child.screen.size();
+  winsize size{};
+  size.ws_row = 20;
+  size.ws_col = 60;
+  ASSERT_EQ(ioctl(child.master, TIOCSWINSZ, &size), 0);
+  testing::SendControl(child, "!");
+  ASSERT_EQ(testing::ReadReportLine(child), "resized");
+  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
+  testing::FinishChild(child);
+
+  testing::VtScreen vt(20, 60);
+  Feed(vt, child.screen.substr(before));
+  EXPECT_TRUE(vt.unknown.empty());
+  Screen expected;
+  expected.outFd = -1;
+  expected.outputIsTerminal = true;
+  DrawSample(expected);
+  for (int r = 1; r <= 20; ++r) {
+    for (int c = 1; c <= 60; ++c) {
+      const Cell& cell = expected.cells[(r - 1) * 80 + (c - 1)];
+      ASSERT_EQ(vt.At(r, c).glyph, Cp437CodePoint(cell.character)) << r << "," << c;
+      ASSERT_EQ(CgaAttribute(vt.At(r, c)), cell.attribute) << r << "," << c;
+    }
+  }
+}
+
+// The program runs in a process group of its own in the foreground, so
+// that Ctrl-Z can stop it (an orphaned group would not stop); the child
+// plays the shell that waits for it.
+TEST(TerminalModesTest, AStoppedProgramLeavesTheModesToTheShellUntilItGoesOn) {
+  PtyOptions options;
+  options.inputIsTerminal = false;  // the signal keys stay on
+  PtyChild child = testing::StartInPty(
+      [](int report, int control) {
+        signal(SIGTTOU, SIG_IGN);
+        const pid_t program = fork();
+        if (program == 0) {
+          setpgid(0, 0);
+          while (tcgetpgrp(2) != getpgrp()) usleep(1000);
+          Screen screen;
+          OpenScreen(screen);
+          for (;;) {
+            PollKey(screen);
+            usleep(1000);
+          }
+        }
+        setpgid(program, program);
+        tcsetpgrp(2, program);
+        Report(report, "started");
+        int status = 0;
+        waitpid(program, &status, WUNTRACED);
+        Report(report, WIFSTOPPED(status) ? "stopped" : "not stopped");
+        char go = 0;
+        if (read(control, &go, 1) != 1) return;
+        tcsetpgrp(2, program);
+        kill(program, SIGCONT);
+        if (read(control, &go, 1) != 1) return;
+        kill(program, SIGTERM);
+        waitpid(program, &status, 0);
+        Report(report, "ended");
+      },
+      options);
+  const termios before = testing::TerminalModes(child);
+  ASSERT_EQ(testing::ReadReportLine(child), "started");
+  auto waitForRaw = [&child](bool raw) {
+    for (int i = 0; i < 5000; ++i) {
+      if (((testing::TerminalModes(child).c_lflag & ICANON) == 0) == raw) return true;
+      usleep(1000);
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitForRaw(true));
+  testing::TypeKeys(child, "\x1a");  // Ctrl-Z
+  ASSERT_EQ(testing::ReadReportLine(child), "stopped");
+  EXPECT_EQ(testing::TerminalModes(child).c_lflag, before.c_lflag);
+  testing::SendControl(child, "c");
+  EXPECT_TRUE(waitForRaw(true)) << "the program's modes are back when it goes on";
+  testing::SendControl(child, "t");
+  EXPECT_EQ(testing::ReadReportLine(child), "ended");
+  testing::FinishChild(child);
+  EXPECT_EQ(testing::TerminalModes(child).c_lflag, before.c_lflag);
+}
+
+}  // namespace
+}  // namespace lstchk
