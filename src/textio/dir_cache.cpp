@@ -14,7 +14,7 @@ namespace lstchk {
 namespace {
 
 constexpr int64_t kCoarseNanos = 2'000'000'000;
-constexpr size_t kMaxPrefixes = 4096;
+constexpr size_t kMaxPrefixes = 8192;  // slots
 
 int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
 
@@ -181,9 +181,14 @@ EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
 
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           Wanted wanted, EntryKind* kind) {
+  return FindEntry(cache, dir, name, UpperHash(name), wanted, kind);
+}
+
+const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
+                          uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
   int32_t first = dir.byUpper.Probe(
-      UpperHash(name), [&](int32_t entry) { return SameUpper(dir.entries[entry].name, name); });
+      upperHash, [&](int32_t entry) { return SameUpper(dir.entries[entry].name, name); });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
   EntryKind bestKind = EntryKind::kMissing;
@@ -250,22 +255,47 @@ CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
 
 }  // namespace
 
-CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, int64_t now) {
-  auto it = cache.prefixes.find(dirPart);
-  if (it != cache.prefixes.end()) {
-    ResolvedPrefix& memo = it->second;
-    if (memo.epoch == cache.epoch && now - memo.resolvedAt <= kRecheckNanos) {
-      if (memo.dir != nullptr) Refresh(cache, *memo.dir, now);
-      // A refresh that changed names may have changed what this part names.
-      if (memo.epoch == cache.epoch) return memo.dir;
-    }
+PrefixTable::Slot& PrefixTable::Find(std::string_view key, uint64_t hash) {
+  if (slots.empty()) slots.resize(64);
+  size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots[i];
+    if (!slot.used || (slot.hash == hash && slot.key == key)) return slot;
+  }
+}
+
+PrefixTable::Slot& PrefixTable::Add(std::string_view key, uint64_t hash) {
+  if ((used + 1) * 2 > slots.size()) {
+    std::vector<Slot> old;
+    old.swap(slots);
+    // Callers give names of their own choosing: past a bound the memo
+    // starts again rather than grow without end.
+    slots.resize(old.size() >= kMaxPrefixes ? 64 : old.size() * 2);
+    used = 0;
+    if (old.size() < kMaxPrefixes)
+      for (Slot& s : old)
+        if (s.used) Add(s.key, s.hash).value = s.value;
+  }
+  Slot& slot = Find(key, hash);
+  slot.used = true;
+  slot.hash = hash;
+  slot.key.assign(key);
+  ++used;
+  return slot;
+}
+
+CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash,
+                          int64_t now) {
+  PrefixTable::Slot& memo = cache.prefixes.Find(dirPart, dirHash);
+  if (memo.used && memo.value.epoch == cache.epoch && now - memo.value.resolvedAt <= kRecheckNanos) {
+    CachedDir* dir = memo.value.dir;
+    if (dir != nullptr) Refresh(cache, *dir, now);
+    // A refresh that changed names may have changed what this part names.
+    if (memo.value.epoch == cache.epoch) return dir;
   }
   CachedDir* dir = Walk(cache, dirPart, now);
-  if (it == cache.prefixes.end()) {
-    if (cache.prefixes.size() >= kMaxPrefixes) cache.prefixes.clear();
-    it = cache.prefixes.emplace(std::string(dirPart), ResolvedPrefix{}).first;
-  }
-  it->second = ResolvedPrefix{dir, now, cache.epoch};
+  PrefixTable::Slot& slot = memo.used ? memo : cache.prefixes.Add(dirPart, dirHash);
+  slot.value = ResolvedPrefix{dir, now, cache.epoch};
   return dir;
 }
 

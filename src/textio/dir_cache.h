@@ -62,9 +62,28 @@ struct ResolvedPrefix {
   uint64_t epoch = 0;
 };
 
+// The memo of directory parts: open addressing keyed by the exact bytes,
+// so that the common lookup hashes its name once and compares one key.
+struct PrefixTable {
+  struct Slot {
+    uint64_t hash = 0;
+    bool used = false;
+    std::string key;
+    ResolvedPrefix value;
+  };
+  std::vector<Slot> slots;
+  size_t used = 0;
+
+  // The slot for a key: its own, or the empty one where it belongs.
+  Slot& Find(std::string_view key, uint64_t hash);
+  // Stores a key into the empty slot Find gave, growing the table first
+  // when it is half full (which moves every slot).
+  Slot& Add(std::string_view key, uint64_t hash);
+};
+
 struct DirCache {
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
-  TextMap<ResolvedPrefix> prefixes;
+  PrefixTable prefixes;
   uint64_t epoch = 1;  // moves whenever some directory's names change
   std::string path;                  // scratch, kept to avoid allocation
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
@@ -94,7 +113,8 @@ CachedDir& DirNode(DirCache& cache, std::string_view path);
 void Refresh(DirCache& cache, CachedDir& dir, int64_t now);
 // The directory that a DOS directory part names, each component matched
 // case-insensitively, the exact name first; memoised for 50 ms.
-CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, int64_t now);
+CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash,
+                          int64_t now);
 // The kind of an entry after links (one stat for kUnknown).
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry);
 
@@ -104,6 +124,9 @@ enum class Wanted { kFile, kDirectory, kNotDirectory };
 // Needs a listed directory. The kind found is stored in *kind.
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           Wanted wanted, EntryKind* kind);
+// The same, with the name's UpperHash already known.
+const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
+                          uint64_t upperHash, Wanted wanted, EntryKind* kind);
 // Closes the held file, if any.
 void DropHeld(DirCache& cache);
 // The program's own change in a directory: its names are read again at once

@@ -1,5 +1,7 @@
 #include "textio/dos_name.h"
 
+#include <cstring>
+
 namespace lstchk {
 
 namespace {
@@ -49,6 +51,64 @@ bool HasWildcards(std::string_view component) {
   for (char c : component)
     if (c == '?' || c == '*') return true;
   return false;
+}
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t Load(const char* p, size_t n) {
+  uint64_t v = 0;
+  std::memcpy(&v, p, n);
+  return v;
+}
+
+// Bytes a to z of a word become A to Z, all eight at once.
+uint64_t UpperWord(uint64_t x) {
+  uint64_t low7 = x & ~kHighBits;
+  uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
+  uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;
+  uint64_t lower = atLeastA & ~aboveZ & ~x & kHighBits;
+  return x - (lower >> 2);
+}
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+template <bool kUpper>
+uint64_t WordHash(std::string_view s) {
+  uint64_t h = s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w = Load(s.data() + i, 8);
+    h = Mix(h, kUpper ? UpperWord(w) : w);
+  }
+  if (size_t rest = s.size() - i) {
+    // The last word of a longer name is read whole and shifted, which is
+    // cheaper than a copy of a varying length.
+    uint64_t w = s.size() >= 8 ? Load(s.data() + s.size() - 8, 8) >> (64 - 8 * rest)
+                               : Load(s.data() + i, rest);
+    h = Mix(h, kUpper ? UpperWord(w) : w);
+  }
+  return Mix(h, 0);
+}
+
+}  // namespace
+
+uint64_t BytesHash(std::string_view s) { return WordHash<false>(s); }
+uint64_t UpperHash(std::string_view s) { return WordHash<true>(s); }
+
+NameScan ScanName(std::string_view name) {
+  NameScan scan;
+  scan.dirLength = DirPartLength(name);
+  std::string_view last = name.substr(scan.dirLength);
+  scan.dirHash = BytesHash(name.substr(0, scan.dirLength));
+  scan.lastHash = UpperHash(last);
+  scan.wildcards = HasWildcards(last);
+  return scan;
 }
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {

@@ -3,6 +3,7 @@
 #ifndef LSTCHK_TEXTIO_DOS_NAME_H
 #define LSTCHK_TEXTIO_DOS_NAME_H
 
+#include <cstdint>
 #include <string_view>
 
 namespace lstchk {
@@ -41,6 +42,20 @@ bool HasWildcards(std::string_view component);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 inline char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Hashes of names, eight bytes a step: exact, and over the upper-cased
+// bytes (case-insensitive by construction).
+uint64_t BytesHash(std::string_view s);
+uint64_t UpperHash(std::string_view s);
+
+// What a lookup needs to know of a name.
+struct NameScan {
+  size_t dirLength = 0;     // DirPartLength
+  uint64_t dirHash = 0;     // BytesHash of the directory part
+  uint64_t lastHash = 0;    // UpperHash of the last component
+  bool wildcards = false;   // HasWildcards of the last component
+};
+NameScan ScanName(std::string_view name);
 
 }  // namespace lstchk
 

@@ -55,7 +55,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
   int64_t now = MonotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
-  bool pattern = HasWildcards(at.last);
+  bool pattern = at.pattern;
   if (!at.dir->listed) {
     if (pattern) return Answer::kNo;
     std::string path;
@@ -64,7 +64,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
   const DirEntry* found = nullptr;
   if (!pattern) {
     EntryKind kind;
-    found = FindEntry(cache, *at.dir, at.last, Wanted::kFile, &kind);
+    found = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
   } else {
     for (const DirEntry& entry : at.dir->entries)
       if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile) {
@@ -98,7 +98,7 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
   ReadAgain(cache, *at.dir, now);
   std::vector<std::string> doomed;
   std::string path;
-  if (!HasWildcards(at.last)) {
+  if (!at.pattern) {
     if (Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile) doomed.push_back(path);
   } else if (at.dir->listed) {
     for (const DirEntry& entry : at.dir->entries)

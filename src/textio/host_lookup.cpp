@@ -20,8 +20,9 @@ EntryKind KindOfPath(const std::string& path, struct stat* st) {
 }  // namespace
 
 Located Locate(DirCache& cache, std::string_view name, int64_t now) {
-  size_t cut = DirPartLength(name);
-  return Located{ResolveDirPart(cache, name.substr(0, cut), now), name.substr(cut)};
+  NameScan scan = ScanName(name);
+  return Located{ResolveDirPart(cache, name.substr(0, scan.dirLength), scan.dirHash, now),
+                 name.substr(scan.dirLength), scan.lastHash, scan.wildcards};
 }
 
 void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {
@@ -36,13 +37,14 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
     return KindOfPath(*path, &st);
   }
   EntryKind kind = EntryKind::kMissing;
-  if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, wanted, &kind)) {
+  if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind)) {
     *path = JoinPath(at.dir->path, e->name);
     return kind;
   }
   *path = JoinPath(at.dir->path, at.last);
   for (Wanted other : {Wanted::kNotDirectory, Wanted::kDirectory})
-    if (other != wanted && FindEntry(cache, *at.dir, at.last, other, &kind)) return kind;
+    if (other != wanted && FindEntry(cache, *at.dir, at.last, at.lastHash, other, &kind))
+      return kind;
   return EntryKind::kMissing;
 }
 

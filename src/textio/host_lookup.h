@@ -26,6 +26,8 @@ inline bool Vanished(int err) { return err == ENOENT || err == ENOTDIR; }
 struct Located {
   CachedDir* dir = nullptr;  // nullptr: the directory part does not resolve
   std::string_view last;     // the last component as written
+  uint64_t lastHash = 0;     // its UpperHash
+  bool pattern = false;      // it holds wildcards
 };
 
 Located Locate(DirCache& cache, std::string_view name, int64_t now);

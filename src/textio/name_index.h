@@ -13,13 +13,6 @@
 
 namespace lstchk {
 
-// FNV-1a over the upper-cased bytes: case-insensitive by construction.
-inline uint64_t UpperHash(std::string_view name) {
-  uint64_t h = 14695981039346656037ull;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(UpperByte(c))) * 1099511628211ull;
-  return h;
-}
-
 inline bool SameUpper(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
