@@ -112,7 +112,8 @@ CachedDir& DirNode(DirCache& cache, std::string_view path);
 // Brings a node up to date by the rules above.
 void Refresh(DirCache& cache, CachedDir& dir, int64_t now);
 // The directory that a DOS directory part names, each component matched
-// case-insensitively, the exact name first; memoised for 50 ms.
+// case-insensitively, the exact name first; memoised for 50 ms under the
+// part's BytesHash.
 CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash,
                           int64_t now);
 // The kind of an entry after links (one stat for kUnknown).
