@@ -163,8 +163,13 @@ void PrintText(Screen& screen, const Text& text) {
 }
 
 void PrintLine(Screen& screen, const Text& text) {
-  PrintText(screen, text);
-  PrintText(screen, "\r\n");
+  if (OutputIsTerminal(screen)) {
+    PrintText(screen, text);
+    PrintText(screen, "\r\n");
+    return;
+  }
+  const Text line = text + "\r\n";  // one write for the whole line
+  WriteToOutput(screen.outFd, line.data(), line.size());
 }
 
 void RenderSoon(Screen& screen) {

@@ -52,7 +52,8 @@ void OpenScreen(Screen& screen);
 // The screen stays as drawn. Safe to call more than once.
 void CloseScreen(Screen& screen);
 
-// Every cell blank in attribute 7, cursor at row 1, column 1.
+// Every cell blank in attribute 7, over 25 rows or the terminal's row
+// count when it has more; cursor at row 1, column 1.
 void ClearScreen(Screen& screen);
 // Stores the bytes of the text, each as its glyph with the low byte of the
 // attribute, into consecutive cells from (row, column) by the row-major
@@ -62,12 +63,24 @@ void WriteAt(Screen& screen, const Text& text, int row, int column,
              int attribute);
 void PlaceCursor(Screen& screen, int row, int column);
 
-// A line from the standard input, at most 127 bytes, echoed, then CR LF.
-// At the end of the input it gives what it gathered and sets inputEnded.
+// A line from the standard input, at most 127 bytes, echoed (as PrintText
+// shows it), then CR LF. From the keyboard: typing, Backspace (DEL or BS)
+// and Enter (CR or LF); the 128th character is refused with a bell; Ctrl-C
+// is the break, which restores the terminal and ends the program by
+// SIGINT. From a redirected input: bytes up to CR, LF or CR LF, the first
+// 127 kept and the rest of the line dropped, no byte read past the line
+// end. At the end of the input it gives what it gathered and sets
+// inputEnded. The screen is brought up to date before it waits.
 Text ReadLine(Screen& screen);
 // Never waits: empty with no key waiting, else one key (an extended key is
-// the byte 0 and its PC scan code).
+// the byte 0 and its PC scan code; Esc is 27, Ctrl-C is 3). From a
+// redirected input, one byte when one is waiting; after the end of that
+// input it makes no more system calls. Lets the renderer send what changed.
 Text PollKey(Screen& screen);
+// The bytes unchanged to the standard output with write(2); when that is
+// the terminal, into the grid at the cursor instead (CR, LF, BS, TAB and
+// BEL act, LF at the bottom row scrolls, every other byte shows as its
+// glyph in the cell's attribute).
 void PrintText(Screen& screen, const Text& text);
 void PrintLine(Screen& screen, const Text& text);
 
