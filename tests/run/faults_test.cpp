@@ -93,11 +93,12 @@ struct Outcome {
 };
 
 // Runs the program in the directory with the standard input on /dev/null
-// and the standard output in a file, calling whileRunning about every
+// and the standard output in a file (or on outputFd), calling whileRunning
+// about every
 // millisecond until it ends. A run that has not ended after two minutes
 // is killed, so that a hang fails the test instead of stalling it.
 Outcome Spawn(const std::string& directory, const std::vector<std::string>& arguments,
-              const std::function<void(pid_t)>& whileRunning = {}) {
+              const std::function<void(pid_t)>& whileRunning = {}, int outputFd = -1) {
   TempDir streams;
   const std::string outPath = streams.Path("stdout");
   std::vector<std::string> argvStore{LSTCHK_BINARY};
@@ -110,11 +111,15 @@ Outcome Spawn(const std::string& directory, const std::vector<std::string>& argu
   if (pid == 0) {
     setsid();
     int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // As from a shell: SIGPIPE as the system has it, not as the test has it.
+    signal(SIGPIPE, SIG_DFL);
+    int out = outputFd >= 0 ? outputFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || chdir(directory.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    close(in);
+    close(out);
     execv(argv[0], argv.data());
     _exit(127);
   }
@@ -249,6 +254,31 @@ TEST(Faults, FullTrashLeavesTheNewListingWhole) {
   board.Run({"MASTER.FMS", "NEW.FMS", "/dev/full"});
 
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry(), FoundEntry()}));
+}
+
+// The standard output is only for the operator: when it fails, on a full
+// disk or a pipe nobody reads, the run still completes its files.
+TEST(Faults, FailingStandardOutputChangesNothing) {
+  for (const char* output : {"/dev/full", "closed pipe"}) {
+    SCOPED_TRACE(output);
+    Board board;
+    Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP")}));
+    const FileState before = StateOf(board.Path(board.listingFile));
+    int fds[2] = {-1, -1};
+    if (std::string(output) == "/dev/full") {
+      fds[1] = open("/dev/full", O_WRONLY);
+    } else {
+      ASSERT_EQ(pipe(fds), 0);
+      close(fds[0]);  // nobody reads: writes fail with EPIPE
+    }
+    ASSERT_GE(fds[1], 0);
+    Outcome outcome = Spawn(board.Path(), {}, {}, fds[1]);
+    close(fds[1]);
+    EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
+    EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry()}));
+    EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({ListedEntry("MISSING.ZIP")}));
+    EXPECT_TRUE(ListingKept(board, before));
+  }
 }
 
 // --- Outputs that cannot be created --------------------------------------
@@ -645,8 +675,8 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   EXPECT_TRUE(ListingKept(board, before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGHUP"); });
+INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Ctrl-C typed at a setup prompt is the break: the program ends by SIGINT
 // and the terminal gets its modes back.
