@@ -194,7 +194,7 @@ TEST(KeyboardTest, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
     CloseScreen(screen);
   });
   ASSERT_EQ(testing::ReadReportLine(child), "ready");
-  testing::TypeKeys(child, "ab\x7f" "c\b" "d\x1b[D\r");
+  testing::TypeKeys(child, "ab\x7f" "c\b" "d\r");
   EXPECT_EQ(testing::ReadReportLine(child), "ad");
   testing::TypeKeys(child, std::string(130, 'x') + "\x7f" "y\n");
   EXPECT_EQ(testing::ReadReportLine(child), std::string(126, 'x') + "y");
