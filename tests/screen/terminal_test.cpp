@@ -53,6 +53,25 @@ void DrawSample(Screen& screen) {
   PlaceCursor(screen, 21, 34);
 }
 
+// Every cell the terminal shows within its size has the glyph and the
+// colours of the grid's cell; columns beyond the grid are blank.
+void ExpectShownAsGrid(const testing::VtScreen& vt, const Screen& grid, bool utf8) {
+  for (int r = 1; r <= std::min(vt.rows, grid.rows); ++r) {
+    for (int col = 1; col <= vt.columns; ++col) {
+      const testing::VtCell& shown = vt.At(r, col);
+      if (col > 80) {
+        ASSERT_EQ(shown.glyph, U' ') << "row " << r << ", column " << col;
+        continue;
+      }
+      const Cell& cell = grid.cells[(r - 1) * 80 + (col - 1)];
+      const char32_t glyph = utf8 ? Cp437CodePoint(cell.character)
+                                  : static_cast<char32_t>(Cp437AsciiStandIn(cell.character));
+      ASSERT_EQ(shown.glyph, glyph) << "row " << r << ", column " << col;
+      ASSERT_EQ(CgaAttribute(shown), cell.attribute) << "row " << r << ", column " << col;
+    }
+  }
+}
+
 struct DrawCase {
   const char* name;
   const char* locale;
@@ -94,20 +113,7 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
   EXPECT_TRUE(vt.unknown.empty()) << vt.unknown.size() << " unknown controls, first "
                                   << (vt.unknown.empty() ? "" : vt.unknown[0].substr(1));
   const bool utf8 = std::string(c.locale) != "C";
-  for (int r = 1; r <= std::min(c.rows, expected.rows); ++r) {
-    for (int col = 1; col <= c.columns; ++col) {
-      const testing::VtCell& shown = vt.At(r, col);
-      if (col > 80) {  // beyond the grid: blank
-        ASSERT_EQ(shown.glyph, U' ') << r << "," << col;
-        continue;
-      }
-      const Cell& cell = expected.cells[(r - 1) * 80 + (col - 1)];
-      const char32_t glyph = utf8 ? Cp437CodePoint(cell.character)
-                                  : static_cast<char32_t>(Cp437AsciiStandIn(cell.character));
-      ASSERT_EQ(shown.glyph, glyph) << "row " << r << ", column " << col;
-      ASSERT_EQ(CgaAttribute(shown), cell.attribute) << "row " << r << ", column " << col;
-    }
-  }
+  ExpectShownAsGrid(vt, expected, utf8);
   EXPECT_EQ(vt.row, std::min(21, c.rows));
   EXPECT_EQ(vt.column, std::min(34, c.columns));
   EXPECT_TRUE(vt.autowrap);
@@ -335,18 +341,39 @@ TEST(ResizeTest, TheNextFrameAfterAResizeRedrawsEverythingWithinTheNewSize) {
   expected.outFd = -1;
   expected.outputIsTerminal = true;
   DrawSample(expected);
-  for (int r = 1; r <= 20; ++r) {
-    for (int c = 1; c <= 60; ++c) {
-      const Cell& cell = expected.cells[(r - 1) * 80 + (c - 1)];
-      ASSERT_EQ(vt.At(r, c).glyph, Cp437CodePoint(cell.character)) << r << "," << c;
-      ASSERT_EQ(CgaAttribute(vt.At(r, c)), cell.attribute) << r << "," << c;
-    }
-  }
+  ExpectShownAsGrid(vt, expected, true);
 }
 
-// The program runs in a process group of its own in the foreground, so
-// that Ctrl-Z can stop it (an orphaned group would not stop); the child
-// plays the shell that waits for it.
+TEST(PrintTextTest, PrintedLinesScrollTheTerminalAsTheGrid) {
+  auto print = [](Screen& screen) {
+    ClearScreen(screen);
+    WriteAt(screen, "kept on row 25 until it scrolls", 25, 40, 0x1E);
+    for (int i = 1; i <= 40; ++i) {
+      PrintLine(screen, "line " + std::to_string(i) + (i % 7 == 0 ? Text(85, '=') : ""));
+      if (i % 3 == 0) FlushScreen(screen);  // one to several scrolls a frame
+    }
+    PrintText(screen, "end");
+  };
+  PtyChild child = testing::StartInPty([&print](int, int) {
+    Screen screen;
+    OpenScreen(screen);
+    print(screen);
+    CloseScreen(screen);
+  });
+  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
+  testing::FinishChild(child);
+  testing::VtScreen vt(25, 80);
+  Feed(vt, child.screen);
+  EXPECT_TRUE(vt.unknown.empty());
+  Screen expected;
+  expected.outFd = -1;
+  expected.outputIsTerminal = true;
+  print(expected);
+  ExpectShownAsGrid(vt, expected, true);
+  EXPECT_EQ(vt.row, 25);
+  EXPECT_EQ(vt.column, 4);
+}
+
 TEST(TerminalModesTest, AStoppedProgramLeavesTheModesToTheShellUntilItGoesOn) {
   PtyOptions options;
   options.inputIsTerminal = false;  // the signal keys stay on
