@@ -371,6 +371,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A FIFO bearing an entry's name is no file: the entry is missing.
         SpecialFileCase{"FifoInDownloadDirectory", [](const Board& b) { MakeFifo(b, "dl1/PIPE.ZIP"); }, {},
                         "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
+        // Links are followed to what they name, and that is no file either.
+        SpecialFileCase{"LinkToFifoInDownloadDirectory",
+                        [](const Board& b) {
+                          MakeFifo(b, "a.fifo");
+                          ASSERT_EQ(symlink("../a.fifo", b.Path("dl1/PIPE.ZIP").c_str()), 0);
+                        },
+                        {}, "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
+        SpecialFileCase{"LinkToDeviceInDownloadDirectory",
+                        [](const Board& b) { ASSERT_EQ(symlink("/dev/zero", b.Path("dl1/PIPE.ZIP").c_str()), 0); },
+                        {}, "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
         SpecialFileCase{"NullDeviceAsTrash", [](const Board&) {}, {"MASTER.FMS", "NEW.FMS", "/dev/null"},
                         "/DEV/NULL contains a list of files not found.", ""}),
     [](const auto& info) { return std::string(info.param.name); });
