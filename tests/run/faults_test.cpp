@@ -94,9 +94,8 @@ struct Outcome {
 
 // Runs the program in the directory with the standard input on /dev/null
 // and the standard output in a file (or on outputFd), calling whileRunning
-// about every
-// millisecond until it ends. A run that has not ended after two minutes
-// is killed, so that a hang fails the test instead of stalling it.
+// about every millisecond until it ends. A run that has not ended after two
+// minutes is killed, so that a hang fails the test instead of stalling it.
 Outcome Spawn(const std::string& directory, const std::vector<std::string>& arguments,
               const std::function<void(pid_t)>& whileRunning = {}, int outputFd = -1) {
   TempDir streams;
@@ -118,8 +117,8 @@ Outcome Spawn(const std::string& directory, const std::vector<std::string>& argu
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
-    close(in);
-    close(out);
+    if (in > 2) close(in);
+    if (out > 2) close(out);
     execv(argv[0], argv.data());
     _exit(127);
   }
