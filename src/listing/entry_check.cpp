@@ -26,12 +26,13 @@ bool IsPlainName(const Text& lookupName) {
 bool FindInto(Run& run, const Text& lookupName, Text& candidate) {
   if (!IsPlainName(lookupName)) return false;
   const int last = std::min<int>(run.settings.directoryCount, kMaxDirectories);
-  for (int slot = 1; slot <= last; ++slot) {
-    candidate.assign(run.settings.downloadDirs[slot]);
-    candidate.append(lookupName);
-    if (FileExists(run.files, candidate)) return true;
-  }
-  return false;
+  if (last < 1) return false;
+  // The same answer as FileExists on each directory + name in slot order.
+  const int at = FindFirstExisting(run.files, &run.settings.downloadDirs[1], last, lookupName);
+  if (at < 0) return false;
+  candidate.assign(run.settings.downloadDirs[at + 1]);
+  candidate.append(lookupName);
+  return true;
 }
 
 void ShowNotFound(Screen& screen, const Text& lookupName) {

@@ -81,11 +81,20 @@ struct PrefixTable {
   Slot& Add(std::string_view key, uint64_t hash);
 };
 
+// One directory prefix of a list looked through again and again (the
+// download directories), with the resolution the memo gave it.
+struct ListedPrefix {
+  std::string key;  // the prefix as written
+  ResolvedPrefix value;
+};
+
 struct DirCache {
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
+  std::vector<ListedPrefix> listPrefixes;  // by position in the list
   uint64_t epoch = 1;  // moves whenever some directory's names change
   std::string path;                  // scratch, kept to avoid allocation
+  std::string joined;                // scratch: a prefix and a name
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
 
   // The file a FileExists found, opened to confirm it is there, held for
@@ -120,6 +129,12 @@ CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t di
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry);
 
 enum class Wanted { kFile, kDirectory, kNotDirectory };
+// ResolveDirPart for a prefix of a list, answered from its copy in `memo`
+// while the copy is as good as the memo's own entry (the same epoch, under
+// 50 ms old); *touched tells whether the answer cost any system call.
+CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view prefix,
+                         int64_t now, bool* touched);
+
 // The entry matching a component among the entries of the wanted kind: the
 // exact name, else the case-insensitive match that sorts first by bytes.
 // Needs a listed directory. The kind found is stored in *kind.

@@ -115,6 +115,11 @@ bool FileExists(Files& files, const Text& name) {
   return HostFileExists(files.fs, name);
 }
 
+int FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
+  files.lastError = kNoError;
+  return HostFindFirstExisting(files.fs, prefixes, count, name);
+}
+
 int64_t FileSize(Files& files, int number) {
   files.lastError = kNoError;
   OpenFile* file = Opened(files, number);

@@ -79,6 +79,10 @@ bool WriteFailed(const Files& files, int number);
 // True when at least one regular file matches the name, which may hold
 // the wildcards ? and * in its last component. Never records an error.
 bool FileExists(Files& files, const Text& name);
+// The position (0 to count - 1) of the first of prefixes[i] + name that
+// FileExists accepts, tried in order, or -1: the same answers, without
+// building the names that are not there. Never records an error.
+int FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name);
 // Length in bytes of the open file, 64-bit; 0 on failure.
 int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the

@@ -89,6 +89,62 @@ bool HostFileExists(HostFs& fs, std::string_view name) {
   return answer == Answer::kYes;
 }
 
+namespace {
+
+bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name) {
+  DirCache& cache = *fs.cache;
+  cache.joined.assign(prefix);
+  cache.joined.append(name);
+  return HostFileExists(fs, cache.joined);
+}
+
+// A name that, joined to a prefix ending in a separator, is the last
+// component of the result and names no pattern: the cases the lookup by
+// directory answers the same as the lookup by path.
+bool IsLookupComponent(std::string_view name) {
+  for (char c : name)
+    if (IsSeparator(c) || c == '?' || c == '*' || c == '\0') return false;
+  return !name.empty();
+}
+
+}  // namespace
+
+int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
+                          std::string_view name) {
+  DirCache& cache = *fs.cache;
+  if (!IsLookupComponent(name)) {
+    for (int i = 0; i < count; ++i)
+      if (TryJoined(fs, prefixes[i], name)) return i;
+    return -1;
+  }
+  if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
+  const uint64_t hash = UpperHash(name);
+  // Between system calls the clock moves by less than its own step.
+  int64_t now = MonotonicNow();
+  for (int i = 0; i < count; ++i) {
+    const std::string& prefix = prefixes[i];
+    if (prefix.empty() || !IsSeparator(prefix.back())) {
+      bool yes = TryJoined(fs, prefix, name);
+      if (yes) return i;
+      now = MonotonicNow();
+      continue;
+    }
+    bool touched;
+    CachedDir* dir = ResolveListed(cache, cache.listPrefixes[i], prefix, now, &touched);
+    if (touched) now = MonotonicNow();
+    if (dir == nullptr) continue;
+    if (dir->listed) {
+      EntryKind kind;
+      if (FindEntry(cache, *dir, name, hash, Wanted::kFile, &kind) == nullptr) continue;
+    }
+    // Found (or not listable): the common lookup confirms it and holds the
+    // file for its measurement.
+    if (TryJoined(fs, prefix, name)) return i;
+    now = MonotonicNow();
+  }
+  return -1;
+}
+
 int HostDeleteFiles(HostFs& fs, std::string_view name) {
   DirCache& cache = *fs.cache;
   int64_t now = MonotonicNow();

@@ -40,6 +40,13 @@ int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd);
 // its name is held open for an HostOpenForReading of the same name within
 // 50 ms, which then costs no further system call.
 bool HostFileExists(HostFs& fs, std::string_view name);
+// The position (0 to count - 1) of the first prefix for which
+// HostFileExists(prefix + name) holds, trying them in order, or -1. Each
+// prefix ending in a separator is resolved from a memo kept by position,
+// and the name is hashed once and looked for in each directory's names;
+// any other case is tried as HostFileExists itself would try it.
+int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
+                          std::string_view name);
 // Closes the file held by HostFileExists, if any.
 void HostReleaseHeld(HostFs& fs);
 // Deletes the matching regular files in the order their directory lists

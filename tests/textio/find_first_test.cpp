@@ -1,0 +1,168 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "textio/files.h"
+
+namespace lstchk {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+Text Dos(const std::string& path) {
+  Text name = UpperCase(path);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+// The answer by the path of each candidate, on a cache of its own.
+int ByCandidates(const std::vector<Text>& prefixes, const Text& name) {
+  Files files;
+  for (size_t i = 0; i < prefixes.size(); ++i)
+    if (FileExists(files, prefixes[i] + name)) return static_cast<int>(i);
+  return -1;
+}
+
+int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
+  return FindFirstExisting(files, prefixes.data(), static_cast<int>(prefixes.size()), name);
+}
+
+int64_t SizeOf(Files& files, const Text& name) {
+  OpenForReading(files, name, 4);
+  int64_t size = FileSize(files, 4);
+  CloseFile(files, 4);
+  return size;
+}
+
+void InAnotherProcess(const std::function<void()>& change) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    change();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+void Wait100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+
+TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
+  TempDir dir;
+  WriteFile(dir.Path("a/x.zip"), "");
+  WriteFile(dir.Path("ax.zip"), "");  // what the prefix ".../A" and "X.ZIP" name
+  WriteFile(dir.Path("b/X.ZIP"), "");
+  WriteFile(dir.Path("b/x.zip"), "");
+  WriteFile(dir.Path("u/x.zip"), "");
+  ASSERT_EQ(mkdir(dir.Path("c").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(dir.Path("c/dir.zip").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("../a/x.zip", dir.Path("c/l.zip").c_str()), 0);
+  ASSERT_EQ(symlink("gone.zip", dir.Path("c/d.zip").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.Path("c/f.zip").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir.Path("u").c_str(), 0311), 0);  // searchable, not listable
+  const Text a = Dos(dir.Path("a/")), b = Dos(dir.Path("b/")), c = Dos(dir.Path("c/"));
+  const Text none = Dos(dir.Path("none/"));
+  struct Case {
+    std::vector<Text> prefixes;
+    Text name;
+    int first;
+  } cases[] = {
+      {{none, c, b, a}, "X.ZIP", 2},
+      {{none, c, b, a}, "x.Zip", 2},
+      {{a, c}, "L.ZIP", 1},                      // a link to a file
+      {{c, a}, "D.ZIP", -1},                     // a dangling link
+      {{c}, "DIR.ZIP", -1},
+      {{c}, "F.ZIP", -1},                        // a FIFO
+      {{Dos(dir.Path("a")), a}, "X.ZIP", 0},     // no separator after the prefix
+      {{"C:" + Dos(dir.Path("a")), a}, "X.ZIP", 0},
+      {{"C:" + b, a}, "X.ZIP", 0},
+      {{dir.Path("a") + "/", b}, "X.ZIP", 0},
+      {{none, c, a}, "X.*", 2},
+      {{none, c, a}, "*.ZIP", 1},
+      {{a, b}, "?.ZIP", 0},
+      {{a, b}, Text("X.ZIP\0", 6), -1},
+      {{a, b}, "", -1},
+      {{a, b}, "X.ZIP\\", -1},
+      {{a, b}, "..\\B\\X.ZIP", 0},
+      {{b, dir.Path("u/")}, "x.zip", 0},
+      {{dir.Path("u/"), b}, "x.zip", 0},         // an exact name in a directory not listed
+      {{}, "X.ZIP", -1},
+  };
+  Files files;  // one cache for the whole table, as in a run
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::PrintToString(k.name));
+    EXPECT_EQ(FindFirst(files, k.prefixes, k.name), k.first);
+    EXPECT_EQ(ByCandidates(k.prefixes, k.name), k.first);
+  }
+  chmod(dir.Path("u").c_str(), 0755);
+}
+
+TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
+  TempDir dir;
+  WriteFile(dir.Path("b/X.ZIP"), "12");
+  WriteFile(dir.Path("b/x.zip"), "1234");
+  WriteFile(dir.Path("b/x.Zip"), "123456");
+  const std::vector<Text> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/"))};
+  Files files;
+  for (auto [name, size] : {std::pair<Text, int64_t>{"x.Zip", 6}, {"x.zip", 4}, {"X.zIP", 2}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(FindFirst(files, prefixes, name), 1);
+    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);
+  }
+}
+
+TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
+  for (bool oldDirectories : {true, false}) {
+    SCOPED_TRACE(oldDirectories ? "old directories" : "directories changed this second");
+    TempDir dir;
+    WriteFile(dir.Path("a/other.zip"), "");
+    WriteFile(dir.Path("b/other.zip"), "");
+    if (oldDirectories) {
+      timespec hourAgo[2];
+      clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
+      hourAgo[0].tv_sec -= 3600;
+      hourAgo[1] = hourAgo[0];
+      for (const char* d : {"a", "b", ""})
+        ASSERT_EQ(utimensat(AT_FDCWD, dir.Path(d).c_str(), hourAgo, 0), 0);
+    }
+    const std::vector<Text> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
+                                        Dos(dir.Path("b/"))};
+    Files files;
+    // The second lookup finds every directory read and nothing changed.
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
+    InAnotherProcess([&] { WriteFile(dir.Path("later/new.zip"), ""); });
+    Wait100ms();
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 0);  // a directory that came since
+    InAnotherProcess([&] {
+      unlink(dir.Path("later/new.zip").c_str());
+      rmdir(dir.Path("later").c_str());
+    });
+    Wait100ms();
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
+    InAnotherProcess([&] { WriteFile(dir.Path("b/new.zip"), ""); });
+    Wait100ms();
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 2);
+
+    OpenForWriting(files, prefixes[1] + "NEW.ZIP", 5);
+    CloseFile(files, 5);
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 1);
+    DeleteFiles(files, prefixes[1] + "NEW.ZIP");
+    DeleteFiles(files, prefixes[2] + "NEW.ZIP");
+    EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
+  }
+}
+
+}  // namespace
+}  // namespace lstchk
