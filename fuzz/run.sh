@@ -14,7 +14,7 @@ build=${FUZZ_BUILD_DIR:-build/fuzz}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(readers classify process_line text_to_int command_tail settings)
+  targets=(readers classify process_line text_to_int command_tail settings screen)
 fi
 
 cmake --preset fuzz -B "$build" >/dev/null
