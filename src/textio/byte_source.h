@@ -28,8 +28,9 @@ struct ByteSource {
   size_t cap = sizeof(first);
   char* buf = first;
   std::unique_ptr<char[]> grown;
-  // Big enough that a listing line and the byte after it come in one read.
-  char first[4096];
+  // Big enough that a listing line and the byte after it come in one read;
+  // a longer line takes bigger reads after the first.
+  char first[512];
 
   int64_t Position() const { return base + static_cast<int64_t>(at); }
   // Why no byte came: the read failure's number, or 62 for the end.

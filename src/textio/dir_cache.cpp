@@ -140,6 +140,12 @@ int64_t MonotonicNow() {
   return Nanos(t);
 }
 
+int64_t PreciseNow() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return Nanos(t);
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string path;
   path.reserve(dir.size() + name.size() + 1);

@@ -102,6 +102,8 @@ struct DirCache {
   int heldFd = -1;
   std::string heldName;
   int64_t heldAt = 0;
+  int64_t heldSize = 0;  // its length when it was opened
+  int64_t heldMeasuredAt = 0;  // PreciseNow
 
   DirCache() = default;
   DirCache(const DirCache&) = delete;
@@ -112,6 +114,8 @@ struct DirCache {
 constexpr int64_t kRecheckNanos = 50'000'000;
 
 int64_t MonotonicNow();
+// To the nanosecond, for what the 4 ms steps of MonotonicNow are too coarse.
+int64_t PreciseNow();
 
 // "" joined with a name is the name itself (the working directory).
 std::string JoinPath(std::string_view dir, std::string_view name);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "textio/dir_cache.h"
+
 namespace lstchk {
 
 namespace {
@@ -34,18 +36,22 @@ bool MayOpen(Files& files, int number) {
   return true;
 }
 
-void Take(Files& files, int number, int error, int fd, bool forWriting) {
+void Take(Files& files, int number, int error, int fd, bool forWriting,
+          OpenMeasure opened = {}) {
   files.lastError = error;
-  if (error == kNoError) files.table[number] = OpenFile{fd, forWriting, 0, false};
+  if (error == kNoError) files.table[number] = OpenFile{fd, forWriting, 0, false, opened};
 }
+
+constexpr int64_t kFreshMeasureNanos = 1'000'000;
 
 }  // namespace
 
 void OpenForReading(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
   int fd = -1;
-  int error = HostOpenForReading(files.fs, name, &fd);
-  Take(files, number, error, fd, false);
+  OpenMeasure opened;
+  int error = HostOpenForReading(files.fs, name, &fd, &opened);
+  Take(files, number, error, fd, false, opened);
 }
 
 void OpenForWriting(Files& files, const Text& name, int number) {
@@ -124,6 +130,9 @@ int64_t FileSize(Files& files, int number) {
   files.lastError = kNoError;
   OpenFile* file = Opened(files, number);
   if (file == nullptr) return 0;
+  const OpenMeasure opened = file->opened;
+  file->opened = OpenMeasure{};
+  if (opened.size >= 0 && PreciseNow() - opened.at <= kFreshMeasureNanos) return opened.size;
   struct stat st;
   if (fstat(file->fd, &st) != 0) {
     files.lastError = ErrorNumberOf(errno);

@@ -39,6 +39,8 @@ Answer Confirm(DirCache& cache, const CachedDir& dir, std::string_view name, boo
     cache.heldFd = fd;
     cache.heldName.assign(name);
     cache.heldAt = now;
+    cache.heldSize = static_cast<int64_t>(st.st_size);
+    cache.heldMeasuredAt = PreciseNow();
     return Answer::kYes;
   }
   // Not readable, or no descriptor left: a stat decides.

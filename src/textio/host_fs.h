@@ -31,6 +31,15 @@ int ErrorNumberOf(int err);
 // set on success. Anything else bearing the name (a directory, a device, a
 // FIFO) gives 75 and is never opened.
 int HostOpenForReading(HostFs& fs, std::string_view name, int* fd);
+
+// The length of a file as the open that proved it regular measured it,
+// and when (PreciseNow).
+struct OpenMeasure {
+  int64_t size = -1;
+  int64_t at = 0;
+};
+// The same, also giving the open's own measure of the file.
+int HostOpenForReading(HostFs& fs, std::string_view name, int* fd, OpenMeasure* measure);
 // Truncates the existing file the name matches case-insensitively, or
 // creates it under the name as given (mode 0666 less the umask). A device
 // is opened as it is; a FIFO with no reader gives 68; a file without any

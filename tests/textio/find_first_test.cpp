@@ -122,6 +122,30 @@ TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
   }
 }
 
+// The open's own measure serves only the FileSize right after it.
+TEST(FileSize, MeasuresAgainWhatGrewAfterTheOpen) {
+  TempDir dir;
+  const std::vector<Text> prefixes = {Dos(dir.Path("a/"))};
+  Files files;
+  for (bool found : {false, true}) {
+    SCOPED_TRACE(found ? "held by the lookup" : "opened by name");
+    WriteFile(dir.Path("a/x.zip"), "12");
+    if (found) {
+      ASSERT_EQ(FindFirst(files, prefixes, "X.ZIP"), 0);
+    }
+    OpenForReading(files, prefixes[0] + "X.ZIP", 4);
+    int grow = open(dir.Path("a/x.zip").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(grow, 0);
+    ASSERT_EQ(write(grow, "34", 2), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(FileSize(files, 4), 4);
+    ASSERT_EQ(write(grow, "56", 2), 2);
+    EXPECT_EQ(FileSize(files, 4), 6);
+    close(grow);
+    CloseFile(files, 4);
+  }
+}
+
 TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
   for (bool oldDirectories : {true, false}) {
     SCOPED_TRACE(oldDirectories ? "old directories" : "directories changed this second");
