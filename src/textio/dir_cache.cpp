@@ -306,16 +306,8 @@ CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t di
 }
 
 CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view prefix,
-                         int64_t now, bool* touched) {
-  *touched = false;
-  if (memo.value.epoch == cache.epoch && now - memo.value.resolvedAt <= kRecheckNanos &&
-      memo.key == prefix) {
-    CachedDir* dir = memo.value.dir;
-    if (dir == nullptr || (!dir->stale && now - dir->checkedAt <= kRecheckNanos)) return dir;
-  }
-  // Everything else goes the common way, so that this copy never says
-  // more than the memo itself would.
-  *touched = true;
+                         int64_t now) {
+  // The common way, so that the copy never says more than the memo would.
   uint64_t hash = BytesHash(prefix);
   CachedDir* dir = ResolveDirPart(cache, prefix, hash, now);
   const PrefixTable::Slot& slot = cache.prefixes.Find(prefix, hash);

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -54,6 +55,8 @@ struct CachedDir {
   std::vector<DirEntry> entries;      // in the order the directory lists them
   NameIndex byUpper;                  // upper-cased name -> first entry
 };
+
+constexpr int64_t kRecheckNanos = 50'000'000;
 
 // A directory part as the callers wrote it, resolved to its directory.
 struct ResolvedPrefix {
@@ -111,7 +114,6 @@ struct DirCache {
   ~DirCache();
 };
 
-constexpr int64_t kRecheckNanos = 50'000'000;
 
 int64_t MonotonicNow();
 // To the nanosecond, for what the 4 ms steps of MonotonicNow are too coarse.
@@ -133,11 +135,35 @@ CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t di
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry);
 
 enum class Wanted { kFile, kDirectory, kNotDirectory };
-// ResolveDirPart for a prefix of a list, answered from its copy in `memo`
-// while the copy is as good as the memo's own entry (the same epoch, under
-// 50 ms old); *touched tells whether the answer cost any system call.
+// Equal bytes, eight at a time: directory prefixes are a few words long.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const size_t n = a.size();
+  if (n < 8) return std::memcmp(a.data(), b.data(), n) == 0;
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (word(a.data() + i) != word(b.data() + i)) return false;
+  return word(a.data() + n - 8) == word(b.data() + n - 8);  // the last word, overlapping
+}
+
+// True when `memo` answers for the prefix as ResolveDirPart would, with no
+// system call: the same epoch, the resolution and the check of its
+// directory both under 50 ms old. memo.value.dir is then the answer.
+inline bool ListedHolds(const DirCache& cache, const ListedPrefix& memo,
+                        std::string_view prefix, int64_t now) {
+  if (memo.value.epoch != cache.epoch || now - memo.value.resolvedAt > kRecheckNanos)
+    return false;
+  const CachedDir* dir = memo.value.dir;
+  if (dir != nullptr && (dir->stale || now - dir->checkedAt > kRecheckNanos)) return false;
+  return SameBytes(memo.key, prefix);
+}
+// ResolveDirPart for a prefix of a list, its answer copied into `memo`.
 CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view prefix,
-                         int64_t now, bool* touched);
+                         int64_t now);
 
 // The entry matching a component among the entries of the wanted kind: the
 // exact name, else the case-insensitive match that sorts first by bytes.

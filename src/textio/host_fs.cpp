@@ -121,6 +121,9 @@ int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
   }
   if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
   const uint64_t hash = UpperHash(name);
+  constexpr int kProbesAhead = 4;
+  for (int i = 0; i < kProbesAhead && i < count; ++i)
+    if (const CachedDir* ahead = cache.listPrefixes[i].value.dir) ahead->byUpper.Prefetch(hash);
   // Between system calls the clock moves by less than its own step.
   int64_t now = MonotonicNow();
   for (int i = 0; i < count; ++i) {
@@ -131,9 +134,19 @@ int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
       now = MonotonicNow();
       continue;
     }
-    bool touched;
-    CachedDir* dir = ResolveListed(cache, cache.listPrefixes[i], prefix, now, &touched);
-    if (touched) now = MonotonicNow();
+    // The index slot the name probes, some directories ahead, is fetched
+    // from memory while this one is searched.
+    if (i + kProbesAhead < count)
+      if (const CachedDir* ahead = cache.listPrefixes[i + kProbesAhead].value.dir)
+        ahead->byUpper.Prefetch(hash);
+    ListedPrefix& memo = cache.listPrefixes[i];
+    CachedDir* dir;
+    if (ListedHolds(cache, memo, prefix, now)) {
+      dir = memo.value.dir;
+    } else {
+      dir = ResolveListed(cache, memo, prefix, now);
+      now = MonotonicNow();
+    }
     if (dir == nullptr) continue;
     if (dir->listed) {
       EntryKind kind;
