@@ -111,9 +111,31 @@ bool IsLookupComponent(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kProbesAhead = 4;
+
+void PrefetchSlot(const DirCache& cache, int i, int count, uint64_t hash) {
+  if (i < count)
+    if (const CachedDir* dir = cache.listPrefixes[i].value.dir) dir->byUpper.Prefetch(hash);
+}
+
+// The directory a prefix ending in a separator names, as ResolveDirPart
+// says; `now` is read again after whatever cost a system call.
+CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* now) {
+  ListedPrefix& memo = cache.listPrefixes[i];
+  if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
+  CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
+  *now = MonotonicNow();
+  return dir;
+}
+
+}  // namespace
+
 int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
                           std::string_view name) {
   DirCache& cache = *fs.cache;
+  if (count <= 0) return -1;
   if (!IsLookupComponent(name)) {
     for (int i = 0; i < count; ++i)
       if (TryJoined(fs, prefixes[i], name)) return i;
@@ -121,39 +143,22 @@ int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
   }
   if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
   const uint64_t hash = UpperHash(name);
-  constexpr int kProbesAhead = 4;
-  for (int i = 0; i < kProbesAhead && i < count; ++i)
-    if (const CachedDir* ahead = cache.listPrefixes[i].value.dir) ahead->byUpper.Prefetch(hash);
+  // The index slots the name probes are fetched from memory a few
+  // directories ahead of the search.
+  for (int i = 0; i < kProbesAhead; ++i) PrefetchSlot(cache, i, count, hash);
   // Between system calls the clock moves by less than its own step.
   int64_t now = MonotonicNow();
   for (int i = 0; i < count; ++i) {
+    PrefetchSlot(cache, i + kProbesAhead, count, hash);
     const std::string& prefix = prefixes[i];
-    if (prefix.empty() || !IsSeparator(prefix.back())) {
-      bool yes = TryJoined(fs, prefix, name);
-      if (yes) return i;
-      now = MonotonicNow();
-      continue;
-    }
-    // The index slot the name probes, some directories ahead, is fetched
-    // from memory while this one is searched.
-    if (i + kProbesAhead < count)
-      if (const CachedDir* ahead = cache.listPrefixes[i + kProbesAhead].value.dir)
-        ahead->byUpper.Prefetch(hash);
-    ListedPrefix& memo = cache.listPrefixes[i];
-    CachedDir* dir;
-    if (ListedHolds(cache, memo, prefix, now)) {
-      dir = memo.value.dir;
-    } else {
-      dir = ResolveListed(cache, memo, prefix, now);
-      now = MonotonicNow();
-    }
-    if (dir == nullptr) continue;
-    if (dir->listed) {
+    if (!prefix.empty() && IsSeparator(prefix.back())) {
+      CachedDir* dir = ListedDir(cache, i, prefix, &now);
+      if (dir == nullptr) continue;
       EntryKind kind;
-      if (FindEntry(cache, *dir, name, hash, Wanted::kFile, &kind) == nullptr) continue;
+      if (dir->listed && !FindEntry(cache, *dir, name, hash, Wanted::kFile, &kind)) continue;
     }
-    // Found (or not listable): the common lookup confirms it and holds the
-    // file for its measurement.
+    // Found, or not to be answered by directory: the common lookup decides,
+    // confirms a found file and holds it for its measurement.
     if (TryJoined(fs, prefix, name)) return i;
     now = MonotonicNow();
   }
