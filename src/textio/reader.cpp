@@ -38,22 +38,31 @@ int AfterCr(ByteSource& src) {
   return next == kCtrlZ ? kInputPastEnd : kNoError;
 }
 
-int GatherLine(ByteSource& src, Text& line) {
+// The bytes up to the stop byte, which is consumed and dropped. A Ctrl-Z
+// before it ends the data and stays unread; kNoError only when the stop
+// byte was met.
+int GatherUntil(ByteSource& src, Text& text, char stop) {
   for (;;) {
     if (!Fill(src)) return src.EndStatus();
     const char* p = src.buf + src.at;
     size_t n = src.len - src.at;
-    auto cr = static_cast<const char*>(std::memchr(p, '\r', n));
-    size_t span = cr ? static_cast<size_t>(cr - p) : n;
+    auto found = static_cast<const char*>(std::memchr(p, stop, n));
+    size_t span = found ? static_cast<size_t>(found - p) : n;
     auto z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
     if (z) span = static_cast<size_t>(z - p);
-    Keep(line, p, span);
+    Keep(text, p, span);
     src.at += span;
     if (z) return kInputPastEnd;
-    if (!cr) continue;
-    ++src.at;
-    return AfterCr(src);
+    if (found) {
+      ++src.at;
+      return kNoError;
+    }
   }
+}
+
+int GatherLine(ByteSource& src, Text& line) {
+  int status = GatherUntil(src, line, '\r');
+  return status != kNoError ? status : AfterCr(src);
 }
 
 bool EndsUnquoted(int c, bool number) {
@@ -61,24 +70,7 @@ bool EndsUnquoted(int c, bool number) {
 }
 
 // The bytes of a quoted item up to its closing quote, which is dropped.
-int GatherQuoted(ByteSource& src, Text& item) {
-  for (;;) {
-    if (!Fill(src)) return src.EndStatus();
-    const char* p = src.buf + src.at;
-    size_t n = src.len - src.at;
-    auto quote = static_cast<const char*>(std::memchr(p, '"', n));
-    size_t span = quote ? static_cast<size_t>(quote - p) : n;
-    auto z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
-    if (z) span = static_cast<size_t>(z - p);
-    Keep(item, p, span);
-    src.at += span;
-    if (z) return kInputPastEnd;
-    if (quote) {
-      ++src.at;
-      return kNoError;
-    }
-  }
-}
+int GatherQuoted(ByteSource& src, Text& item) { return GatherUntil(src, item, '"'); }
 
 int GatherUnquoted(ByteSource& src, Text& item, bool number) {
   for (;;) {
