@@ -5,44 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "support/temp_dir.h"
 #include "textio/files.h"
+#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
 
+using testing::InAnotherProcess;
+using testing::MakeOld;
 using testing::PathExists;
 using testing::TempDir;
+using testing::Wait100ms;
 using testing::WriteFile;
-
-// Runs a change in another process, as another program on the board would.
-void InAnotherProcess(const std::function<void()>& change) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    change();
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-}
-
-void Wait100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
-
-// A directory whose times are an hour old is checked by its times alone; a
-// fresh one (changed in the same second as it is read) is read again.
-void MakeOld(const std::string& path) {
-  timespec hourAgo[2];
-  clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
-  hourAgo[0].tv_sec -= 3600;
-  hourAgo[1] = hourAgo[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0);
-}
 
 TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
   struct Case {

@@ -1,30 +1,26 @@
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
 #include "textio/files.h"
+#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
 
+using testing::Dos;
+using testing::InAnotherProcess;
+using testing::MakeOld;
 using testing::TempDir;
+using testing::Wait100ms;
 using testing::WriteFile;
-
-Text Dos(const std::string& path) {
-  Text name = UpperCase(path);
-  std::replace(name.begin(), name.end(), '/', '\\');
-  return name;
-}
 
 // The answer by the path of each candidate, on a cache of its own.
 int ByCandidates(const std::vector<Text>& prefixes, const Text& name) {
@@ -44,19 +40,6 @@ int64_t SizeOf(Files& files, const Text& name) {
   CloseFile(files, 4);
   return size;
 }
-
-void InAnotherProcess(const std::function<void()>& change) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    change();
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-}
-
-void Wait100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
 
 TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
   TempDir dir;
@@ -153,12 +136,7 @@ TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
     WriteFile(dir.Path("a/other.zip"), "");
     WriteFile(dir.Path("b/other.zip"), "");
     if (oldDirectories) {
-      timespec hourAgo[2];
-      clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
-      hourAgo[0].tv_sec -= 3600;
-      hourAgo[1] = hourAgo[0];
-      for (const char* d : {"a", "b", ""})
-        ASSERT_EQ(utimensat(AT_FDCWD, dir.Path(d).c_str(), hourAgo, 0), 0);
+      for (const char* d : {"a", "b", ""}) ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path(d)));
     }
     const std::vector<Text> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
                                         Dos(dir.Path("b/"))};

@@ -5,26 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "support/temp_dir.h"
 #include "textio/files.h"
+#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
 
+using testing::Dos;
 using testing::PathExists;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-// A host path as the settings file stores it: upper case, backslashes.
-Text Dos(const std::string& path) {
-  Text name = UpperCase(path);
-  std::replace(name.begin(), name.end(), '/', '\\');
-  return name;
-}
 
 // Names in the order the directory lists them.
 std::vector<std::string> Listed(const std::string& path) {
