@@ -75,15 +75,17 @@ void StartFullRedraw(Screen& screen) {
 
 // Lets the terminal scroll as the grid did, so that the rows that moved
 // need not be sent again. Only when the terminal's rows are the grid's.
-void ApplyScrolls(Screen& screen) {
+// Returns the first row that came in blank, or 0 when nothing scrolled.
+int ApplyScrolls(Screen& screen) {
   Terminal& t = screen.terminal;
   const int n = t.pendingScrolls;
-  if (t.height != screen.rows || t.width < kScreenColumns || n >= screen.rows) return;
+  if (t.height != screen.rows || t.width < kScreenColumns || n >= screen.rows) return 0;
   MoveTo(t, t.height, 1);
   SetAttribute(t, 7);
   t.frame.append(static_cast<size_t>(n), '\n');
   std::copy(t.shown.begin() + n * kScreenColumns, t.shown.end(), t.shown.begin());
   std::fill(t.shown.end() - n * kScreenColumns, t.shown.end(), Cell{});
+  return t.height - n + 1;
 }
 
 // After a ClearScreen, the parts of a larger terminal that the grid does
@@ -124,16 +126,20 @@ void ResendGap(Terminal& t, const GlyphTable& glyphs, const Cell* cells, int col
   t.shownColumn = column;
 }
 
-void SendChangedCells(Screen& screen, int rows, int columns) {
+// Rows from `erasedFrom` on (0: none) were blanked by the terminal, which
+// keeps only the background of an erased cell: every cell of theirs is
+// sent, so that a blank shows in its own colours as a written one does.
+void SendChangedCells(Screen& screen, int rows, int columns, int erasedFrom) {
   Terminal& t = screen.terminal;
   const GlyphTable& glyphs = t.utf8 ? Utf8GlyphTable() : AsciiGlyphTable();
   for (int row = 1; row <= rows; ++row) {
     const size_t base = static_cast<size_t>(row - 1) * kScreenColumns;
     const Cell* cells = screen.cells.data() + base;
     Cell* shown = t.shown.data() + base;
+    const bool erased = erasedFrom > 0 && row >= erasedFrom;
     for (int column = 1; column <= columns; ++column) {
       const Cell cell = cells[column - 1];
-      if (cell == shown[column - 1]) continue;
+      if (!erased && cell == shown[column - 1]) continue;
       if (t.shownRow == row && t.shownColumn > 0 && column > t.shownColumn)
         ResendGap(t, glyphs, cells, column);
       MoveTo(t, row, column);
@@ -179,15 +185,17 @@ void RenderFrame(Screen& screen) {
   if (t.shown.size() != screen.cells.size()) t.fullRedraw = true;
   const int rows = std::min(screen.rows, t.height);
   const int columns = std::min(kScreenColumns, t.width);
+  int erasedFrom = 0;
   if (t.fullRedraw) {
     StartFullRedraw(screen);
+    erasedFrom = 1;
   } else {
-    if (t.pendingScrolls > 0) ApplyScrolls(screen);
+    if (t.pendingScrolls > 0) erasedFrom = ApplyScrolls(screen);
     if (t.clearPending) EraseBeyondGrid(screen, rows);
   }
   t.pendingScrolls = 0;
   t.clearPending = false;
-  SendChangedCells(screen, rows, columns);
+  SendChangedCells(screen, rows, columns, erasedFrom);
   MoveTo(t, std::clamp(screen.cursorRow, 1, t.height), std::clamp(screen.cursorColumn, 1, t.width));
   if (t.pendingBells > 0) t.frame += '\a';
   t.pendingBells = 0;
