@@ -4,11 +4,8 @@
 #ifndef LSTCHK_TESTS_RUN_E2E_SUPPORT_H
 #define LSTCHK_TESTS_RUN_E2E_SUPPORT_H
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,90 +72,36 @@ inline FileState StateOf(const std::string& path) {
   return state;
 }
 
-// Runs the program with the whole input already waiting in a pipe, so that
-// the first key poll is sure to see it. Otherwise as RunLstchk.
-inline ProcessResult RunWithInputWaiting(const std::string& directory,
-                                         const std::vector<std::string>& arguments,
-                                         const std::string& input) {
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe failed";
-  fcntl(in[1], F_SETFL, O_NONBLOCK);  // more than the pipe holds fails, never blocks
-  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-    ADD_FAILURE() << "the input does not fit into the pipe";
-  close(in[1]);
-  std::vector<std::string> argvStore{LSTCHK_BINARY};
-  argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  ProcessResult result;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.out.append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  return result;
+// Whether the listing at the path still has the bytes and the modification
+// time it had (or is still absent).
+inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const FileState& before) {
+  const FileState after = StateOf(path);
+  if (after.exists != before.exists) return ::testing::AssertionFailure() << "the listing appeared or vanished";
+  if (after.bytes != before.bytes) return ::testing::AssertionFailure() << "the listing was changed";
+  if (after.mtime.tv_sec != before.mtime.tv_sec || after.mtime.tv_nsec != before.mtime.tv_nsec)
+    return ::testing::AssertionFailure() << "the listing's modification time changed";
+  return ::testing::AssertionSuccess();
 }
 
 // The program with its standard input held open, for a dialog answered one
 // line at a time. Every wait is for output, never for a time.
 struct Conversation {
-  pid_t pid = -1;
-  int in = -1;
-  int out = -1;
+  Child child;
   std::string shown;  // the standard output so far
 
   Conversation(const std::string& directory, const std::vector<std::string>& arguments) {
-    int inPipe[2], outPipe[2];
-    if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0) {
-      ADD_FAILURE() << "pipe failed";
-      return;
-    }
-    std::vector<std::string> argvStore{LSTCHK_BINARY};
-    argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid = fork();
-    if (pid == 0) {
-      setsid();
-      dup2(inPipe[0], 0);
-      dup2(outPipe[1], 1);
-      if (chdir(directory.c_str()) != 0) _exit(127);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(inPipe[0]);
-    close(outPipe[1]);
-    in = inPipe[1];
-    out = outPipe[0];
-    signal(SIGPIPE, SIG_IGN);
+    RunOptions options;
+    options.directory = directory;
+    options.arguments = arguments;
+    options.stderrFd = STDERR_FILENO;  // the test's own: nobody reads a pipe of it here
+    child = StartLstchk(options);
   }
   Conversation(const Conversation&) = delete;
   Conversation& operator=(const Conversation&) = delete;
   ~Conversation() { Finish(); }
 
   void Type(const std::string& bytes) {
-    if (write(in, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    if (write(child.in, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
       ADD_FAILURE() << "the program stopped reading";
   }
   // Reads until the output holds the text; false when the program ended
@@ -171,24 +114,17 @@ struct Conversation {
   }
   // Ends the input, reads the rest and gives the exit status.
   int Finish() {
-    if (pid < 0) return -1;
-    if (in >= 0) close(in);
-    in = -1;
-    while (ReadSome()) {
-    }
-    close(out);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (child.pid < 0) return -1;
+    ProcessResult rest = FinishLstchk(child, RunOptions{});
+    shown += rest.out;
+    return rest.exitStatus;
   }
 
  private:
   bool ReadSome() {
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+    while ((n = read(child.out, buffer, sizeof buffer)) < 0 && errno == EINTR) {
     }
     if (n <= 0) return false;
     shown.append(buffer, static_cast<size_t>(n));
@@ -226,21 +162,25 @@ struct Board {
   enum class Input { Streamed, Waiting };
 
   // Runs the program in the board. Whatever the run does, the listing must
-  // keep its bytes and its modification time (or stay absent).
+  // keep its bytes and its modification time (or stay absent). Waiting
+  // input is all in the pipe before the program starts, so that the first
+  // key poll is sure to see it.
   ProcessResult Run(const std::vector<std::string>& arguments = {},
                     const std::string& input = "", Input how = Input::Streamed) const {
     const FileState before = StateOf(dir.Path(listingFile));
-    ProcessResult result = how == Input::Waiting
-                               ? RunWithInputWaiting(dir.root, arguments, input)
-                               : RunLstchk(dir.root, arguments, input);
-    const FileState after = StateOf(dir.Path(listingFile));
-    EXPECT_EQ(before.exists, after.exists) << "the listing appeared or vanished";
-    EXPECT_EQ(before.bytes, after.bytes) << "the listing was changed";
-    EXPECT_TRUE(before.mtime.tv_sec == after.mtime.tv_sec &&
-                before.mtime.tv_nsec == after.mtime.tv_nsec)
-        << "the listing's modification time changed";
+    RunOptions options;
+    options.directory = dir.root;
+    options.arguments = arguments;
+    options.input = input;
+    options.inputWaiting = how == Input::Waiting;
+    ProcessResult result = RunLstchk(options);
+    EXPECT_TRUE(ListingKept(before));
     EXPECT_EQ(result.exitStatus, 0) << "signal " << result.signal;
     return result;
+  }
+  // For the runs made otherwise than by Run.
+  ::testing::AssertionResult ListingKept(const FileState& before) const {
+    return ListingKeptAt(dir.Path(listingFile), before);
   }
 };
 

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,7 +18,6 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,69 +73,31 @@ void Prepare(Board& board, const std::string& listing) {
 std::string FoundEntry(const std::string& rest = kRest) { return Entry("FOUND.ZIP", "5", rest); }
 std::string ListedEntry(const std::string& name, const std::string& rest = kRest) { return Entry(name, "123", rest); }
 
-// For the runs made here rather than by Board::Run.
-::testing::AssertionResult ListingKept(const Board& board, const FileState& before) {
-  FileState after = StateOf(board.Path(board.listingFile));
-  if (after.exists != before.exists) return ::testing::AssertionFailure() << "the listing appeared or vanished";
-  if (after.bytes != before.bytes) return ::testing::AssertionFailure() << "the listing was changed";
-  if (after.mtime.tv_sec != before.mtime.tv_sec || after.mtime.tv_nsec != before.mtime.tv_nsec)
-    return ::testing::AssertionFailure() << "the listing's modification time changed";
-  return ::testing::AssertionSuccess();
-}
-
-struct Outcome {
-  int exitStatus = -1;
-  int signal = 0;
-  long maxRssKb = 0;
-  std::string out;
-};
-
 // Runs the program in the directory with the standard input on /dev/null
-// and the standard output in a file (or on outputFd), calling whileRunning
-// about every millisecond until it ends. A run that has not ended after two
-// minutes is killed, so that a hang fails the test instead of stalling it.
-Outcome Spawn(const std::string& directory, const std::vector<std::string>& arguments,
-              const std::function<void(pid_t)>& whileRunning = {}, int outputFd = -1) {
+// and the standard output and error in a file (or on outputFd), calling
+// whileRunning about every millisecond until it ends. A run that has not
+// ended after two minutes is killed, so that a hang fails the test instead
+// of stalling it.
+ProcessResult Spawn(const std::string& directory, const std::vector<std::string>& arguments,
+                    const std::function<void(pid_t)>& whileRunning = {}, int outputFd = -1) {
   TempDir streams;
   const std::string outPath = streams.Path("stdout");
-  std::vector<std::string> argvStore{LSTCHK_BINARY};
-  argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int in = open("/dev/null", O_RDONLY);
-    // As from a shell: SIGPIPE as the system has it, not as the test has it.
-    signal(SIGPIPE, SIG_DFL);
-    int out = outputFd >= 0 ? outputFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(directory.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(out, 2);
-    if (in > 2) close(in);
-    if (out > 2) close(out);
-    execv(argv[0], argv.data());
-    _exit(127);
+  const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = outputFd >= 0 ? outputFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (in < 0 || out < 0) {
+    ADD_FAILURE() << "cannot open the standard streams";
+    return {};
   }
-  Outcome outcome;
-  if (pid < 0) return outcome;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  int status = 0;
-  struct rusage usage {};
-  for (;;) {
-    pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) break;
-    if (std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);
-    if (whileRunning) whileRunning(pid);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  if (WIFEXITED(status)) outcome.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  outcome.maxRssKb = usage.ru_maxrss;
+  RunOptions options;
+  options.directory = directory;
+  options.arguments = arguments;
+  options.stdinFd = in;
+  options.stdoutFd = options.stderrFd = out;
+  options.whileRunning = whileRunning;
+  options.hangGuard = std::chrono::minutes(2);
+  ProcessResult outcome = RunLstchk(options);
+  close(in);
+  if (out != outputFd) close(out);
   outcome.out = ReadFile(outPath);
   return outcome;
 }
@@ -271,12 +231,12 @@ TEST(Faults, FailingStandardOutputChangesNothing) {
       close(fds[0]);  // nobody reads: writes fail with EPIPE
     }
     ASSERT_GE(fds[1], 0);
-    Outcome outcome = Spawn(board.Path(), {}, {}, fds[1]);
+    ProcessResult outcome = Spawn(board.Path(), {}, {}, fds[1]);
     close(fds[1]);
     EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
     EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry()}));
     EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({ListedEntry("MISSING.ZIP")}));
-    EXPECT_TRUE(ListingKept(board, before));
+    EXPECT_TRUE(board.ListingKept(before));
   }
 }
 
@@ -346,12 +306,12 @@ TEST_P(SpecialFile, IsNeverOpenedAsAFile) {
   c.setup(board);
   const FileState before = StateOf(board.Path(board.listingFile));
 
-  Outcome outcome = Spawn(board.Path(), c.arguments);
+  ProcessResult outcome = Spawn(board.Path(), c.arguments);
 
   EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
   EXPECT_NE(outcome.out.find(c.message), std::string::npos) << outcome.out;
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
-  EXPECT_TRUE(ListingKept(board, before));
+  EXPECT_TRUE(board.ListingKept(before));
 }
 
 void MakeFifo(const Board& board, const std::string& name) { ASSERT_EQ(mkfifo(board.Path(name).c_str(), 0644), 0); }
@@ -441,7 +401,7 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
   Prepare(board, original);
   const std::string listing = board.Path(board.listingFile);
 
-  Outcome outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
+  ProcessResult outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
                             switch (GetParam().change) {
                               case ListingChange::Truncated:
                                 ASSERT_EQ(truncate(listing.c_str(), 0), 0);
@@ -502,7 +462,7 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
   const FileState before = StateOf(board.Path(board.listingFile));
   const std::string dl1 = board.Path("dl1");
 
-  Outcome outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NEW.FMS"), [&](pid_t) {
+  ProcessResult outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NEW.FMS"), [&](pid_t) {
                             if (GetParam().removed) {
                               fs::remove_all(dl1);
                             } else {
@@ -520,7 +480,7 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
   // file cannot be opened: found, with a size of 0.
   for (const std::string& line : kept) ASSERT_TRUE(line == FoundEntry() || line == Entry("FOUND.ZIP", "0")) << line;
   for (const std::string& line : trashed) ASSERT_EQ(line, entry);
-  EXPECT_TRUE(ListingKept(board, before));
+  EXPECT_TRUE(board.ListingKept(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DownloadDirectoryChangesDuringScan,
@@ -556,7 +516,7 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
   Prepare(board, GetParam().listing());
   const FileState before = StateOf(board.Path(board.listingFile));
 
-  Outcome outcome = Spawn(board.Path(), {});
+  ProcessResult outcome = Spawn(board.Path(), {});
 
   EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal << "\n" << outcome.out.substr(0, 2000);
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
@@ -564,7 +524,7 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
   if (GetParam().check) {
     GetParam().check(before.bytes, board.Read("NEW.FMS"), board.Read("NOTFOUND.TXT"));
   }
-  EXPECT_TRUE(ListingKept(board, before));
+  EXPECT_TRUE(board.ListingKept(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -647,7 +607,7 @@ TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
   EXPECT_EQ(outcome.terminal.find("\x1b]"), std::string::npos) << "the sequence reached the terminal";
   EXPECT_EQ(outcome.terminal.find('\x07'), std::string::npos) << "a BEL from a name reached the terminal";
   EXPECT_TRUE(outcome.modesRestored);
-  EXPECT_TRUE(ListingKept(board, before));
+  EXPECT_TRUE(board.ListingKept(before));
 }
 
 // --- Signals ------------------------------------------------------------
@@ -681,7 +641,7 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   EXPECT_GE(static_cast<off_t>(trash.size()), seenBeforeSignal);
   EXPECT_LT(trash.size(), listing.size()) << "the scan was stopped in the middle";
   EXPECT_TRUE(StartsWith(listing, trash));
-  EXPECT_TRUE(ListingKept(board, before));
+  EXPECT_TRUE(board.ListingKept(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),

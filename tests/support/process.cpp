@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
+#include <thread>
 
 namespace lstchk::testing {
 
@@ -17,50 +19,92 @@ void MakePipe(int fds[2]) {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
 }
 
-}  // namespace
+void CloseFd(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
 
-ProcessResult RunLstchk(const std::string& directory,
-                        const std::vector<std::string>& arguments,
-                        const std::string& input) {
-  int in[2], out[2], err[2];
-  MakePipe(in);
-  MakePipe(out);
-  MakePipe(err);
-  std::vector<std::string> argvStore{LSTCHK_BINARY};
-  argvStore.insert(argvStore.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : argvStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+// The child's end of each standard stream: the descriptor supplied, or a
+// new pipe whose other end goes to the test.
+struct Streams {
+  int child[3] = {-1, -1, -1};
+  int test[3] = {-1, -1, -1};
+  bool piped[3] = {false, false, false};
+};
 
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    execv(argv[0], argv.data());
-    _exit(127);
+void CloseAll(Streams& s) {
+  for (int i = 0; i < 3; ++i) {
+    if (s.piped[i]) CloseFd(s.child[i]);
+    CloseFd(s.test[i]);
   }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
+}
 
-  ProcessResult result;
+Streams MakeStreams(const RunOptions& options) {
+  Streams s;
+  const int given[3] = {options.stdinFd, options.stdoutFd, options.stderrFd};
+  for (int i = 0; i < 3; ++i) {
+    if (given[i] >= 0) {
+      s.child[i] = given[i];
+      continue;
+    }
+    int fds[2];
+    MakePipe(fds);
+    s.child[i] = i == 0 ? fds[0] : fds[1];
+    s.test[i] = i == 0 ? fds[1] : fds[0];
+    s.piped[i] = true;
+  }
+  if (options.inputWaiting && s.test[0] >= 0) {
+    const std::string& input = options.input;
+    fcntl(s.test[0], F_SETFL, O_NONBLOCK);  // more than the pipe holds fails, never blocks
+    if (write(s.test[0], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+      CloseAll(s);
+      throw std::runtime_error("the input does not fit into the pipe");
+    }
+    CloseFd(s.test[0]);
+  }
+  return s;
+}
+
+[[noreturn]] void ExecInChild(const RunOptions& options, const Streams& s, char** argv) {
+  setsid();
+  // As from a shell: SIGPIPE as the system has it, not as the test has it.
+  signal(SIGPIPE, SIG_DFL);
+  for (int i = 0; i < 3; ++i) dup2(s.child[i], i);
+  for (int fd : s.child)
+    if (fd > 2) close(fd);
+  if (chdir(options.directory.c_str()) != 0) _exit(127);
+  execv(argv[0], argv);
+  _exit(127);
+}
+
+// Whether the run needs looking after while it goes, not just waiting.
+bool Ticking(const RunOptions& options) {
+  return options.whileRunning || options.hangGuard.count() > 0;
+}
+
+struct Ticker {
+  const RunOptions& options;
+  pid_t pid;
+  std::chrono::steady_clock::time_point deadline =
+      std::chrono::steady_clock::now() + options.hangGuard;
+
+  void operator()() const {
+    if (options.hangGuard.count() > 0 && std::chrono::steady_clock::now() > deadline)
+      kill(pid, SIGKILL);
+    if (options.whileRunning) options.whileRunning(pid);
+  }
+};
+
+// Moves the input into the child and its output into the result until
+// both output pipes close.
+void Pump(Child& child, const RunOptions& options, const Ticker& tick, ProcessResult& result) {
+  const std::string& input = options.input;
   size_t written = 0;
-  int inFd = in[1];
-  if (input.empty()) {
-    close(inFd);
-    inFd = -1;
-  }
-  bool outOpen = true, errOpen = true;
-  while (outOpen || errOpen) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
-    if (!outOpen) fds[0].fd = -1;
-    if (!errOpen) fds[1].fd = -1;
-    if (poll(fds, 3, -1) < 0) {
+  if (input.empty()) CloseFd(child.in);
+  const int timeout = Ticking(options) ? 1 : -1;
+  while (child.out >= 0 || child.err >= 0) {
+    pollfd fds[3] = {{child.out, POLLIN, 0}, {child.err, POLLIN, 0}, {child.in, POLLOUT, 0}};
+    if (poll(fds, 3, timeout) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -71,26 +115,80 @@ ProcessResult RunLstchk(const std::string& directory,
       if (n > 0) {
         (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
       } else {
-        close(fds[i].fd);
-        (i == 0 ? outOpen : errOpen) = false;
+        CloseFd(i == 0 ? child.out : child.err);
       }
     }
-    if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      ssize_t n = write(inFd, input.data() + written, input.size() - written);
+    if (child.in >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t n = write(child.in, input.data() + written, input.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      if (n < 0 || written == input.size()) {
-        close(inFd);
-        inFd = -1;
-      }
+      if (n < 0 || written == input.size()) CloseFd(child.in);
     }
+    if (timeout > 0) tick();
   }
-  if (inFd >= 0) close(inFd);
+  CloseFd(child.in);
+}
+
+void Reap(Child& child, const RunOptions& options, const Ticker& tick, ProcessResult& result) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  const int flags = Ticking(options) ? WNOHANG : 0;
+  for (;;) {
+    pid_t done = wait4(child.pid, &status, flags, &usage);
+    if (done == child.pid) break;
+    if (done < 0 && errno != EINTR) break;
+    if (flags == 0) continue;
+    tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  child.pid = -1;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.maxRssKb = usage.ru_maxrss;
+}
+
+}  // namespace
+
+Child StartLstchk(const RunOptions& options) {
+  std::vector<std::string> argvStore{LSTCHK_BINARY};
+  argvStore.insert(argvStore.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argvStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  Streams s = MakeStreams(options);
+  signal(SIGPIPE, SIG_IGN);
+  pid_t pid = fork();
+  if (pid == 0) ExecInChild(options, s, argv.data());
+  for (int i = 0; i < 3; ++i)
+    if (s.piped[i]) CloseFd(s.child[i]);  // the pipe ends only the child uses
+  if (pid < 0) {
+    CloseAll(s);
+    throw std::runtime_error("fork failed");
+  }
+  return Child{pid, s.test[0], s.test[1], s.test[2]};
+}
+
+ProcessResult FinishLstchk(Child& child, const RunOptions& options) {
+  ProcessResult result;
+  const Ticker tick{options, child.pid};
+  Pump(child, options, tick, result);
+  Reap(child, options, tick, result);
   return result;
+}
+
+ProcessResult RunLstchk(const RunOptions& options) {
+  Child child = StartLstchk(options);
+  return FinishLstchk(child, options);
+}
+
+ProcessResult RunLstchk(const std::string& directory,
+                        const std::vector<std::string>& arguments,
+                        const std::string& input) {
+  RunOptions options;
+  options.directory = directory;
+  options.arguments = arguments;
+  options.input = input;
+  return RunLstchk(options);
 }
 
 }  // namespace lstchk::testing
