@@ -1,33 +1,18 @@
 #include "screen/screen.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <string>
 
+#include "screen/charset.h"
 #include "screen/renderer.h"
 
 namespace lstchk {
 
 namespace {
-
-// Whether the user's locale (not the program's, which stays "C") has
-// UTF-8 as its character set.
-bool LocaleIsUtf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string previous = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr) {
-    const char* codeset = nl_langinfo(CODESET);
-    utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  }
-  std::setlocale(LC_CTYPE, previous.c_str());
-  return utf8;
-}
 
 void WriteToOutput(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -103,7 +88,7 @@ bool OutputIsTerminal(const Screen& screen) { return screen.outputIsTerminal; }
 void OpenScreen(Screen& screen) {
   Terminal& terminal = screen.terminal;
   if (HasTerminal(screen) || !AttachTerminal(terminal, screen.inFd)) return;
-  terminal.utf8 = LocaleIsUtf8();
+  terminal.utf8 = UserLocaleIsUtf8();
   screen.inputIsTerminal = terminal.keyboardIsInput;
   screen.outputIsTerminal = IsAttachedTerminal(terminal, screen.outFd);
   terminal.fullRedraw = true;
