@@ -183,15 +183,25 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
   }
   if (doomed.empty()) return kFileNotFound;
   int error = kNoError;
+  int deleted = 0;
   for (const std::string& victim : doomed) {
     struct stat st;
-    if (stat(victim.c_str(), &st) != 0) error = LastErrnoNumber();
-    else if (IsReadOnly(st)) error = kAccessError;
-    else if (unlink(victim.c_str()) != 0) error = LastErrnoNumber();
+    // A match that is gone by its turn (a link to a file deleted before
+    // it, or another program's deletion) is no match any more.
+    if (stat(victim.c_str(), &st) != 0) {
+      if (Vanished(errno)) continue;
+      error = LastErrnoNumber();
+    } else if (IsReadOnly(st)) {
+      error = kAccessError;
+    } else if (unlink(victim.c_str()) != 0) {
+      if (Vanished(errno)) continue;
+      error = LastErrnoNumber();
+    }
     if (error != kNoError) break;
+    ++deleted;
   }
   ForgetDirectory(cache, *at.dir);
-  return error;
+  return error == kNoError && deleted == 0 ? kFileNotFound : error;
 }
 
 namespace {
