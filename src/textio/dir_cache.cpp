@@ -166,8 +166,8 @@ CachedDir& DirNode(DirCache& cache, std::string_view path) {
 }
 
 void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
-  if (!dir.stale && now - dir.checkedAt <= kRecheckNanos) return;
-  if (dir.stale || (dir.coarse && now - dir.readAt > kRecheckNanos)) return Read(cache, dir, now);
+  if (!dir.stale && now - dir.checkedAt <= CheckDueNanos()) return;
+  if (dir.stale || (dir.coarse && now - dir.readAt > CheckDueNanos())) return Read(cache, dir, now);
   struct stat st;
   bool present = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
   if (present == dir.exists && (!present || SameIdentity(dir, st))) {
@@ -293,7 +293,7 @@ PrefixTable::Slot& PrefixTable::Add(std::string_view key, uint64_t hash) {
 CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash,
                           int64_t now) {
   PrefixTable::Slot& memo = cache.prefixes.Find(dirPart, dirHash);
-  if (memo.used && memo.value.epoch == cache.epoch && now - memo.value.resolvedAt <= kRecheckNanos) {
+  if (memo.used && memo.value.epoch == cache.epoch && now - memo.value.resolvedAt <= CheckDueNanos()) {
     CachedDir* dir = memo.value.dir;
     if (dir != nullptr) Refresh(cache, *dir, now);
     // A refresh that changed names may have changed what this part names.

@@ -57,6 +57,18 @@ struct CachedDir {
 };
 
 constexpr int64_t kRecheckNanos = 50'000'000;
+// The age on MonotonicNow's coarse clock at which a check is due: 50 ms
+// less one step of that clock, so that no answer rests on a check that is
+// more than 50 ms old in real time.
+inline int64_t CheckDueNanos() {
+  static const int64_t due = [] {
+    timespec step{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &step) != 0) step.tv_nsec = 10'000'000;
+    const int64_t nanos = int64_t{step.tv_sec} * 1'000'000'000 + step.tv_nsec;
+    return kRecheckNanos - (nanos < kRecheckNanos / 2 ? nanos : kRecheckNanos / 2);
+  }();
+  return due;
+}
 
 // A directory part as the callers wrote it, resolved to its directory.
 struct ResolvedPrefix {
@@ -155,10 +167,10 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
 // directory both under 50 ms old. memo.value.dir is then the answer.
 inline bool ListedHolds(const DirCache& cache, const ListedPrefix& memo,
                         std::string_view prefix, int64_t now) {
-  if (memo.value.epoch != cache.epoch || now - memo.value.resolvedAt > kRecheckNanos)
+  if (memo.value.epoch != cache.epoch || now - memo.value.resolvedAt > CheckDueNanos())
     return false;
   const CachedDir* dir = memo.value.dir;
-  if (dir != nullptr && (dir->stale || now - dir->checkedAt > kRecheckNanos)) return false;
+  if (dir != nullptr && (dir->stale || now - dir->checkedAt > CheckDueNanos())) return false;
   return SameBytes(memo.key, prefix);
 }
 // ResolveDirPart for a prefix of a list, its answer copied into `memo`.

@@ -40,7 +40,7 @@ int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* st
                        OpenMeasure* measure) {
   int64_t now = MonotonicNow();
   if (cache.heldFd >= 0) {
-    if (cache.heldName == name && now - cache.heldAt <= kRecheckNanos) {
+    if (cache.heldName == name && now - cache.heldAt <= CheckDueNanos()) {
       *fd = cache.heldFd;
       cache.heldFd = -1;
       *measure = OpenMeasure{cache.heldSize, cache.heldMeasuredAt};

@@ -1,9 +1,14 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -42,6 +47,27 @@ TEST(DeleteFilesReview, LinksToAFileDeletedBeforeThemAreNoFailure) {
   // Only dangling links left are no match at all.
   DeleteFiles(files, dir.Path("*.ZIP"));
   EXPECT_EQ(LastError(files), 53);
+}
+
+// The cache's clock moves in steps of a few milliseconds: a check must
+// still be due as soon as it is more than 50 ms old in real time, so that
+// another program's change is never missed after 51 ms. Several rounds,
+// since a step lands anywhere within the 51 ms.
+TEST(DirCacheReview, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
+  TempDir dir;
+  WriteFile(dir.Path("area/keep.zip"), "");
+  const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("area").c_str(), old, 0), 0);  // checked by its times
+  Files files;
+  for (int round = 1; round <= 6; ++round) {
+    const std::string file = dir.Path("area/new" + std::to_string(round) + ".zip");
+    const Text name = dir.Path("AREA/NEW" + std::to_string(round) + ".ZIP");
+    EXPECT_FALSE(FileExists(files, name)) << round;
+    close(open(file.c_str(), O_CREAT | O_WRONLY, 0666));  // as another program would
+    std::this_thread::sleep_for(std::chrono::milliseconds(51));
+    EXPECT_TRUE(FileExists(files, name)) << round;
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("area").c_str(), old, 0), 0);
+  }
 }
 
 }  // namespace
