@@ -33,6 +33,8 @@ void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {
 EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path) {
   if (!at.dir->listed) {
     *path = JoinPath(at.dir->path, at.last);
+    // The host would read the name only up to its NUL: some other file.
+    if (HasNul(at.last)) return EntryKind::kMissing;
     struct stat st;
     return KindOfPath(*path, &st);
   }
