@@ -14,8 +14,10 @@ constexpr int64_t kFrameIntervalNs = 16'000'000;
 
 // Sends, in one write, what the terminal needs to show the grid and its
 // cursor: only the cells that differ from what it shows, within its width
-// and height, with cursor moves and colour changes only where needed. A
-// grid that has not changed sends nothing.
+// and height, with cursor moves and colour changes only where needed; a
+// row the terminal blanked itself (a full redraw, a scroll) is sent whole,
+// since an erased cell keeps only its background. A grid that has not
+// changed sends nothing.
 void RenderFrame(Screen& screen);
 
 // The SGR sequence that changes the colours from attribute `from` (-1 for
