@@ -1,19 +1,16 @@
 // The drawn screen as a real terminal emulator shows it: the test program
 // runs itself inside a detached tmux session and reads the pane back.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
-#include "support/temp_dir.h"
-#include "support/vt.h"
+#include "screen/tmux_support.h"
 
 namespace lstchk {
 namespace {
@@ -46,49 +43,13 @@ void DrawInTmux(Screen& screen) {
   _exit(0);
 }();
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 TEST(TmuxTest, TheDrawnScreenShowsTheSameInARealTerminal) {
-  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  testing::TempDir dir;
-  char self[4096] = {};
-  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-  const std::string tmux = "tmux -f /dev/null -S '" + dir.Path("socket") + "' ";
-  ASSERT_EQ(system((tmux + "new-session -d -x 80 -y 25 \"env LC_ALL=C.UTF-8 " +
-                    kChildVariable + "=1 '" + self + "'\"").c_str()),
-            0);
-  std::string plain;
-  for (int i = 0; i < 500 && plain.find("Press [Esc]") == std::string::npos; ++i) {
-    usleep(20000);
-    plain = Shell(tmux + "capture-pane -p 2>/dev/null");
-  }
-  const std::string pane = Shell(tmux + "capture-pane -e -p -N 2>/dev/null");
-  system((tmux + "send-keys x >/dev/null 2>&1; sleep 0.2; " + tmux +
-          "kill-server >/dev/null 2>&1").c_str());
-  ASSERT_NE(plain.find("Press [Esc]"), std::string::npos) << plain;
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  const testing::TmuxCapture shownScreen =
+      testing::CaptureInTmux(kChildVariable, "1", "Press [Esc]");
+  ASSERT_NE(shownScreen.plain.find("Press [Esc]"), std::string::npos) << shownScreen.plain;
+  const testing::VtScreen& vt = shownScreen.cells;
 
-  // The pane, one row to a line; fed row by row so that the rows stay
-  // apart whatever the lines hold.
-  testing::VtScreen vt(25, 80);
-  size_t start = 0;
-  for (int row = 1; row <= 25 && start < pane.size(); ++row) {
-    size_t end = pane.find('\n', start);
-    if (end == std::string::npos) end = pane.size();
-    vt.row = row;
-    vt.column = 1;
-    vt.wrapPending = false;
-    testing::Feed(vt, pane.substr(start, end - start));
-    start = end + 1;
-  }
   Screen expected;
   DrawInTmux(expected);
   for (int r = 1; r <= 25; ++r) {
