@@ -261,7 +261,7 @@ TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
         }
       },
       options);
-  const termios before = testing::TerminalModes(child);
+  const termios before = child.modesAtStart;
   ASSERT_EQ(testing::ReadReportLine(child), "ready");
   const termios during = testing::TerminalModes(child);
   if (c.way != WayOut::NormalEnd) {
@@ -407,7 +407,7 @@ TEST(TerminalModesTest, AStoppedProgramLeavesTheModesToTheShellUntilItGoesOn) {
         Report(report, "ended");
       },
       options);
-  const termios before = testing::TerminalModes(child);
+  const termios before = child.modesAtStart;
   ASSERT_EQ(testing::ReadReportLine(child), "started");
   auto waitForRaw = [&child](bool raw) {
     for (int i = 0; i < 5000; ++i) {

@@ -60,6 +60,7 @@ PtyChild StartInPty(const PtyBody& body, const PtyOptions& options) {
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&child.master, &child.slave, nullptr, nullptr, &size) != 0) std::abort();
+  if (tcgetattr(child.slave, &child.modesAtStart) != 0) std::abort();
   int report[2], control[2], input[2], output[2];
   if (pipe(report) != 0 || pipe(control) != 0 || pipe(input) != 0 || pipe(output) != 0)
     std::abort();
@@ -165,7 +166,7 @@ int FinishChild(PtyChild& child) {
 PtyChild::PtyChild(PtyChild&& other) noexcept
     : pid(other.pid), master(other.master), slave(other.slave), report(other.report),
       control(other.control), input(other.input), output(other.output),
-      screen(std::move(other.screen)), stdoutBytes(std::move(other.stdoutBytes)) {
+      modesAtStart(other.modesAtStart), screen(std::move(other.screen)), stdoutBytes(std::move(other.stdoutBytes)) {
   other.pid = -1;
   for (int* fd : {&other.master, &other.slave, &other.report, &other.control, &other.input,
                   &other.output})

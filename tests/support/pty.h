@@ -33,6 +33,7 @@ struct PtyChild {
   int control = -1;   // what the child reads from its control descriptor
   int input = -1;     // the child's standard input, when it is a pipe
   int output = -1;    // the child's standard output, when it is a pipe
+  termios modesAtStart{};  // the terminal's modes before the child could change them
   std::string screen;  // every byte the child sent to the terminal
   std::string stdoutBytes;
 };
