@@ -8,6 +8,7 @@
 #include "screen/keys.h"
 #include "screen/renderer.h"
 #include "screen/screen.h"
+#include "textio/clock.h"
 
 namespace lstchk {
 
@@ -161,7 +162,7 @@ Text PollKey(Screen& screen) {
     return byte < 0 ? Text() : Text(1, static_cast<char>(byte));
   }
   Terminal& terminal = screen.terminal;
-  const int64_t now = MonotonicNanos();
+  const int64_t now = PreciseNow();
   if (now - terminal.lastFrameNs >= kFrameIntervalNs) FlushScreen(screen);
   // A key cannot be told from one that came a millisecond later, so the
   // keyboard is read at most once a millisecond.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "screen/cp437.h"
+#include "textio/clock.h"
 
 namespace lstchk {
 
@@ -200,7 +201,7 @@ void RenderFrame(Screen& screen) {
   if (t.pendingBells > 0) t.frame += '\a';
   t.pendingBells = 0;
   if (!t.frame.empty()) SendToTerminal(t, t.frame);
-  t.lastFrameNs = MonotonicNanos();
+  t.lastFrameNs = PreciseNow();
 }
 
 }  // namespace lstchk

@@ -9,6 +9,7 @@
 
 #include "screen/charset.h"
 #include "screen/renderer.h"
+#include "textio/clock.h"
 
 namespace lstchk {
 
@@ -159,7 +160,7 @@ void PrintLine(Screen& screen, const Text& text) {
 
 void RenderSoon(Screen& screen) {
   if (!HasTerminal(screen)) return;
-  if (MonotonicNanos() - screen.terminal.lastFrameNs >= kFrameIntervalNs) RenderFrame(screen);
+  if (PreciseNow() - screen.terminal.lastFrameNs >= kFrameIntervalNs) RenderFrame(screen);
 }
 
 void FlushScreen(Screen& screen) { RenderFrame(screen); }

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -230,12 +229,6 @@ bool WaitForTerminalInput(Terminal& terminal) {
     if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
     if (p.revents & POLLIN) return true;
   }
-}
-
-int64_t MonotonicNanos() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 }  // namespace lstchk

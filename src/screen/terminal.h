@@ -72,8 +72,6 @@ int ReadTerminal(Terminal& terminal, char* buffer, int size);
 // Waits until a byte can be read; false when the terminal is gone.
 bool WaitForTerminalInput(Terminal& terminal);
 
-int64_t MonotonicNanos();
-
 }  // namespace lstchk
 
 #endif

@@ -16,8 +16,6 @@ namespace {
 constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr size_t kMaxPrefixes = 8192;  // slots
 
-int64_t Nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
-
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -133,26 +131,23 @@ void Read(DirCache& cache, CachedDir& dir, int64_t now) {
 
 }  // namespace
 
-int64_t MonotonicNow() {
-  timespec t;
-  // The coarse clock is cheap and fine enough for 50 ms steps.
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return Nanos(t);
-}
-
-int64_t PreciseNow() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return Nanos(t);
+void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
+  path.assign(dir);
+  if (!dir.empty() && dir.back() != '/') path.push_back('/');
+  path.append(name);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   std::string path;
   path.reserve(dir.size() + name.size() + 1);
-  path.append(dir);
-  if (!dir.empty() && dir.back() != '/') path.push_back('/');
-  path.append(name);
+  JoinPathInto(dir, name, path);
   return path;
+}
+
+EntryKind KindOfPath(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return EntryKind::kMissing;
+  return KindOfMode(st.st_mode);
 }
 
 CachedDir& DirNode(DirCache& cache, std::string_view path) {
@@ -179,10 +174,8 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
 
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
   if (entry.kind != EntryKind::kUnknown) return entry.kind;
-  cache.path = JoinPath(dir.path, entry.name);
-  struct stat st;
-  if (stat(cache.path.c_str(), &st) != 0) return EntryKind::kMissing;  // a dangling link
-  return KindOfMode(st.st_mode);
+  JoinPathInto(dir.path, entry.name, cache.path);
+  return KindOfPath(cache.path);  // kMissing for a dangling link
 }
 
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "textio/clock.h"
 #include "textio/name_index.h"
 
 namespace lstchk {
@@ -64,7 +65,7 @@ inline int64_t CheckDueNanos() {
   static const int64_t due = [] {
     timespec step{};
     if (clock_getres(CLOCK_MONOTONIC_COARSE, &step) != 0) step.tv_nsec = 10'000'000;
-    const int64_t nanos = int64_t{step.tv_sec} * 1'000'000'000 + step.tv_nsec;
+    const int64_t nanos = Nanos(step);
     return kRecheckNanos - (nanos < kRecheckNanos / 2 ? nanos : kRecheckNanos / 2);
   }();
   return due;
@@ -126,13 +127,12 @@ struct DirCache {
   ~DirCache();
 };
 
-
-int64_t MonotonicNow();
-// To the nanosecond, for what the 4 ms steps of MonotonicNow are too coarse.
-int64_t PreciseNow();
-
 // "" joined with a name is the name itself (the working directory).
 std::string JoinPath(std::string_view dir, std::string_view name);
+// The same into `path`, reusing its storage.
+void JoinPathInto(std::string_view dir, std::string_view name, std::string& path);
+// The kind of what a host path names, after links; kMissing for nothing.
+EntryKind KindOfPath(const std::string& path);
 
 // The node for a host path, created (not yet read) when it is new.
 CachedDir& DirNode(DirCache& cache, std::string_view path);

@@ -14,15 +14,6 @@ namespace {
 
 bool InRange(int number) { return number >= 1 && number <= kMaxFileNumber; }
 
-// The open entry for a number, or nullptr after recording 52.
-OpenFile* Opened(Files& files, int number) {
-  if (!InRange(number) || files.table[number].fd < 0) {
-    files.lastError = kBadFileNumber;
-    return nullptr;
-  }
-  return &files.table[number];
-}
-
 bool MayOpen(Files& files, int number) {
   files.lastError = kNoError;
   if (!InRange(number)) {
@@ -81,8 +72,7 @@ void CloseAllFiles(Files& files) {
 }
 
 void WriteLine(Files& files, int number, const Text& text) {
-  files.lastError = kNoError;
-  OpenFile* file = Opened(files, number);
+  OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
   static const char kLineEnd[2] = {'\r', '\n'};
   iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
@@ -127,8 +117,7 @@ int FindFirstExisting(Files& files, const Text* prefixes, int count, const Text&
 }
 
 int64_t FileSize(Files& files, int number) {
-  files.lastError = kNoError;
-  OpenFile* file = Opened(files, number);
+  OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return 0;
   const OpenMeasure opened = file->opened;
   file->opened = OpenMeasure{};
@@ -142,7 +131,6 @@ int64_t FileSize(Files& files, int number) {
 }
 
 void DeleteFiles(Files& files, const Text& name) {
-  files.lastError = kNoError;
   files.lastError = HostDeleteFiles(files.fs, name);
 }
 
@@ -151,5 +139,14 @@ bool SameFile(Files& files, const Text& first, const Text& second) {
 }
 
 int LastError(const Files& files) { return files.lastError; }
+
+OpenFile* OpenedFile(Files& files, int number) {
+  files.lastError = kNoError;
+  if (!InRange(number) || files.table[number].fd < 0) {
+    files.lastError = kBadFileNumber;
+    return nullptr;
+  }
+  return &files.table[number];
+}
 
 }  // namespace lstchk

@@ -100,6 +100,10 @@ bool SameFile(Files& files, const Text& first, const Text& second);
 
 int LastError(const Files& files);
 
+// For the operations on an open number: clears lastError and gives the
+// number's entry, or nullptr after recording 52 when it is not open.
+OpenFile* OpenedFile(Files& files, int number);
+
 }  // namespace lstchk
 
 #endif

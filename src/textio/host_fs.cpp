@@ -75,9 +75,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
       }
   }
   if (found == nullptr) return Answer::kNo;
-  cache.path.assign(at.dir->path);
-  if (!cache.path.empty() && cache.path.back() != '/') cache.path.push_back('/');
-  cache.path.append(found->name);
+  JoinPathInto(at.dir->path, found->name, cache.path);
   return Confirm(cache, *at.dir, name, !pattern, now);
 }
 
@@ -108,10 +106,6 @@ bool IsLookupComponent(std::string_view name) {
     if (IsSeparator(c) || c == '?' || c == '*' || c == '\0') return false;
   return !name.empty();
 }
-
-}  // namespace
-
-namespace {
 
 constexpr int kProbesAhead = 4;
 
@@ -240,10 +234,7 @@ bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
   if (!IdentityOf(*fs.cache, first, now, &a) || !IdentityOf(*fs.cache, second, now, &b)) {
     // Names that lead nowhere cannot be told apart by the host: compare
     // them as DOS would, ignoring case.
-    if (first.size() != second.size()) return false;
-    for (size_t i = 0; i < first.size(); ++i)
-      if (UpperByte(first[i]) != UpperByte(second[i])) return false;
-    return true;
+    return SameUpper(first, second);
   }
   return a.exists == b.exists && a.dev == b.dev && a.ino == b.ino && a.upperLast == b.upperLast;
 }

@@ -7,18 +7,6 @@
 
 namespace lstchk {
 
-namespace {
-
-// The kind of what the exact path names, following links.
-EntryKind KindOfPath(const std::string& path, struct stat* st) {
-  if (stat(path.c_str(), st) != 0) return EntryKind::kMissing;
-  if (S_ISREG(st->st_mode)) return EntryKind::kFile;
-  if (S_ISDIR(st->st_mode)) return EntryKind::kDirectory;
-  return EntryKind::kOther;
-}
-
-}  // namespace
-
 Located Locate(DirCache& cache, std::string_view name, int64_t now) {
   NameScan scan = ScanName(name);
   return Located{ResolveDirPart(cache, name.substr(0, scan.dirLength), scan.dirHash, now),
@@ -35,8 +23,7 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
     *path = JoinPath(at.dir->path, at.last);
     // The host would read the name only up to its NUL: some other file.
     if (HasNul(at.last)) return EntryKind::kMissing;
-    struct stat st;
-    return KindOfPath(*path, &st);
+    return KindOfPath(*path);
   }
   EntryKind kind = EntryKind::kMissing;
   if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind)) {

@@ -12,15 +12,6 @@ namespace lstchk {
 
 namespace {
 
-OpenFile* Reading(Files& files, int number) {
-  files.lastError = kNoError;
-  if (number < 1 || number > kMaxFileNumber || files.table[number].fd < 0) {
-    files.lastError = kBadFileNumber;
-    return nullptr;
-  }
-  return &files.table[number];
-}
-
 void Keep(Text& text, const char* bytes, size_t n) {
   size_t room = kMaxLineBytes - text.size();
   text.append(bytes, n < room ? n : room);
@@ -116,7 +107,7 @@ int GatherItem(ByteSource& src, Text& item, bool number) {
 
 Text ReadAnyItem(Files& files, int number, bool isNumber) {
   Text item;
-  OpenFile* file = Reading(files, number);
+  OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return item;
   ByteSource src(file->fd, file->position);
   files.lastError = GatherItem(src, item, isNumber);
@@ -128,7 +119,7 @@ Text ReadAnyItem(Files& files, int number, bool isNumber) {
 
 Text NextLine(Files& files, int number) {
   Text line;
-  OpenFile* file = Reading(files, number);
+  OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return line;
   ByteSource src(file->fd, file->position);
   files.lastError = GatherLine(src, line);
@@ -143,7 +134,7 @@ int16_t ReadNumber(Files& files, int number) {
 }
 
 bool AtEnd(Files& files, int number) {
-  OpenFile* file = Reading(files, number);
+  OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return true;
   unsigned char byte;
   ssize_t n;

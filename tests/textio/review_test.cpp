@@ -14,10 +14,12 @@
 
 #include "support/temp_dir.h"
 #include "textio/files.h"
+#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
 
+using testing::MakeOld;
 using testing::PathExists;
 using testing::TempDir;
 using testing::WriteFile;
@@ -88,8 +90,7 @@ TEST(HostNamesReview, ANameWithNulFindsNothingInADirectoryThatCannotBeListed) {
 TEST(DirCacheReview, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
   TempDir dir;
   WriteFile(dir.Path("area/keep.zip"), "");
-  const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("area").c_str(), old, 0), 0);  // checked by its times
+  ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));  // checked by its times
   Files files;
   for (int round = 1; round <= 6; ++round) {
     const std::string file = dir.Path("area/new" + std::to_string(round) + ".zip");
@@ -98,7 +99,7 @@ TEST(DirCacheReview, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
     close(open(file.c_str(), O_CREAT | O_WRONLY, 0666));  // as another program would
     std::this_thread::sleep_for(std::chrono::milliseconds(51));
     EXPECT_TRUE(FileExists(files, name)) << round;
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.Path("area").c_str(), old, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));
   }
 }
 
