@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "textio/dir_cache.h"
 
@@ -45,11 +46,47 @@ void OpenForReading(Files& files, const Text& name, int number) {
   Take(files, number, error, fd, false, opened);
 }
 
-void OpenForWriting(Files& files, const Text& name, int number) {
+void OpenForWritingUncut(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
   int fd = -1;
   int error = HostOpenForWriting(files.fs, name, &fd);
   Take(files, number, error, fd, true);
+}
+
+void OpenForWriting(Files& files, const Text& name, int number) {
+  OpenForWritingUncut(files, name, number);
+  if (files.lastError != kNoError) return;
+  CutToLengthZero(files, number);
+  if (files.lastError == kNoError) return;
+  const int error = files.lastError;  // a file that cannot be emptied is not taken
+  CloseFile(files, number);
+  files.lastError = error;
+}
+
+void CutToLengthZero(Files& files, int number) {
+  OpenFile* file = OpenedFile(files, number);
+  if (file == nullptr) return;
+  struct stat st;
+  if (fstat(file->fd, &st) != 0) {
+    files.lastError = ErrorNumberOf(errno);
+  } else if (S_ISREG(st.st_mode) && ftruncate(file->fd, 0) != 0) {
+    files.fs.lastErrno = errno;
+    files.lastError = ErrorNumberOf(errno);
+  }
+}
+
+Text FailureReason(const Files& files) { return std::strerror(files.fs.lastErrno); }
+
+FileIdentity IdentityOfOpen(const Files& files, int number) {
+  struct stat st;
+  if (!InRange(number) || files.table[number].fd < 0 || fstat(files.table[number].fd, &st) != 0)
+    return {};
+  return FileIdentity{true, S_ISREG(st.st_mode), static_cast<uint64_t>(st.st_dev),
+                      static_cast<uint64_t>(st.st_ino)};
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.device == b.device && a.inode == b.inode;
 }
 
 void CloseFile(Files& files, int number) {
@@ -84,6 +121,7 @@ void WriteLine(Files& files, int number, const Text& text) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A write that stores nothing after a short one is a full disk.
+      files.fs.lastErrno = n == 0 ? ENOSPC : errno;
       files.lastError = n == 0 ? kDiskFull : ErrorNumberOf(errno);
       file->writeFailed = true;
       return;

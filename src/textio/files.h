@@ -53,6 +53,26 @@ void OpenForReading(Files& files, const Text& name, int number);
 // A device is opened as it is; a FIFO without a reader gives 68, a file
 // without any write permission bit 75, also for root.
 void OpenForWriting(Files& files, const Text& name, int number);
+// The same, but an existing file keeps its bytes until CutToLengthZero:
+// the caller can first make sure the open file is one it may empty.
+void OpenForWritingUncut(Files& files, const Text& name, int number);
+// Empties the regular file open for writing under the number; a device
+// or a FIFO is left as it is.
+void CutToLengthZero(Files& files, int number);
+// The host's own words for the failure behind the last failed open, cut
+// or WriteLine ("No such file or directory").
+Text FailureReason(const Files& files);
+
+// Which file an open number is: its device and inode.
+struct FileIdentity {
+  bool known = false;  // false: the number is not open, or fstat failed
+  bool regular = false;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+FileIdentity IdentityOfOpen(const Files& files, int number);
+// True when both are known and are the same file.
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
 // A number that is not open is left alone and lastError is not touched.
 // The number is free afterwards even when close reports a failure.
 void CloseFile(Files& files, int number);
@@ -70,6 +90,13 @@ Text ReadItem(Files& files, int number);
 int16_t ReadNumber(Files& files, int number);
 // True when no byte is left or the next byte is Ctrl-Z (then consumed).
 bool AtEnd(Files& files, int number);
+// Whether the open file holds a CR anywhere. Consumes nothing and leaves
+// lastError alone; a read failure counts as no CR.
+bool HoldsCr(const Files& files, int number);
+// Whether any byte other than CR, LF and blank comes after the position,
+// up to the end of the data (the end of the file or a Ctrl-Z). Consumes
+// nothing and leaves lastError alone; a read failure ends the look.
+bool TextFollows(const Files& files, int number);
 
 // The text and CR LF, handed to the kernel before this returns.
 void WriteLine(Files& files, int number, const Text& text);

@@ -20,6 +20,10 @@ struct HostFs {
   HostFs(HostFs&&) noexcept;
   HostFs& operator=(HostFs&&) noexcept;
   std::unique_ptr<DirCache> cache;
+  // The errno behind the last failed open or write (one the program
+  // stands for itself, such as EACCES for a read-only file, where no call
+  // failed).
+  int lastErrno = 0;
 };
 
 // The error number for a host errno, by the table of the platform notes.
@@ -40,10 +44,10 @@ struct OpenMeasure {
 };
 // The same, also giving the open's own measure of the file.
 int HostOpenForReading(HostFs& fs, std::string_view name, int* fd, OpenMeasure* measure);
-// Truncates the existing file the name matches case-insensitively, or
-// creates it under the name as given (mode 0666 less the umask). A device
-// is opened as it is; a FIFO with no reader gives 68; a file without any
-// write permission bit gives 75, also for root.
+// Opens the existing file the name matches case-insensitively, keeping its
+// bytes, or creates it under the name as given (mode 0666 less the umask).
+// A device is opened as it is; a FIFO with no reader gives 68; a file
+// without any write permission bit gives 75, also for root.
 int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd);
 // True when a regular file matches the name or pattern. A file found by
 // its name is held open for an HostOpenForReading of the same name within

@@ -14,30 +14,42 @@ namespace lstchk {
 
 namespace {
 
-int ClearNonBlocking(int fd) {
+// Records the errno behind a failure for the operator's messages and
+// gives the failure's number.
+int Failed(HostFs& fs, int err, int number) {
+  fs.lastErrno = err;
+  return number;
+}
+
+// The same for the failure the last system call reported.
+int FailedCall(HostFs& fs) { return Failed(fs, errno, LastErrnoNumber()); }
+
+int ClearNonBlocking(HostFs& fs, int fd) {
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return LastErrnoNumber();
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return FailedCall(fs);
   return kNoError;
 }
 
-int OpenExisting(const std::string& path, EntryKind kind, int* fd) {
+// Nothing is truncated here: the caller first makes sure the open file is
+// one it may empty.
+int OpenExisting(HostFs& fs, const std::string& path, EntryKind kind, int* fd) {
   if (kind == EntryKind::kOther) {
     // O_NONBLOCK makes a FIFO without a reader fail with ENXIO at once
     // instead of waiting for one.
     *fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (*fd < 0) return LastErrnoNumber();
-    return kNoError;
+    return *fd < 0 ? FailedCall(fs) : kNoError;
   }
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && IsReadOnly(st)) return kAccessError;
-  *fd = open(path.c_str(), O_RDWR | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+  if (stat(path.c_str(), &st) == 0 && IsReadOnly(st)) return Failed(fs, EACCES, kAccessError);
+  *fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (*fd < 0 && errno == EACCES)  // write permission without read permission
-    *fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-  return *fd < 0 ? LastErrnoNumber() : kNoError;
+    *fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  return *fd < 0 ? FailedCall(fs) : kNoError;
 }
 
-int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* stale,
+int OpenForReadingOnce(HostFs& fs, std::string_view name, int* fd, bool* stale,
                        OpenMeasure* measure) {
+  DirCache& cache = *fs.cache;
   int64_t now = MonotonicNow();
   if (cache.heldFd >= 0) {
     if (cache.heldName == name && now - cache.heldAt <= CheckDueNanos()) {
@@ -49,12 +61,13 @@ int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* st
     DropHeld(cache);
   }
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return kPathNotFound;
-  if (at.last.empty()) return kFileNotFound;
+  if (at.dir == nullptr) return Failed(fs, ENOENT, kPathNotFound);
+  if (at.last.empty()) return Failed(fs, ENOENT, kFileNotFound);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kFile, &path);
-  if (kind == EntryKind::kMissing) return kFileNotFound;
-  if (kind != EntryKind::kFile) return kAccessError;
+  if (kind == EntryKind::kMissing) return Failed(fs, ENOENT, kFileNotFound);
+  if (kind != EntryKind::kFile)
+    return Failed(fs, kind == EntryKind::kDirectory ? EISDIR : EACCES, kAccessError);
   // The kind was read up to 50 ms ago: O_NONBLOCK and the fstat keep a
   // FIFO put there since from blocking the open or being read.
   int opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -63,12 +76,12 @@ int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* st
       ForgetDirectory(cache, *at.dir);
       *stale = true;
     }
-    return LastErrnoNumber();
+    return FailedCall(fs);
   }
   struct stat st;
   if (fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(opened);
-    return kAccessError;
+    return Failed(fs, EACCES, kAccessError);
   }
   *fd = opened;
   *measure = OpenMeasure{static_cast<int64_t>(st.st_size), PreciseNow()};
@@ -79,8 +92,8 @@ int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* st
 
 int HostOpenForReading(HostFs& fs, std::string_view name, int* fd, OpenMeasure* measure) {
   bool stale = false;
-  int error = OpenForReadingOnce(*fs.cache, name, fd, &stale, measure);
-  if (stale) error = OpenForReadingOnce(*fs.cache, name, fd, &stale, measure);
+  int error = OpenForReadingOnce(fs, name, fd, &stale, measure);
+  if (stale) error = OpenForReadingOnce(fs, name, fd, &stale, measure);
   return error;
 }
 
@@ -93,28 +106,31 @@ int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {
   DirCache& cache = *fs.cache;
   int64_t now = MonotonicNow();
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr || at.last.empty() || HasNul(at.last)) return kPathNotFound;
+  if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
+    return Failed(fs, ENOENT, kPathNotFound);
   ReadAgain(cache, *at.dir, now);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
-  if (kind == EntryKind::kDirectory) return kAccessError;
+  if (kind == EntryKind::kDirectory) return Failed(fs, EISDIR, kAccessError);
   int error;
   if (kind == EntryKind::kMissing) {
-    *fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    *fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     // ENOENT here can only mean the directory went away since it was read.
-    error = *fd >= 0 ? kNoError : errno == ENOENT ? kPathNotFound : LastErrnoNumber();
+    error = *fd >= 0          ? kNoError
+            : errno == ENOENT ? Failed(fs, ENOENT, kPathNotFound)
+                              : FailedCall(fs);
   } else {
-    error = OpenExisting(path, kind, fd);
+    error = OpenExisting(fs, path, kind, fd);
   }
   if (error != kNoError) return error;
   struct stat st;
   if (fstat(*fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(*fd);
-    return kAccessError;
+    return Failed(fs, EISDIR, kAccessError);
   }
   if (S_ISREG(st.st_mode)) {
     ForgetDirectory(cache, *at.dir);
-  } else if ((error = ClearNonBlocking(*fd)) != kNoError) {
+  } else if ((error = ClearNonBlocking(fs, *fd)) != kNoError) {
     close(*fd);
     return error;
   }

@@ -115,7 +115,41 @@ Text ReadAnyItem(Files& files, int number, bool isNumber) {
   return item;
 }
 
+// Looks at the bytes from the offset on, without consuming any, until one
+// of them is picked (true) or the data ends (false): at the end of the
+// file, at a read failure, and at a Ctrl-Z when that ends the look.
+bool AnyPicked(const OpenFile& file, int64_t from, bool untilCtrlZ, bool (*picks)(int byte)) {
+  ByteSource src(file.fd, from);
+  while (Fill(src)) {
+    for (; src.at < src.len; ++src.at) {
+      const int byte = static_cast<unsigned char>(src.buf[src.at]);
+      if (untilCtrlZ && byte == kCtrlZ) return false;
+      if (picks(byte)) return true;
+    }
+  }
+  return false;
+}
+
+bool IsCr(int byte) { return byte == '\r'; }
+bool IsText(int byte) { return byte != '\r' && byte != '\n' && byte != ' '; }
+
+// The open number's entry, or nullptr; lastError is not touched.
+const OpenFile* LookedAt(const Files& files, int number) {
+  if (number < 1 || number > kMaxFileNumber || files.table[number].fd < 0) return nullptr;
+  return &files.table[number];
+}
+
 }  // namespace
+
+bool HoldsCr(const Files& files, int number) {
+  const OpenFile* file = LookedAt(files, number);
+  return file != nullptr && AnyPicked(*file, 0, false, IsCr);
+}
+
+bool TextFollows(const Files& files, int number) {
+  const OpenFile* file = LookedAt(files, number);
+  return file != nullptr && AnyPicked(*file, file->position, true, IsText);
+}
 
 Text NextLine(Files& files, int number) {
   Text line;
