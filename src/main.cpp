@@ -2,12 +2,16 @@
 
 #include "run/command_line.h"
 #include "run/program.h"
+#include "screen/standard_streams.h"
 
 int main(int argc, char** argv) {
+  // Before any file is opened: a file that took descriptor 1 would get the
+  // summary written into it.
+  lstchk::OpenClosedStandardStreams();
   // A closed standard output is a failed write like any other, not the end
   // of the run: the output files still get every line.
   std::signal(SIGPIPE, SIG_IGN);
   lstchk::Run run;
-  lstchk::RunProgram(run, lstchk::CommandTailFromArgs(argc, argv));
+  lstchk::RunProgram(run, lstchk::ParseCommandLine(argc, argv));
   return lstchk::EndProgram(run);
 }

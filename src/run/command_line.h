@@ -11,6 +11,20 @@ namespace lstchk {
 // The arguments joined with single blanks, less leading blanks and tabs.
 Text CommandTailFromArgs(int argc, const char* const* argv);
 
+enum class Command { kCheck, kHelp, kVersion, kBadOption };
+
+struct CommandLine {
+  Command command = Command::kCheck;
+  Text tail;       // kCheck: the names joined as CommandTailFromArgs joins them
+  Text badOption;  // kBadOption: the word refused
+};
+
+// The options among the arguments, up to a "--" that ends them: the first
+// of -h, --help, -V, --version or another word of the form --word decides.
+// Without one, every other argument is a name, "-x" words included, and so
+// is everything after the "--".
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
 struct CommandWords {
   Text first;   // the listing
   Text second;  // the new listing

@@ -1,6 +1,9 @@
 #include "run/names.h"
 
+#include <initializer_list>
+
 #include "run/command_line.h"
+#include "run/program.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 
@@ -8,7 +11,9 @@ namespace lstchk {
 
 namespace {
 
-// The listing must exist; the message shows the name as it was given.
+// The listing must exist; the message shows the name as it was given. A
+// settings file written with LF alone reads as one long line, and its
+// listing name comes out empty: the operator is told why.
 bool ListingExists(Run& run, bool fromCommand) {
   if (FileExists(run.files, run.listingPath)) return true;
   if (fromCommand) {
@@ -20,25 +25,27 @@ bool ListingExists(Run& run, bool fromCommand) {
     PrintText(run.screen, run.listingPath);
     PrintLine(run.screen, " not found.");
   }
+  if (!HoldsCr(run.files, kSettingsFile)) {
+    PrintLine(run.screen, "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.");
+  }
+  EndBeforeScan(run, run.listingPath + ": listing not found");
   return false;
 }
 
-// Opening an output empties it, so no output may name the listing or the
-// other output, under the same text or another one for the same file.
-bool OutputsAreSafe(Run& run) {
-  if (run.listingPath == run.newListingPath ||
-      SameFile(run.files, run.listingPath, run.newListingPath)) {
-    PrintLine(run.screen, "Input and Output filenames cannot ");
-    PrintLine(run.screen, "be identical!");
-    return false;
-  }
-  if (run.trashPath == run.listingPath || run.trashPath == run.newListingPath ||
-      SameFile(run.files, run.trashPath, run.listingPath) ||
-      SameFile(run.files, run.trashPath, run.newListingPath)) {
-    PrintLine(run.screen, "Trashcan file cannot be the Input or Output file!");
-    return false;
-  }
-  return true;
+bool Names(Run& run, const Text& a, const Text& b) {
+  return a == b || SameFile(run.files, a, b);
+}
+
+// Opening an output empties it, so no output may name the listing, the
+// settings or the other output, under the same text or another one for
+// the same file. The open outputs are checked again (OpenScanFiles).
+Clash ClashOfNames(Run& run) {
+  if (Names(run, run.newListingPath, run.listingPath)) return Clash::kNewIsListing;
+  if (Names(run, run.newListingPath, kSettingsFileName)) return Clash::kNewIsSettings;
+  if (Names(run, run.trashPath, run.listingPath) || Names(run, run.trashPath, run.newListingPath))
+    return Clash::kTrashIsListingOrNew;
+  if (Names(run, run.trashPath, kSettingsFileName)) return Clash::kTrashIsSettings;
+  return Clash::kNone;
 }
 
 }  // namespace
@@ -62,12 +69,39 @@ bool ResolveNames(Run& run, const Text& commandTail) {
   }
   if (run.newListingPath.empty()) {
     PrintLine(run.screen, "Output filename not specified.");
+    EndBeforeScan(run, "no new listing named");
     return false;
   }
   run.listingPath = UpperCase(run.listingPath);
   run.newListingPath = UpperCase(run.newListingPath);
   run.trashPath = UpperCase(words.third.empty() ? Text(kDefaultTrashName) : words.third);
-  return OutputsAreSafe(run);
+  const Clash clash = ClashOfNames(run);
+  if (clash == Clash::kNone) return true;
+  RefuseClash(run, clash);
+  return false;
+}
+
+void RefuseClash(Run& run, Clash clash) {
+  auto refuse = [&run](std::initializer_list<const char*> lines, const Text& reason) {
+    for (const char* line : lines) PrintLine(run.screen, line);
+    EndBeforeScan(run, reason);
+  };
+  switch (clash) {
+    case Clash::kNone:
+      return;
+    case Clash::kNewIsListing:
+      return refuse({"Input and Output filenames cannot ", "be identical!"},
+                    run.newListingPath + ": the new listing is the listing itself");
+    case Clash::kNewIsSettings:
+      return refuse({"Output file cannot be LSTCHK.CNF!"},
+                    run.newListingPath + ": the new listing is LSTCHK.CNF");
+    case Clash::kTrashIsListingOrNew:
+      return refuse({"Trashcan file cannot be the Input or Output file!"},
+                    run.trashPath + ": the trash file is the listing or the new listing");
+    case Clash::kTrashIsSettings:
+      return refuse({"Trashcan file cannot be LSTCHK.CNF!"},
+                    run.trashPath + ": the trash file is LSTCHK.CNF");
+  }
 }
 
 }  // namespace lstchk

@@ -15,6 +15,14 @@ constexpr char kDefaultTrashName[] = "NOTFOUND.TXT";
 // created or opened for writing here, and the settings file stays open.
 bool ResolveNames(Run& run, const Text& commandTail);
 
+// The outputs that are refused because opening them would destroy a file,
+// in the order they are tried: the new listing against the listing and
+// LSTCHK.CNF, then the trash file against the listing or the new listing
+// and LSTCHK.CNF.
+enum class Clash { kNone, kNewIsListing, kNewIsSettings, kTrashIsListingOrNew, kTrashIsSettings };
+// Prints the refusal's message and ends the run before the scan.
+void RefuseClash(Run& run, Clash clash);
+
 }  // namespace lstchk
 
 #endif

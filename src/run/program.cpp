@@ -7,6 +7,7 @@
 #include "screen/long_date.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
+#include "screen/standard_streams.h"
 
 namespace lstchk {
 
@@ -15,26 +16,40 @@ namespace {
 constexpr const char* kUsageLines[] = {
     "Checks an FMS listing against the download directories of LSTCHK.CNF.",
     "",
-    "Usage: lstchk [LISTING [NEW-LISTING [TRASH-FILE]]]",
-    "       lstchk --help | --version",
+    "Usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]]",
+    "       lstchk -h | --help | -V | --version",
     "",
     "Run it in the directory that holds LSTCHK.CNF; without that file it asks",
     "for the settings and writes it. The words override the listing and the",
     "new listing named in LSTCHK.CNF and name the file that takes the entries",
-    "not found (NOTFOUND.TXT by default). Esc stops a scan. See lstchk(1).",
+    "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
+    "Esc stops a scan. See lstchk(1).",
+    "",
+    "Exit status: 0 the whole listing was checked and both files written, or",
+    "LSTCHK.CNF was saved; 1 the files are incomplete (the summary's WARNING",
+    "says why); 2 nothing was checked (the message says why); 130 Ctrl-C.",
 };
 
-// The information words are answered before anything else: no terminal is
-// attached, no screen cleared, no file looked at.
-bool AnswerInformationWord(Run& run, const Text& commandTail) {
-  if (commandTail == "--version") {
-    PrintLine(run.screen, kTitleText);
-    return true;
-  }
-  if (commandTail == "--help") {
-    PrintLine(run.screen, kTitleText);
-    for (const char* line : kUsageLines) PrintLine(run.screen, line);
-    return true;
+constexpr char kUsageSummary[] =
+    "usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --help | --version";
+
+// The options are answered before anything else: no terminal is attached,
+// no screen cleared, no file looked at. True when one was.
+bool AnswerOption(Run& run, const CommandLine& commandLine) {
+  switch (commandLine.command) {
+    case Command::kCheck:
+      return false;
+    case Command::kVersion:
+      PrintLine(run.screen, kTitleText);
+      return true;
+    case Command::kHelp:
+      PrintLine(run.screen, kTitleText);
+      for (const char* line : kUsageLines) PrintLine(run.screen, line);
+      return true;
+    case Command::kBadOption:
+      WriteErrorLine("unknown option " + commandLine.badOption + "; " + kUsageSummary);
+      run.exitStatus = kExitNoScan;
+      return true;
   }
   return false;
 }
@@ -53,8 +68,8 @@ void DrawScreen(Run& run) {
 
 }  // namespace
 
-void RunProgram(Run& run, const Text& commandTail) {
-  if (AnswerInformationWord(run, commandTail)) return;
+void RunProgram(Run& run, const CommandLine& commandLine) {
+  if (AnswerOption(run, commandLine)) return;
   OpenScreen(run.screen);
   run.titleText = kTitleText;
   ClearScreen(run.screen);
@@ -63,18 +78,23 @@ void RunProgram(Run& run, const Text& commandTail) {
     return;
   }
   if (!LoadSettings(run)) return;
-  if (!ResolveNames(run, commandTail)) return;
+  if (!ResolveNames(run, commandLine.tail)) return;
   CloseFile(run.files, kSettingsFile);
   DrawScreen(run);
   if (!OpenScanFiles(run)) return;
-  ScanListing(run);
-  PrintSummary(run);
+  const ScanEnd end = ScanListing(run);
+  PrintSummary(run, end);
+}
+
+void EndBeforeScan(Run& run, const Text& reason) {
+  run.exitStatus = kExitNoScan;
+  ReportOnErrorStream(run.screen, reason);
 }
 
 int EndProgram(Run& run) {
   CloseAllFiles(run.files);
   CloseScreen(run.screen);
-  return 0;
+  return run.exitStatus;
 }
 
 }  // namespace lstchk

@@ -4,7 +4,9 @@
 
 #include <array>
 
+#include "run/command_line.h"
 #include "run/run.h"
+#include "run/scan.h"
 
 namespace lstchk {
 
@@ -18,15 +20,21 @@ constexpr std::array<const char*, 4> kSignOffLines = {
     "listing stays in step with the disks.",
 };
 
-// The whole program for one command tail: setup dialog or verification,
+// The whole program for one command line: setup dialog or verification,
 // every refusal with its message, the scan and the summary. Returns when
-// the program is to end (always with exit status 0); files are left open
-// for EndProgram. A tail of exactly "--help" or "--version" prints the
-// usage or the title and nothing else: the screen is not touched.
-void RunProgram(Run& run, const Text& commandTail);
-// The closing summary, with a warning for each output file a write failed.
-void PrintSummary(Run& run);
-// Closes every file and hands the terminal back; the exit status is 0.
+// the program is to end, with run.exitStatus set; files are left open for
+// EndProgram. --help and --version print the usage or the title and
+// nothing else, and a word of the form --word that is no option is
+// refused on the standard error: the screen is not touched.
+void RunProgram(Run& run, const CommandLine& commandLine);
+// The closing summary; after it a warning when the scan stopped before the
+// listing's natural end, then one for each output file a write failed.
+// Either sets the exit status 1.
+void PrintSummary(Run& run, const ScanEnd& end);
+// Ends the run before the scan (exit status 2), with the reason on the
+// standard error when that is not the terminal, for scripts and logs.
+void EndBeforeScan(Run& run, const Text& reason);
+// Closes every file and hands the terminal back; gives the exit status.
 int EndProgram(Run& run);
 
 }  // namespace lstchk

@@ -16,6 +16,13 @@ namespace lstchk {
 
 constexpr int kMaxDirectories = 50;
 
+// What the exit status tells a script (the break, 130, is the host's own).
+enum ExitStatus : int {
+  kExitComplete = 0,    // the whole listing checked and every line written; a saved setup
+  kExitIncomplete = 1,  // the scan ran, and an output lacks lines: the summary says which
+  kExitNoScan = 2,      // the program ended before the scan, with a message
+};
+
 struct Settings {
   int16_t directoryCount = 0;
   std::array<Text, kMaxDirectories + 1> downloadDirs;  // slots 1 to 50
@@ -26,12 +33,14 @@ struct Run {
   Files files;
   Screen screen;
   Settings settings;
+  FileIdentity settingsFile;  // LSTCHK.CNF as it was loaded, never to be written over
   Text titleText;
   Text listingPath;
   Text newListingPath;
   Text trashPath;
   RunState state;
   ProgressGeometry geometry;
+  int exitStatus = kExitComplete;
 };
 
 }  // namespace lstchk

@@ -1,6 +1,9 @@
 #include "run/scan.h"
 
 #include "listing/routing.h"
+#include "run/names.h"
+#include "run/program.h"
+#include "run/settings.h"
 #include "screen/screen.h"
 
 namespace lstchk {
@@ -11,37 +14,97 @@ constexpr int kListingFile = 1;
 constexpr size_t kShortestLine = 32;
 constexpr char kEscKey = 27;
 
-bool CreateOutput(Run& run, const Text& path, int number, const char* message) {
-  OpenForWriting(run.files, path, number);
-  if (LastError(run.files) <= 0) return true;
+// The message of a file that cannot be opened, on a cleared screen.
+bool Unable(Run& run, const char* message, const Text& path, const char* what) {
+  const Text reason = FailureReason(run.files);
   ClearScreen(run.screen);
   PrintText(run.screen, message);
   PrintLine(run.screen, path);
+  EndBeforeScan(run, path + ": " + what + ": " + reason);
   return false;
+}
+
+// Which refusal the open output is, by the file it turned out to be: a
+// name swapped for a link after the names were checked cannot slip by.
+Clash ClashOfOpen(Run& run, int number) {
+  const FileIdentity output = IdentityOfOpen(run.files, number);
+  const FileIdentity listing = IdentityOfOpen(run.files, kListingFile);
+  if (number == kNewListingFile) {
+    if (SameIdentity(output, listing)) return Clash::kNewIsListing;
+    if (SameIdentity(output, run.settingsFile)) return Clash::kNewIsSettings;
+    return Clash::kNone;
+  }
+  if (SameIdentity(output, listing) ||
+      SameIdentity(output, IdentityOfOpen(run.files, kNewListingFile)))
+    return Clash::kTrashIsListingOrNew;
+  if (SameIdentity(output, run.settingsFile)) return Clash::kTrashIsSettings;
+  return Clash::kNone;
+}
+
+bool OpenOutput(Run& run, const Text& path, int number, const char* message) {
+  OpenForWritingUncut(run.files, path, number);
+  if (LastError(run.files) > 0) return Unable(run, message, path, "cannot create");
+  const Clash clash = ClashOfOpen(run, number);
+  if (clash == Clash::kNone) return true;
+  ClearScreen(run.screen);
+  RefuseClash(run, clash);
+  return false;
+}
+
+bool CutOutput(Run& run, const Text& path, int number, const char* message) {
+  CutToLengthZero(run.files, number);
+  return LastError(run.files) <= 0 || Unable(run, message, path, "cannot empty");
+}
+
+// The data ended or a read failed at step b. An empty line there is the
+// listing's natural end; anything else gathered is a line left out.
+ScanEnd ReadStop(Run& run, const Text& line, int64_t lineNumber) {
+  const int error = LastError(run.files);
+  if (error != kInputPastEnd) return {ScanStop::kReadFailure, lineNumber, error};
+  if (line.empty()) return {ScanStop::kNaturalEnd, lineNumber, 0};
+  if (!HoldsCr(run.files, kListingFile)) return {ScanStop::kNoCrLineEnds, lineNumber, 0};
+  return {ScanStop::kUnterminatedLine, lineNumber, 0};
+}
+
+// A short line with nothing but line ends and blanks after it is the
+// listing's natural end.
+ScanEnd ShortLineStop(Run& run, int64_t lineNumber) {
+  const bool more = TextFollows(run.files, kListingFile);
+  return {more ? ScanStop::kShortLine : ScanStop::kNaturalEnd, lineNumber, 0};
 }
 
 }  // namespace
 
 bool OpenScanFiles(Run& run) {
-  // A listing that cannot be opened shows as a failed first read.
   OpenForReading(run.files, run.listingPath, kListingFile);
-  return CreateOutput(run, run.newListingPath, kNewListingFile, "Unable to open output file ") &&
-         CreateOutput(run, run.trashPath, kTrashFile, "Unable to open trashcan file ");
+  if (LastError(run.files) > 0)
+    return Unable(run, "Unable to open input file ", run.listingPath, "cannot open");
+  const char* newMessage = "Unable to open output file ";
+  const char* trashMessage = "Unable to open trashcan file ";
+  return OpenOutput(run, run.newListingPath, kNewListingFile, newMessage) &&
+         OpenOutput(run, run.trashPath, kTrashFile, trashMessage) &&
+         CutOutput(run, run.newListingPath, kNewListingFile, newMessage) &&
+         CutOutput(run, run.trashPath, kTrashFile, trashMessage);
 }
 
-void ScanListing(Run& run) {
+ScanEnd ScanListing(Run& run) {
   run.state.entryNumber = 1;
   // The order of the tests is part of the behaviour: a line that fails the
   // error, key or length test is not processed, and the end test comes
   // only after a processed line.
-  for (;;) {
+  for (int64_t lineNumber = 1;; ++lineNumber) {
     Text line = NextLine(run.files, kListingFile);
-    if (LastError(run.files) > 0) return;
+    if (LastError(run.files) > 0) return ReadStop(run, line, lineNumber);
     Text key = PollKey(run.screen);
-    if (key.size() == 1 && key[0] == kEscKey) return;
-    if (line.size() < kShortestLine) return;
+    if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
+    if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
     ProcessLine(run, line);
-    if (AtEnd(run.files, kListingFile)) return;
+    if (AtEnd(run.files, kListingFile)) {
+      // The end test reads too: a failure there leaves the next line out.
+      const int error = LastError(run.files);
+      if (error > 0) return {ScanStop::kReadFailure, lineNumber + 1, error};
+      return {ScanStop::kNaturalEnd, lineNumber, 0};
+    }
   }
 }
 

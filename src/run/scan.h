@@ -7,13 +7,34 @@
 
 namespace lstchk {
 
-// Opens the listing as file 1 and creates the new listing and the trash
-// file as files 2 and 3. Returns false after clearing the screen and
-// printing the message of an output that cannot be created.
+#include <cstdint>
+
+// Why the scan stopped. Only kNaturalEnd means that every line of the
+// listing reached an output.
+enum class ScanStop {
+  kNaturalEnd,         // the data ended after a line end, or after a short last line
+  kShortLine,          // a line shorter than 32 bytes with more text after it
+  kNoCrLineEnds,       // the data ended inside a line, and the listing has no CR at all
+  kUnterminatedLine,   // the data ended inside a line that holds something
+  kReadFailure,        // reading failed with an error other than the end of the data
+  kEsc,                // Esc was waiting
+};
+
+struct ScanEnd {
+  ScanStop stop = ScanStop::kNaturalEnd;
+  int64_t lineNumber = 0;  // the listing line (from 1) at which it stopped
+  int error = 0;           // kReadFailure: the error number
+};
+
+// Opens the listing as file 1 and the new listing and the trash file as
+// files 2 and 3, and empties the outputs only once the open files are
+// known to be neither the listing, LSTCHK.CNF nor each other. Returns false
+// after clearing the screen and printing the message of a listing that
+// cannot be opened or an output that cannot be created or is refused.
 bool OpenScanFiles(Run& run);
 // Reads the listing until the data ends, a read fails, Esc is waiting or a
 // line is shorter than 32 bytes; every line before that is processed.
-void ScanListing(Run& run);
+ScanEnd ScanListing(Run& run);
 
 }  // namespace lstchk
 

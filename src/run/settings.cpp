@@ -1,5 +1,6 @@
 #include "run/settings.h"
 
+#include "run/program.h"
 #include "screen/screen.h"
 
 namespace lstchk {
@@ -9,15 +10,18 @@ bool LoadSettings(Run& run) {
   Settings& settings = run.settings;
   // The file was there at start-up; a failed open shows as empty reads.
   OpenForReading(files, kSettingsFileName, kSettingsFile);
+  run.settingsFile = IdentityOfOpen(files, kSettingsFile);
   settings.directoryCount = ReadNumber(files, kSettingsFile);
   if (settings.directoryCount == 0) {
     PrintLine(run.screen, "Configuration file LSTCHK.CNF not valid.");
+    EndBeforeScan(run, "LSTCHK.CNF: no valid count of download directories on its first line");
     return false;
   }
   if (settings.directoryCount > kMaxDirectories) {
     PrintText(run.screen, "LSTCHK can handle a maximum of 50 ");
     PrintLine(run.screen, "file directories.");
     PrintLine(run.screen, "Redo the LSTCHK.CNF file.");
+    EndBeforeScan(run, kTooManyDirectories);
     return false;
   }
   // A negative count is accepted and reads no directory line.

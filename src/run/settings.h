@@ -9,6 +9,8 @@ namespace lstchk {
 
 constexpr char kSettingsFileName[] = "LSTCHK.CNF";
 constexpr int kSettingsFile = 1;
+// The reason given on the standard error for a count above 50.
+constexpr char kTooManyDirectories[] = "LSTCHK.CNF: more than 50 download directories";
 
 // Opens LSTCHK.CNF as file number 1, reads and checks the count, the
 // directories, widestDir and the listing path line (into run.listingPath).

@@ -1,5 +1,6 @@
 #include "run/setup_dialog.h"
 
+#include "run/program.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 
@@ -7,10 +8,21 @@ namespace lstchk {
 
 namespace {
 
+constexpr char kSettingsMissing[] =
+    "LSTCHK.CNF is missing; run lstchk in this directory at a terminal and answer its "
+    "questions to make it";
+
+// Every end but a saved file: nothing was checked. Without a terminal the
+// dialog cannot be answered, and the standard error says so.
+void NotSaved(Run& run, const Text& reason) {
+  EndBeforeScan(run, run.screen.inputEnded ? Text(kSettingsMissing) : reason);
+}
+
 // Nothing is printed on an abort: the partly written file goes away.
 void Abort(Run& run) {
   CloseFile(run.files, kSettingsFile);
   DeleteFiles(run.files, kSettingsFileName);
+  NotSaved(run, "setup ended; LSTCHK.CNF was not saved");
 }
 
 // Asks for one path; empty when the operator gave none.
@@ -39,8 +51,16 @@ bool AskAndWrite(Run& run, int16_t count) {
     return false;
   }
   WriteLine(files, kSettingsFile, newListing);
-  CloseFile(files, kSettingsFile);
   return true;
+}
+
+// Closes the written file; false when it could not be created or some line
+// of it did not reach the disk whole.
+bool CloseWritten(Run& run, bool created) {
+  Files& files = run.files;
+  const bool written = created && !WriteFailed(files, kSettingsFile);
+  CloseFile(files, kSettingsFile);
+  return written && LastError(files) <= 0;
 }
 
 // Shows the file as the item reader sees it, not the answers as typed.
@@ -68,8 +88,10 @@ void ShowWrittenFile(Run& run) {
 }
 
 // Y keeps the file, N deletes it; anything else asks again. When the input
-// has ended no answer can come any more, and that counts as N.
-void Confirm(Run& run) {
+// has ended no answer can come any more, and that counts as N. A file that
+// could not be written whole is not kept on Y either: the next run would
+// fail on it.
+void Confirm(Run& run, bool written, const Text& failure) {
   Screen& screen = run.screen;
   for (;;) {
     PrintText(screen, "Is the above correct? ");
@@ -77,14 +99,21 @@ void Confirm(Run& run) {
     const bool no = answer.empty() && screen.inputEnded;
     if (answer.empty() && !no) continue;
     const char first = no ? 'N' : UpperCase(LeftPart(answer, 1))[0];
-    if (first == 'Y') {
+    if (first == 'Y' && written) {
       PrintText(screen, "Configuration file LSTCHK.CNF saved ");
       PrintLine(screen, "on default drive.");
+      return;
+    }
+    if (first == 'Y') {
+      DeleteFiles(run.files, kSettingsFileName);
+      PrintLine(screen, "Unable to write LSTCHK.CNF");
+      EndBeforeScan(run, "LSTCHK.CNF: cannot write: " + failure);
       return;
     }
     if (first == 'N') {
       DeleteFiles(run.files, kSettingsFileName);
       PrintLine(screen, "Configuration file LSTCHK.CNF deleted.");
+      NotSaved(run, "LSTCHK.CNF was not confirmed and is deleted");
       return;
     }
   }
@@ -100,19 +129,27 @@ void RunSetupDialog(Run& run) {
   PlaceCursor(screen, 7, 57);
   const Text countText = ReadLine(screen);
   const int16_t count = Low16(TextToInt(countText));
-  if (count < 1) return;
+  if (count < 1) {
+    NotSaved(run, "setup ended; LSTCHK.CNF was not made");
+    return;
+  }
   if (count > kMaxDirectories) {
     PrintLine(screen, "Sorry, 50 directories max.");
+    NotSaved(run, kTooManyDirectories);
     return;
   }
   OpenForWriting(run.files, kSettingsFileName, kSettingsFile);
+  const bool created = LastError(run.files) <= 0;
+  Text failure = created ? Text() : FailureReason(run.files);
   WriteLine(run.files, kSettingsFile, countText);
   if (!AskAndWrite(run, count)) {
     Abort(run);
     return;
   }
+  const bool written = CloseWritten(run, created);
+  if (created && !written) failure = FailureReason(run.files);
   ShowWrittenFile(run);
-  Confirm(run);
+  Confirm(run, written, failure);
 }
 
 }  // namespace lstchk

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "listing/routing.h"
 #include "run/program.h"
 #include "screen/screen.h"
@@ -6,15 +8,48 @@ namespace lstchk {
 
 namespace {
 
+void Warn(Run& run, const Text& line) {
+  PrintLine(run.screen, "WARNING: " + line);
+  run.exitStatus = kExitIncomplete;
+}
+
 void WarnIfIncomplete(Run& run, int number, const Text& path) {
-  if (WriteFailed(run.files, number)) {
-    PrintLine(run.screen, "WARNING: writing " + path + " failed; the file is incomplete.");
+  if (WriteFailed(run.files, number)) Warn(run, "writing " + path + " failed; the file is incomplete.");
+}
+
+// The summary reads the same however the scan stopped; this line tells an
+// early stop from the listing's end, so that a cut listing is not taken
+// for a whole one.
+void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
+  const Text& listing = run.listingPath;
+  const Text line = std::to_string(end.lineNumber);
+  switch (end.stop) {
+    case ScanStop::kNaturalEnd:
+      return;
+    case ScanStop::kShortLine:
+      Warn(run, "the check stopped at line " + line + " of " + listing +
+                    ", a line shorter than 32 characters; the lines after it are in neither output.");
+      return;
+    case ScanStop::kNoCrLineEnds:
+      Warn(run, listing + " has no CR line ends; nothing was checked.");
+      return;
+    case ScanStop::kUnterminatedLine:
+      Warn(run, "the last line of " + listing + " has no line end; it is in neither output.");
+      return;
+    case ScanStop::kReadFailure:
+      Warn(run, "reading " + listing + " failed at line " + line + " (error " +
+                    std::to_string(end.error) + "); the lines from it on are in neither output.");
+      return;
+    case ScanStop::kEsc:
+      Warn(run, "the check was stopped with Esc at line " + line + " of " + listing +
+                    "; the lines from it on are in neither output.");
+      return;
   }
 }
 
 }  // namespace
 
-void PrintSummary(Run& run) {
+void PrintSummary(Run& run, const ScanEnd& end) {
   Screen& screen = run.screen;
   ClearScreen(screen);
   PlaceCursor(screen, 3, 1);
@@ -32,6 +67,7 @@ void PrintSummary(Run& run) {
   PrintLine(screen, "Thanks for using LSTCHK.");
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
+  WarnIfStoppedEarly(run, end);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete.
   WarnIfIncomplete(run, kNewListingFile, run.newListingPath);

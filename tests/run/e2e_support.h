@@ -165,9 +165,16 @@ struct Board {
   // keep its bytes and its modification time (or stay absent). Waiting
   // input is all in the pipe before the program starts, so that the first
   // key poll is sure to see it.
+  // The run must end with exit status 0: the whole listing was checked.
   ProcessResult Run(const std::vector<std::string>& arguments = {},
                     const std::string& input = "", Input how = Input::Streamed) const {
+    return RunEnding(0, arguments, input, how);
+  }
+  // The same for a run that must end with the given exit status.
+  ProcessResult RunEnding(int status, const std::vector<std::string>& arguments = {},
+                          const std::string& input = "", Input how = Input::Streamed) const {
     const FileState before = StateOf(dir.Path(listingFile));
+    const FileState settingsBefore = StateOf(dir.Path("LSTCHK.CNF"));
     RunOptions options;
     options.directory = dir.root;
     options.arguments = arguments;
@@ -175,7 +182,10 @@ struct Board {
     options.inputWaiting = how == Input::Waiting;
     ProcessResult result = RunLstchk(options);
     EXPECT_TRUE(ListingKept(before));
-    EXPECT_EQ(result.exitStatus, 0) << "signal " << result.signal;
+    if (settingsBefore.exists) {
+      EXPECT_TRUE(ListingKeptAt(dir.Path("LSTCHK.CNF"), settingsBefore)) << "LSTCHK.CNF";
+    }
+    EXPECT_EQ(result.exitStatus, status) << "signal " << result.signal;
     return result;
   }
   // For the runs made otherwise than by Run.

@@ -180,7 +180,7 @@ TEST_P(FullDisk, SummaryEndsWithTheWarning) {
   Board board;
   Prepare(board, c.listing);
 
-  ProcessResult result = board.Run(c.arguments);
+  ProcessResult result = board.RunEnding(c.warned ? 1 : 0, c.arguments);
 
   EXPECT_NE(result.out.find("Done!"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Thanks for using LSTCHK."), std::string::npos);
@@ -210,7 +210,7 @@ TEST(Faults, FullTrashLeavesTheNewListingWhole) {
   Board board;
   Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP"), ListedEntry("FOUND.ZIP")}));
 
-  board.Run({"MASTER.FMS", "NEW.FMS", "/dev/full"});
+  board.RunEnding(1, {"MASTER.FMS", "NEW.FMS", "/dev/full"});
 
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry(), FoundEntry()}));
 }
@@ -247,6 +247,7 @@ struct OpenFailureCase {
   std::vector<std::string> arguments;
   const char* readOnlyFile;  // made without write bits before the run, or null
   std::string message;
+  std::string reason;  // the line on the standard error
 };
 void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -262,10 +263,11 @@ TEST_P(OpenFailure, GivesItsMessageAndKeepsTheFile) {
     chmod(board.Path(c.readOnlyFile).c_str(), 0444);
   }
 
-  ProcessResult result = board.Run(c.arguments);
+  ProcessResult result = board.RunEnding(2, c.arguments);
 
   EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
+  EXPECT_EQ(result.err, "lstchk: " + c.reason + "\n");
   if (c.readOnlyFile) {
     EXPECT_EQ(board.Read(c.readOnlyFile), kept);
   }
@@ -275,15 +277,20 @@ TEST_P(OpenFailure, GivesItsMessageAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, OpenFailure,
     ::testing::Values(
-        OpenFailureCase{"ReadOnlyNewListing", {}, "NEW.FMS", "Unable to open output file NEW.FMS"},
+        OpenFailureCase{"ReadOnlyNewListing", {}, "NEW.FMS", "Unable to open output file NEW.FMS",
+                        "NEW.FMS: cannot create: Permission denied"},
         // The name matches the file on disk whatever its case, so the
         // read-only file is the one refused, not a new one made beside it.
-        OpenFailureCase{"ReadOnlyNewListingInLowerCase", {}, "new.fms", "Unable to open output file NEW.FMS"},
-        OpenFailureCase{"ReadOnlyTrash", {}, "NOTFOUND.TXT", "Unable to open trashcan file NOTFOUND.TXT"},
+        OpenFailureCase{"ReadOnlyNewListingInLowerCase", {}, "new.fms", "Unable to open output file NEW.FMS",
+                        "NEW.FMS: cannot create: Permission denied"},
+        OpenFailureCase{"ReadOnlyTrash", {}, "NOTFOUND.TXT", "Unable to open trashcan file NOTFOUND.TXT",
+                        "NOTFOUND.TXT: cannot create: Permission denied"},
         OpenFailureCase{"MissingNewListingDirectory", {"MASTER.FMS", "nosuch/new.fms"}, nullptr,
-                        "Unable to open output file NOSUCH/NEW.FMS"},
+                        "Unable to open output file NOSUCH/NEW.FMS",
+                        "NOSUCH/NEW.FMS: cannot create: No such file or directory"},
         OpenFailureCase{"MissingTrashDirectory", {"MASTER.FMS", "NEW.FMS", "NOSUCH\\TRASH.TXT"}, nullptr,
-                        "Unable to open trashcan file NOSUCH\\TRASH.TXT"}),
+                        "Unable to open trashcan file NOSUCH\\TRASH.TXT",
+                        "NOSUCH\\TRASH.TXT: cannot create: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Names that match something other than a regular file. Opening a FIFO
@@ -294,6 +301,7 @@ struct SpecialFileCase {
   std::vector<std::string> arguments;
   std::string message;  // a line the output must hold
   std::string trash;    // what NOTFOUND.TXT must hold afterwards
+  int status = 0;
 };
 void PrintTo(const SpecialFileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -308,7 +316,7 @@ TEST_P(SpecialFile, IsNeverOpenedAsAFile) {
 
   ProcessResult outcome = Spawn(board.Path(), c.arguments);
 
-  EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
+  EXPECT_EQ(outcome.exitStatus, c.status) << "signal " << outcome.signal;
   EXPECT_NE(outcome.out.find(c.message), std::string::npos) << outcome.out;
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
   EXPECT_TRUE(board.ListingKept(before));
@@ -320,13 +328,13 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SpecialFile,
     ::testing::Values(
         SpecialFileCase{"FifoAsNewListing", [](const Board& b) { MakeFifo(b, "pipe.fms"); },
-                        {"MASTER.FMS", "PIPE.FMS"}, "Unable to open output file PIPE.FMS", ""},
+                        {"MASTER.FMS", "PIPE.FMS"}, "Unable to open output file PIPE.FMS", "", 2},
         SpecialFileCase{"DirectoryAsNewListing", [](const Board& b) { fs::create_directories(b.Path("new.fms")); },
-                        {}, "Unable to open output file NEW.FMS", ""},
+                        {}, "Unable to open output file NEW.FMS", "", 2},
         SpecialFileCase{"FifoAsListing", [](const Board& b) { MakeFifo(b, "pipe.fms"); },
-                        {"PIPE.FMS", "NEW.FMS"}, "FMS directory <PIPE.FMS> not found.", ""},
+                        {"PIPE.FMS", "NEW.FMS"}, "FMS directory <PIPE.FMS> not found.", "", 2},
         SpecialFileCase{"DeviceAsListing", [](const Board&) {}, {"/dev/zero", "NEW.FMS"},
-                        "FMS directory </dev/zero> not found.", ""},
+                        "FMS directory </dev/zero> not found.", "", 2},
         // A FIFO bearing an entry's name is no file: the entry is missing.
         SpecialFileCase{"FifoInDownloadDirectory", [](const Board& b) { MakeFifo(b, "dl1/PIPE.ZIP"); }, {},
                         "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
@@ -347,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Faults, TrashThatCannotBeOpenedLeavesTheNewListingEmpty) {
   Board board;
   Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
-  board.Run({"MASTER.FMS", "NEW.FMS", "NOSUCH/TRASH.TXT"});
+  board.RunEnding(2, {"MASTER.FMS", "NEW.FMS", "NOSUCH/TRASH.TXT"});
   EXPECT_TRUE(board.Exists("NEW.FMS"));
   EXPECT_EQ(board.Read("NEW.FMS"), "");
 }
@@ -374,7 +382,7 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
   }
   if (chosen.empty()) GTEST_SKIP() << "every directory tried takes new files";
 
-  ProcessResult result = board.Run({"MASTER.FMS", chosen + "/NEW.FMS"});
+  ProcessResult result = board.RunEnding(2, {"MASTER.FMS", chosen + "/NEW.FMS"});
 
   std::string upper = chosen + "/NEW.FMS";
   for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
@@ -499,6 +507,7 @@ std::string Garbage(size_t size) {
 
 struct HostileCase {
   const char* name;
+  int status;  // 1 where the check cannot reach the listing's end
   std::function<std::string()> listing;
   // What the outputs must hold, given the listing; none means no check.
   std::function<void(const std::string& listing, const std::string& kept, const std::string& trashed)> check;
@@ -518,7 +527,7 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
 
   ProcessResult outcome = Spawn(board.Path(), {});
 
-  EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal << "\n" << outcome.out.substr(0, 2000);
+  EXPECT_EQ(outcome.exitStatus, GetParam().status) << "signal " << outcome.signal << "\n" << outcome.out.substr(0, 2000);
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
   EXPECT_LT(outcome.maxRssKb, kMemoryBoundKb);
   if (GetParam().check) {
@@ -530,7 +539,7 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileListing,
     ::testing::Values(
-        HostileCase{"TwentyMegabyteLine",
+        HostileCase{"TwentyMegabyteLine", 0,
                     [] { return CrLf({ListedEntry("BIG.ZIP", std::string(20 << 20, 'x'))}); },
                     [](const std::string& listing, const std::string& kept, const std::string& trashed) {
                       EXPECT_EQ(kept, "");
@@ -538,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         // A lone LF ends no line, so this is one unfinished line: it is
         // not handled and nothing is written.
-        HostileCase{"MillionLinesWithoutLineEnd",
+        HostileCase{"MillionLinesWithoutLineEnd", 1,
                     [] {
                       std::string line = ListedEntry("LF.ZIP") + "\n";
                       std::string bytes;
@@ -550,10 +559,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(kept, "");
                       EXPECT_EQ(trashed, "");
                     }},
-        HostileCase{"BinaryGarbage", [] { return Garbage(4 << 20); }, {}},
+        HostileCase{"BinaryGarbage", 1, [] { return Garbage(4 << 20); }, {}},
         // Lines of 32 to 4,000 random bytes (no CR, no Ctrl-Z), so that
         // the scan goes through all of them.
-        HostileCase{"GarbageLinesOfEveryLength",
+        HostileCase{"GarbageLinesOfEveryLength", 0,
                     [] {
                       std::string random = Garbage(1 << 20), bytes;
                       for (size_t i = 0, length = 32; i + length < random.size(); i += length, ++length) {
@@ -682,7 +691,7 @@ class SetupInputEnds : public ::testing::TestWithParam<SetupInputCase> {};
 TEST_P(SetupInputEnds, LeavesNoPartialSettingsFile) {
   TempDir dir;
   ProcessResult result = RunLstchk(dir.root, {}, GetParam().input);
-  EXPECT_EQ(result.exitStatus, 0) << "signal " << result.signal;
+  EXPECT_EQ(result.exitStatus, GetParam().kept ? 0 : 2) << "signal " << result.signal;
   EXPECT_EQ(PathExists(dir.Path("LSTCHK.CNF")), GetParam().kept) << result.out;
 }
 

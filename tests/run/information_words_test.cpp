@@ -1,7 +1,9 @@
-// --help and --version are answered before anything else.
+// The options: -h, --help, -V and --version anywhere before "--" answer
+// before anything else; another --word is refused; "--" ends the options.
 #include <filesystem>
 
 #include "run/e2e_support.h"
+#include "run/terminal_support.h"
 
 namespace lstchk::testing {
 namespace {
@@ -10,27 +12,90 @@ bool IsEmptyDirectory(const std::string& path) {
   return std::filesystem::is_empty(path);
 }
 
+const std::string kVersionText = std::string(kTitleText) + "\r\n";
+const std::string kBogus =
+    "lstchk: unknown option --bogus; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
+    "--help | --version\n";
+
+struct OptionCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  std::string out;  // the whole standard output, or for the help its start
+  std::string err;
+  int status;
+};
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
+
+class OptionTest : public ::testing::TestWithParam<OptionCase> {};
+
 // Without a settings file the program would start the setup dialog; an
-// information word prints its text instead and touches nothing.
-TEST(InformationWords, PrintTheirTextAndDoNothingElse) {
-  for (const char* word : {"--help", "--version"}) {
-    SCOPED_TRACE(word);
-    TempDir dir;
-    ProcessResult result = RunLstchk(dir.root, {word}, "3\r\n");
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out.rfind(std::string(kTitleText) + "\r\n", 0), 0u) << result.out;
-    EXPECT_TRUE(IsEmptyDirectory(dir.root));
+// option prints its text (or is refused) instead and touches nothing.
+TEST_P(OptionTest, AnswersBeforeAnythingElse) {
+  const OptionCase& c = GetParam();
+  TempDir dir;
+  ProcessResult result = RunLstchk(dir.root, c.arguments, "3\r\n");
+  EXPECT_EQ(result.exitStatus, c.status);
+  EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
+  if (c.out == kVersionText) {
+    EXPECT_EQ(result.out, c.out);
   }
-  EXPECT_EQ(RunLstchk(TempDir().root, {"--version"}).out, std::string(kTitleText) + "\r\n");
-  EXPECT_NE(RunLstchk(TempDir().root, {"--help"}).out.find("Usage: lstchk"), std::string::npos);
+  EXPECT_EQ(result.err, c.err);
+  EXPECT_TRUE(IsEmptyDirectory(dir.root));
 }
 
-// Only the whole tail counts: anything more makes it a listing name.
-TEST(InformationWords, WithMoreWordsAreNames) {
+const std::string kHelpStart = kVersionText + "Checks an FMS listing";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionTest,
+    ::testing::Values(OptionCase{"Help", {"--help"}, kHelpStart, "", 0},
+                      OptionCase{"ShortHelp", {"-h"}, kHelpStart, "", 0},
+                      OptionCase{"HelpAfterAName", {"FILES.BBS", "--help"}, kHelpStart, "", 0},
+                      OptionCase{"HelpBeforeMoreWords", {"--help", "extra"}, kHelpStart, "", 0},
+                      OptionCase{"Version", {"--version"}, kVersionText, "", 0},
+                      OptionCase{"ShortVersion", {"-V", ""}, kVersionText, "", 0},
+                      OptionCase{"FirstOptionDecides", {"-V", "--help"}, kVersionText, "", 0},
+                      OptionCase{"UnknownOption", {"--bogus"}, "", kBogus, 2},
+                      OptionCase{"UnknownOptionAfterNames", {"FILES.BBS", "NEW.BBS", "--bogus"}, "",
+                                 kBogus, 2}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.what; });
+
+TEST(Options, HelpGivesTheExitStatus) {
+  const std::string help = RunLstchk(TempDir().root, {"--help"}).out;
+  EXPECT_NE(help.find("Usage: lstchk"), std::string::npos) << help;
+  EXPECT_NE(help.find("Exit status: 0"), std::string::npos) << help;
+}
+
+// After "--" every word is a name, and a single - followed by more is a
+// name anywhere: DOS names may begin with one.
+TEST(Options, NamesMayBeginWithADash) {
   Board board;
   board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
-  EXPECT_EQ(board.Run({"--help", "new.fms"}).out, "FMS directory <--help> not found.\r\n");
-  EXPECT_EQ(board.Run({"--version", ""}).out, "FMS directory <--version> not found.\r\n");
+  EXPECT_EQ(board.RunEnding(2, {"--", "--help", "new.fms"}).out,
+            "FMS directory <--help> not found.\r\n");
+  EXPECT_EQ(board.RunEnding(2, {"-x.fms", "new.fms"}).out, "FMS directory <-x.fms> not found.\r\n");
+  board.listingFile = "-h";
+  board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
+  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out, SummaryText("-H", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("A.ZIP", "1")}));
+}
+
+// On a terminal the refusal leaves the screen and its modes alone: the
+// one line on the standard error is all the terminal gets.
+TEST(Options, UnknownOptionLeavesTheTerminalAlone) {
+  Board board;
+  PtyChild child = StartProgramInPty(board.Path(), {"--bogus"});
+  const termios before = child.modesAtStart;
+  int status = 0;
+  FinishedScreen(child, &status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  std::string shown = kBogus;
+  shown.insert(shown.size() - 1, "\r");  // the terminal's own CR before LF
+  EXPECT_EQ(child.screen, shown);
+  const termios after = TerminalModes(child);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_FALSE(board.Exists("NEW.FMS"));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-// A refusal prints its message, creates and changes nothing, and ends with 0.
+// A refusal prints its message, creates and changes nothing, and ends with 2.
 TEST_P(RefusalTest, PrintsItsMessageAndLeavesTheDiskAlone) {
   const RefusalCase& c = GetParam();
   Board board;
@@ -57,7 +57,7 @@ TEST_P(RefusalTest, PrintsItsMessageAndLeavesTheDiskAlone) {
   const std::set<std::string> before = NamesIn(board);
   const std::string newListingBefore = board.Read("NEW.FMS");
 
-  ProcessResult result = board.Run(arguments, c.input);
+  ProcessResult result = board.RunEnding(2, arguments, c.input);
 
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(NamesIn(board), before);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrashRefusal, LeavesTheNewListingEmpty) {
   Board board;
   board.WriteListing(kListing);
-  ProcessResult result = board.Run({"master.fms", "new.fms", "nodir/trash.txt"});
+  ProcessResult result = board.RunEnding(2, {"master.fms", "new.fms", "nodir/trash.txt"});
   EXPECT_EQ(result.out, "Unable to open trashcan file NODIR/TRASH.TXT\r\n");
   EXPECT_TRUE(board.Exists("NEW.FMS"));
   EXPECT_EQ(board.Read("NEW.FMS"), "");

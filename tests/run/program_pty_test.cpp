@@ -12,6 +12,7 @@ struct ScreenCase {
   const char* what;
   std::vector<std::string> arguments;
   std::vector<std::string> rows;  // from row 1; every later row is blank
+  int status = 0;
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.what; }
 
@@ -26,7 +27,7 @@ TEST_P(ProgramOnTerminalTest, LeavesTheScreenAsDrawnAtTheEnd) {
   int status = 0;
   const VtScreen vt = FinishedScreen(child, &status);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), c.status);
   for (int row = 1; row <= 25; ++row) {
     const size_t i = static_cast<size_t>(row - 1);
     EXPECT_EQ(RowText(vt, row), i < c.rows.size() ? c.rows[i] : "") << "row " << row;
@@ -54,10 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, ProgramOnTerminalTest,
     ::testing::Values(
         ScreenCase{"Summary", {}, SummaryRows()},
-        ScreenCase{"RefusalAtTheTop", {"nope.fms"}, {"FMS directory <nope.fms> not found."}},
+        ScreenCase{"RefusalAtTheTop", {"nope.fms"}, {"FMS directory <nope.fms> not found."}, 2},
         ScreenCase{"OutputRefusedOverTheProgressScreen",
                    {"master.fms", "nodir/new.fms"},
-                   {"Unable to open output file NODIR/NEW.FMS"}}),
+                   {"Unable to open output file NODIR/NEW.FMS"},
+                   2}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.what; });
 
 }  // namespace

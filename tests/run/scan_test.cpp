@@ -62,21 +62,22 @@ struct StopCase {
   const char* what;
   std::string listing;
   std::string newListing, trash;  // what the run writes
-  std::vector<std::string> arguments = {};
+  std::string warning = "";  // the line after the summary, if the stop left lines out
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
 
 class StopRuleTest : public ::testing::TestWithParam<StopCase> {};
 
 // Whichever way the scan stops, the lines before are written, nothing after
-// them is, and the summary follows.
+// them is, and the summary follows. A stop before the listing's natural
+// end says so after the summary and in the exit status.
 TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
   const StopCase& c = GetParam();
   ScanBoard board;
   board.WriteListing(c.listing);
-  ProcessResult result = board.Run(c.arguments);
-  EXPECT_EQ(result.out, SummaryText(c.arguments.empty() ? "MASTER.FMS" : "*.FMS", "NEW.FMS",
-                                    "NOTFOUND.TXT"));
+  ProcessResult result = board.RunEnding(c.warning.empty() ? 0 : 1);
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                            (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n"));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
@@ -84,28 +85,44 @@ TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
 const std::string kFoundLines = CrLf({kFoundRewritten});  // as the new listing gets it
 const std::string kMissingLines = CrLf({kMissing});
 
+std::string ShortLineAt(int line) {
+  return "the check stopped at line " + std::to_string(line) +
+         " of MASTER.FMS, a line shorter than 32 characters; the lines after it are in neither output.";
+}
+const std::string kNoLineEnd = "the last line of MASTER.FMS has no line end; it is in neither output.";
+
 INSTANTIATE_TEST_SUITE_P(
     Listings, StopRuleTest,
     ::testing::Values(
         StopCase{"Empty", "", "", ""},
-        StopCase{"FirstLineShort", CrLf({"UTIL.ZIP  5  too short", kFound}), "", ""},
-        StopCase{"ShortLineInTheMiddle", CrLf({kFound, "", kMissing}), kFoundLines, ""},
+        StopCase{"OnlyCtrlZ", "\x1a", "", ""},
+        StopCase{"FirstLineShort", CrLf({"UTIL.ZIP  5  too short", kFound}), "", "", ShortLineAt(1)},
+        StopCase{"ShortLineInTheMiddle", CrLf({kFound, "", kMissing}), kFoundLines, "", ShortLineAt(2)},
         StopCase{"LineOf31Bytes", CrLf({kMissing, kFound.substr(0, 31), kFound}), "",
-                 kMissingLines},
+                 kMissingLines, ShortLineAt(2)},
+        // Only line ends, blanks and a Ctrl-Z after a short line: the listing
+        // ended there, and the bytes after a Ctrl-Z are no part of it.
+        StopCase{"ShortLastLine", CrLf({kFound, "end of list"}), kFoundLines, ""},
+        StopCase{"BlankLinesAtTheEnd", CrLf({kFound, "", "   ", ""}) + "\n\x1a" + kMissing,
+                 kFoundLines, ""},
         StopCase{"LineOf32BytesIsProcessed", CrLf({kMissing.substr(0, 32)}), "",
                  CrLf({kMissing.substr(0, 32)})},
-        StopCase{"LastLineWithoutLineEnd", kMissingLines + kFound, "", kMissingLines},
-        StopCase{"LastLineEndingInLoneCr", kMissingLines + kFound + "\r", "", kMissingLines},
+        StopCase{"LastLineWithoutLineEnd", kMissingLines + kFound, "", kMissingLines, kNoLineEnd},
+        StopCase{"LastLineEndingInLoneCr", kMissingLines + kFound + "\r", "", kMissingLines,
+                 kNoLineEnd},
         StopCase{"CtrlZAfterTheLastLineEnd", CrLf({kFound, kMissing}) + "\x1a" + CrLf({kFound2}),
                  kFoundLines, kMissingLines},
-        StopCase{"CtrlZInsideALine", kFoundLines + kMissing + "\x1a" + "\r\n", kFoundLines, ""},
-        StopCase{"ListingThatCannotBeOpened", CrLf({kFound}), "", "", {"*.FMS", "new.fms"}}),
+        StopCase{"CtrlZInsideALine", kFoundLines + kMissing + "\x1a" + "\r\n", kFoundLines, "",
+                 kNoLineEnd},
+        StopCase{"LfLineEnds", kFound + "\n" + kMissing + "\n", "", "",
+                 "MASTER.FMS has no CR line ends; nothing was checked."}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.what; });
 
 struct KeyCase {
   const char* what;
   std::string keys;  // waiting on the standard input when the scan starts
   std::string newListing, trash;
+  int escLine = 0;   // the line at which Esc stopped the check, or 0
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
@@ -117,16 +134,20 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   const KeyCase& c = GetParam();
   ScanBoard board;
   board.WriteListing(CrLf({kFound, kMissing, kMissing2}));
-  ProcessResult result = board.Run({}, c.keys, Board::Input::Waiting);
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  ProcessResult result = board.RunEnding(c.escLine > 0 ? 1 : 0, {}, c.keys, Board::Input::Waiting);
+  const std::string warning = "WARNING: the check was stopped with Esc at line " +
+                              std::to_string(c.escLine) +
+                              " of MASTER.FMS; the lines from it on are in neither output.\r\n";
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                            (c.escLine > 0 ? warning : ""));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyPollTest,
-    ::testing::Values(KeyCase{"EscFirst", "\x1b", "", ""},
-                      KeyCase{"EscAtTheThirdLine", "ab\x1b", kFoundLines, kMissingLines},
+    ::testing::Values(KeyCase{"EscFirst", "\x1b", "", "", 1},
+                      KeyCase{"EscAtTheThirdLine", "ab\x1b", kFoundLines, kMissingLines, 3},
                       KeyCase{"OtherKeysSwallowed", "abcdef", kFoundLines,
                               CrLf({kMissing, kMissing2})}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.what; });
@@ -138,7 +159,7 @@ const std::string kWarningTail = " failed; the file is incomplete.\r\n";
 TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
   ScanBoard board;
   board.WriteListing(CrLf({kFound, kMissing}));
-  ProcessResult result = board.Run({"master.fms", "/dev/full"});
+  ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
   EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
                             "WARNING: writing /DEV/FULL" + kWarningTail);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
@@ -147,7 +168,7 @@ TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
 TEST(FailedWrites, TrashOnAFullDiskIsReported) {
   ScanBoard board;
   board.WriteListing(CrLf({kMissing, kFound}));
-  ProcessResult result = board.Run({"master.fms", "new.fms", "/dev/full"});
+  ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
   EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
                             "WARNING: writing /DEV/FULL" + kWarningTail);
   EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
@@ -164,7 +185,7 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
   small.rlim_cur = 100;
   auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // the child inherits both
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ProcessResult result = board.Run();
+  ProcessResult result = board.RunEnding(1);
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +

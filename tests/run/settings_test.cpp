@@ -33,7 +33,7 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
   board.WriteSettings(c.settings);
   board.WriteListing(CrLf({kEntry}));
   board.AddFile("dl1/util.zip", 7);
-  ProcessResult result = board.Run();
+  ProcessResult result = board.RunEnding(c.refusal.empty() ? 0 : 2);
   if (!c.refusal.empty()) {
     EXPECT_EQ(result.out, c.refusal);
     EXPECT_FALSE(board.Exists(c.newListing));

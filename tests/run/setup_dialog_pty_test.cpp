@@ -16,7 +16,7 @@ TEST(SetupDialogOnTerminal, DrawsTheColouredPromptsAndEchoesFromColumn57) {
   int status = 0;
   const VtScreen vt = FinishedScreen(child, &status);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 2) << "nothing was saved";
 
   const std::string notFound = "Configuration file LSTCHK.CNF not found.";
   const std::string press = "Press [ENTER] at any of the following prompts to abort.";

@@ -50,7 +50,7 @@ TEST_P(ConfirmationTest, KeepsOrDeletesTheFile) {
   const ConfirmCase& c = GetParam();
   EmptyBoard board;
   // The command words play no part in the dialog.
-  ProcessResult result = board.Run({"master.fms", "other.fms"}, kAnswers + c.answers);
+  ProcessResult result = board.RunEnding(c.kept ? 0 : 2, {"master.fms", "other.fms"}, kAnswers + c.answers);
   EXPECT_EQ(result.out, kAsked + kReadBack + c.shown);
   if (c.kept) {
     EXPECT_EQ(board.Read("LSTCHK.CNF"), kWritten);
@@ -89,7 +89,7 @@ class EarlyEndTest : public ::testing::TestWithParam<EndCase> {};
 TEST_P(EarlyEndTest, LeavesNoSettingsFile) {
   const EndCase& c = GetParam();
   EmptyBoard board;
-  ProcessResult result = board.Run({}, c.input);
+  ProcessResult result = board.RunEnding(2, {}, c.input);
   EXPECT_EQ(result.out, c.shown);
   EXPECT_FALSE(board.Exists("LSTCHK.CNF"));
 }
@@ -151,7 +151,7 @@ TEST(SetupDialog, EndOfInputAtEveryPromptLeavesNoFile) {
     EmptyBoard board;
     std::string input;
     for (size_t i = 0; i < given; ++i) input += answers[i] + "\r\n";
-    board.Run({}, input);
+    board.RunEnding(2, {}, input);
     EXPECT_FALSE(board.Exists("LSTCHK.CNF"));
   }
 }
@@ -191,7 +191,7 @@ TEST(SetupDialog, TextAfterTheCountShiftsTheLinesOfTheNextRun) {
   EmptyBoard board;
   board.WriteListing(CrLf({Entry("UTIL.ZIP", "1")}));
   board.Run({}, CrLf({"2 dirs", "dl1", "dl2", "master.fms", "new.fms", "y"}));
-  ProcessResult result = board.Run();
+  ProcessResult result = board.RunEnding(2);
   EXPECT_EQ(result.out, "FMS directory DL2\\ not found.\r\n");
 }
 
