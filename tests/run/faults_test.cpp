@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -387,6 +389,100 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
   std::string upper = chosen + "/NEW.FMS";
   for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
   EXPECT_NE(result.out.find("Unable to open output file " + upper), std::string::npos) << result.out;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A listing that exists but cannot be opened: one without read permission,
+// or, for root (whom permission bits do not stop), a kernel setting that
+// can only be written. The outputs of an earlier run keep their bytes.
+TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
+  board.Write("NEW.FMS", "the last new listing\r\n");
+  board.Write("NOTFOUND.TXT", "the last trash\r\n");
+  board.Write("locked.fms", CrLf({ListedEntry("FOUND.ZIP")}));
+  chmod(board.Path("locked.fms").c_str(), 0);
+  std::string chosen;
+  for (const std::string& candidate : {board.Path("locked.fms"), std::string("/proc/sys/vm/drop_caches")}) {
+    const int fd = open(candidate.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      close(fd);
+      continue;
+    }
+    chosen = candidate;
+    break;
+  }
+  if (chosen.empty()) GTEST_SKIP() << "every file tried can be read";
+
+  ProcessResult result = board.RunEnding(2, {chosen, "NEW.FMS"});
+
+  EXPECT_EQ(result.out, "Unable to open input file " + Upper(chosen) + "\r\n");
+  EXPECT_EQ(result.err, "lstchk: " + Upper(chosen) + ": cannot open: Permission denied\n");
+  EXPECT_EQ(board.Read("NEW.FMS"), "the last new listing\r\n");
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), "the last trash\r\n");
+}
+
+// Another program swaps the new listing's name for a link to the listing or
+// to LSTCHK.CNF and back, as fast as it can, while runs start: whenever the
+// swap falls between the check of the names and the open, the open file is
+// what is refused. Neither file ever loses a byte.
+TEST(Faults, OutputSwappedForALinkIsNeverEmptied) {
+  for (const char* target : {"master.fms", "LSTCHK.CNF"}) {
+    SCOPED_TRACE(target);
+    Board board;
+    Prepare(board, Repeated(ListedEntry("FOUND.ZIP"), 20));
+    const FileState listing = StateOf(board.Path(board.listingFile));
+    const FileState settings = StateOf(board.Path("LSTCHK.CNF"));
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      const std::string name = board.Path("NEW.FMS"), link = board.Path("link.tmp"),
+                        file = board.Path("file.tmp");
+      while (!stop) {
+        if (symlink(target, link.c_str()) == 0) rename(link.c_str(), name.c_str());
+        WriteFile(file, "a file of its own\r\n");
+        rename(file.c_str(), name.c_str());
+      }
+    });
+    for (int run = 0; run < 40; ++run) {
+      ProcessResult outcome = Spawn(board.Path(), {"MASTER.FMS", "NEW.FMS"});
+      EXPECT_TRUE(outcome.exitStatus == 0 || outcome.exitStatus == 2)
+          << "exit status " << outcome.exitStatus << ", signal " << outcome.signal;
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(board.ListingKept(listing));
+    EXPECT_TRUE(ListingKeptAt(board.Path("LSTCHK.CNF"), settings)) << "LSTCHK.CNF";
+  }
+}
+
+// --- The standard streams ----------------------------------------------
+
+// A standard stream closed at the start must not be taken by an output:
+// the summary would go into the new listing.
+TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP")}));
+  board.Run();
+  const std::string newListing = board.Read("NEW.FMS"), trash = board.Read("NOTFOUND.TXT");
+  for (int closed = 0; closed <= 2; ++closed) {
+    SCOPED_TRACE("closed: " + std::to_string(closed));
+    ASSERT_EQ(unlink(board.Path("NEW.FMS").c_str()), 0);
+    ASSERT_EQ(unlink(board.Path("NOTFOUND.TXT").c_str()), 0);
+    RunOptions options;
+    options.directory = board.Path();
+    (closed == 0 ? options.stdinFd : closed == 1 ? options.stdoutFd : options.stderrFd) = kClosedStream;
+    ProcessResult outcome = RunLstchk(options);
+    EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
+    EXPECT_EQ(board.Read("NEW.FMS"), newListing);
+    EXPECT_EQ(board.Read("NOTFOUND.TXT"), trash);
+    if (closed != 1) {
+      EXPECT_EQ(outcome.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+    }
+  }
 }
 
 // --- Files and directories that change during the scan ------------------

@@ -23,6 +23,10 @@ void LinkAlias(const Board& board) {
   ASSERT_EQ(link(board.Path("master.fms").c_str(), board.Path("alias.fms").c_str()), 0);
 }
 
+void LinkTrashToSettings(const Board& board) {
+  ASSERT_EQ(symlink("LSTCHK.CNF", board.Path("NOTFOUND.TXT").c_str()), 0);
+}
+
 void SymlinkToNewListing(const Board& board) {
   board.Write("NEW.FMS", "keep me\r\n");
   ASSERT_EQ(symlink("NEW.FMS", board.Path("other.fms").c_str()), 0);
@@ -41,7 +45,8 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
-// A refusal prints its message, creates and changes nothing, and ends with 2.
+// A refusal prints its message, creates and changes nothing, and ends with
+// 2; the standard error has the reason in one line.
 TEST_P(RefusalTest, PrintsItsMessageAndLeavesTheDiskAlone) {
   const RefusalCase& c = GetParam();
   Board board;
@@ -60,6 +65,8 @@ TEST_P(RefusalTest, PrintsItsMessageAndLeavesTheDiskAlone) {
   ProcessResult result = board.RunEnding(2, arguments, c.input);
 
   EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.err.rfind("lstchk: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   EXPECT_EQ(NamesIn(board), before);
   EXPECT_EQ(board.Read("NEW.FMS"), newListingBefore);
 }
@@ -72,6 +79,8 @@ const char* const kListingIsDefaultTrash = "1\r\nDL1\\\r\nNOTFOUND.TXT\r\nNEW.FM
 const std::string kPrompt = "Path/Filename of new FMS directory to be created --> ";
 const std::string kIdentical = "Input and Output filenames cannot \r\nbe identical!\r\n";
 const std::string kTrashClash = "Trashcan file cannot be the Input or Output file!\r\n";
+const std::string kNewIsSettings = "Output file cannot be LSTCHK.CNF!\r\n";
+const std::string kTrashIsSettings = "Trashcan file cannot be LSTCHK.CNF!\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
@@ -110,7 +119,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"DefaultTrashIsTheListing", {}, kTrashClash, kListingIsDefaultTrash, "",
                     nullptr, "notfound.txt"},
         RefusalCase{"NewListingCannotBeCreated", {"master.fms", "nodir/new.fms"},
-                    "Unable to open output file NODIR/NEW.FMS\r\n"}),
+                    "Unable to open output file NODIR/NEW.FMS\r\n"},
+        // A pattern passes the test for the listing, which then cannot be
+        // opened: nothing is created, and no output named by a file the
+        // pattern matches is emptied.
+        RefusalCase{"ListingPatternInSettings", {}, "Unable to open input file M*.FMS\r\n",
+                    "1\r\nDL1\\\r\nM*.FMS\r\nMASTER.FMS\r\n"},
+        RefusalCase{"ListingPatternInWords", {"M*.FMS", "master.fms"},
+                    "Unable to open input file M*.FMS\r\n"},
+        RefusalCase{"ListingPatternAndTrashOnTheListing", {"master.fm?", "new.fms", "MASTER.FMS"},
+                    "Unable to open input file MASTER.FM?\r\n"},
+        RefusalCase{"NewListingIsTheSettings", {"master.fms", "LSTCHK.CNF"}, kNewIsSettings},
+        RefusalCase{"NewListingIsTheSettingsInLowerCase", {"master.fms", "./lstchk.cnf"}, kNewIsSettings},
+        RefusalCase{"TrashIsTheSettings", {"master.fms", "new.fms", "lstchk.cnf"}, kTrashIsSettings},
+        RefusalCase{"DefaultTrashLinkedToTheSettings", {}, kTrashIsSettings, nullptr, "",
+                    LinkTrashToSettings},
+        // The order of the refusals: the new listing against the listing,
+        // then against the settings, then the trash file.
+        RefusalCase{"NewListingIsTheListingBeforeTrashIsTheSettings",
+                    {"master.fms", "./MASTER.FMS", "LSTCHK.CNF"}, kIdentical},
+        RefusalCase{"NewListingIsTheSettingsBeforeTrashIsTheListing",
+                    {"master.fms", "LSTCHK.CNF", "master.fms"}, kNewIsSettings}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.what; });
 
 // When the trash file cannot be created the new listing already exists; it

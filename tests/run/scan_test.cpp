@@ -174,6 +174,16 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
   EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
 }
 
+// A read that fails (here the first page of the program's own memory,
+// which is never mapped) is not the end of the listing.
+TEST(FailedReads, AreReportedWithTheLineAndTheError) {
+  ScanBoard board;
+  ProcessResult result = board.RunEnding(1, {"/proc/self/mem", "new.fms"});
+  EXPECT_EQ(result.out, SummaryText("/PROC/SELF/MEM", "NEW.FMS", "NOTFOUND.TXT") +
+                            "WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the "
+                            "lines from it on are in neither output.\r\n");
+}
+
 // Files limited to 100 bytes: both outputs lose their later lines. The
 // new listing is named first.
 TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {

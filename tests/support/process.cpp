@@ -43,7 +43,7 @@ Streams MakeStreams(const RunOptions& options) {
   Streams s;
   const int given[3] = {options.stdinFd, options.stdoutFd, options.stderrFd};
   for (int i = 0; i < 3; ++i) {
-    if (given[i] >= 0) {
+    if (given[i] >= 0 || given[i] == kClosedStream) {
       s.child[i] = given[i];
       continue;
     }
@@ -69,9 +69,12 @@ Streams MakeStreams(const RunOptions& options) {
   setsid();
   // As from a shell: SIGPIPE as the system has it, not as the test has it.
   signal(SIGPIPE, SIG_DFL);
-  for (int i = 0; i < 3; ++i) dup2(s.child[i], i);
+  for (int i = 0; i < 3; ++i)
+    if (s.child[i] != kClosedStream) dup2(s.child[i], i);
   for (int fd : s.child)
     if (fd > 2) close(fd);
+  for (int i = 0; i < 3; ++i)
+    if (s.child[i] == kClosedStream) close(i);
   if (chdir(options.directory.c_str()) != 0) _exit(127);
   execv(argv[0], argv);
   _exit(127);

@@ -21,6 +21,9 @@ struct ProcessResult {
   std::string err;      // everything written to the standard error pipe
 };
 
+// As a standard stream of RunOptions: the child starts with it closed.
+constexpr int kClosedStream = -2;
+
 struct RunOptions {
   std::string directory;
   std::vector<std::string> arguments;
@@ -29,8 +32,9 @@ struct RunOptions {
   // The whole input is in the pipe before the program starts, so that its
   // first look at the input is sure to see it. It must fit in the pipe.
   bool inputWaiting = false;
-  // Descriptors the child gets as its standard streams; -1 makes a pipe.
-  // The caller keeps and closes its own descriptors.
+  // Descriptors the child gets as its standard streams; -1 makes a pipe,
+  // kClosedStream leaves it closed. The caller keeps and closes its own
+  // descriptors.
   int stdinFd = -1;
   int stdoutFd = -1;
   int stderrFd = -1;
