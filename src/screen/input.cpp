@@ -15,6 +15,9 @@ namespace lstchk {
 namespace {
 
 constexpr size_t kLongestLine = 127;
+// A redirected answer this long without a line end will never end (a
+// device such as /dev/zero): it is taken as the end of the input.
+constexpr size_t kLongestRedirectedLine = size_t{64} << 10;
 constexpr uint16_t kBreakKey = 3;
 constexpr int64_t kKeyReadNs = 1'000'000;
 
@@ -131,13 +134,21 @@ int ReadByte(Screen& screen, bool wait) {
 
 Text ReadRedirectedLine(Screen& screen) {
   Text line;
-  for (;;) {
+  for (size_t taken = 0;; ++taken) {
+    if (taken == kLongestRedirectedLine) {
+      screen.inputEnded = true;
+      break;
+    }
     const int byte = ReadByte(screen, true);
     if (byte < 0 || byte == '\n') break;
     if (byte == '\r') {
-      // CR LF is one line end; a byte after a lone CR stays for later.
+      // CR LF is one line end; a byte after a lone CR stays for later. The
+      // line ended with its CR even when the input ends right after it: the
+      // next read finds that end.
+      const bool ended = screen.inputEnded;
       const int next = ReadByte(screen, false);
       if (next >= 0 && next != '\n') screen.pendingByte = next;
+      screen.inputEnded = ended;
       break;
     }
     if (line.size() < kLongestLine) line += static_cast<char>(byte);

@@ -5,6 +5,8 @@
 #define LSTCHK_TESTS_RUN_E2E_SUPPORT_H
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,7 +69,7 @@ inline FileState StateOf(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return state;
   state.exists = true;
-  state.bytes = ReadFile(path);
+  if (S_ISREG(st.st_mode)) state.bytes = ReadFile(path);  // a FIFO would wait, a device never end
   state.mtime = st.st_mtim;
   return state;
 }
@@ -82,6 +84,27 @@ inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const F
     return ::testing::AssertionFailure() << "the listing's modification time changed";
   return ::testing::AssertionSuccess();
 }
+
+// While it lives, files are limited to the given size for the programs
+// started meanwhile, which inherit the limit. The test itself ignores
+// SIGXFSZ, and so do they.
+struct FileSizeLimit {
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    previous = signal(SIGXFSZ, SIG_IGN);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+  }
+  rlimit saved{};
+  sighandler_t previous = SIG_DFL;
+};
 
 // The program with its standard input held open, for a dialog answered one
 // line at a time. Every wait is for output, never for a time.

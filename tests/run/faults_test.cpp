@@ -806,5 +806,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupInputCase{"ConfirmedWithoutLineEnd", kAnswers + "y", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An answer that never ends (a device for the standard input) is taken as
+// the end of the input after 64 KiB: the run ends, and nothing is made.
+TEST(Faults, AnswerThatNeverEndsEndsTheInput) {
+  for (const bool withSettings : {true, false}) {
+    SCOPED_TRACE(withSettings ? "new listing prompt" : "setup dialog");
+    Board board(withSettings);
+    Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
+    const int zero = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zero, 0);
+    RunOptions options;
+    options.directory = board.Path();
+    options.arguments = {"MASTER.FMS"};
+    options.stdinFd = zero;
+    options.hangGuard = std::chrono::minutes(2);
+    ProcessResult outcome = RunLstchk(options);
+    close(zero);
+    EXPECT_EQ(outcome.exitStatus, 2) << "signal " << outcome.signal;
+    EXPECT_EQ(board.Exists("LSTCHK.CNF"), withSettings);
+    EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
+  }
+}
+
 }  // namespace
 }  // namespace lstchk::testing

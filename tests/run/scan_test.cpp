@@ -1,7 +1,5 @@
 // Whole verification runs: the new listing and the trash file byte for
 // byte, the stop rules of the scan, the key poll and failed writes.
-#include <signal.h>
-#include <sys/resource.h>
 
 #include "run/e2e_support.h"
 
@@ -189,15 +187,11 @@ TEST(FailedReads, AreReportedWithTheLineAndTheError) {
 TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
   ScanBoard board;
   board.WriteListing(CrLf({kFound, kFound, kFound, kMissing, kMissing, kMissing}));
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  auto oldHandler = signal(SIGXFSZ, SIG_IGN);  // the child inherits both
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ProcessResult result = board.RunEnding(1);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, oldHandler);
+  ProcessResult result;
+  {
+    FileSizeLimit limit(100);
+    result = board.RunEnding(1);
+  }
   EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
                             "WARNING: writing NEW.FMS" + kWarningTail +
                             "WARNING: writing NOTFOUND.TXT" + kWarningTail);

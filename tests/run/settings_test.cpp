@@ -70,6 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "NEW.FMS", false},
         SettingsCase{"CountBeyondTheLinesTakesThePathsAsDirectories",
                      "3\r\nDL1\\\r\n" + kPaths, "FMS directory  not found.\r\n"},
+        // LF alone ends no line: the first directory takes the rest.
+        SettingsCase{"LfLineEnds", "1\nDL1\\\nMASTER.FMS\nNEW.FMS\n",
+                     "FMS directory  not found.\r\n"
+                     "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.\r\n"},
         SettingsCase{"NewListingItemLosesBlanksAndWhatFollowsAComma",
                      "1\r\nDL1\\\r\nMASTER.FMS\r\n   OUT.FMS,IGNORED.FMS\r\n", "", "OUT.FMS"},
         SettingsCase{"QuotedNewListingItemKeepsItsComma",

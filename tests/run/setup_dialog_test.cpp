@@ -1,6 +1,8 @@
 // The setup dialog answered through the standard input: the transcript it
 // prints (the coloured prompts go to the screen only), the settings file it
 // writes, and every way it ends.
+#include <sys/stat.h>
+
 #include <initializer_list>
 
 #include "run/e2e_support.h"
@@ -73,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         ConfirmCase{"EndOfInputCountsAsN", "", kConfirm + "\r\n" + kDeleted, false},
         ConfirmCase{"EndOfInputAfterAnOtherAnswer", "maybe\r\n",
                     kConfirm + "maybe\r\n" + kConfirm + "\r\n" + kDeleted, false},
+        // The empty answer ends with its CR; the end of the input after it
+        // is met at the question asked again.
+        ConfirmCase{"EndOfInputAfterAnEmptyAnswer", "\r",
+                    kConfirm + "\r\n" + kConfirm + "\r\n" + kDeleted, false},
         ConfirmCase{"LastYWithoutLineEnd", "y", kConfirm + "y\r\n" + kSaved, true}),
     [](const ::testing::TestParamInfo<ConfirmCase>& info) { return info.param.what; });
 
@@ -171,6 +177,70 @@ TEST(SetupDialog, ReadBackShowsTheItemsOfTheFile) {
                                "New filename to be created by this program is MASTER.FMS\r\n"
                                "\r\n";
   EXPECT_NE(result.out.find(readBack), std::string::npos) << result.out;
+}
+
+// From cron there is nobody to answer: the standard error says what is
+// missing and how to make it.
+TEST(SetupDialog, WithoutAnswersSaysHowToMakeTheSettingsFile) {
+  EmptyBoard board;
+  ProcessResult result = board.RunEnding(2);
+  EXPECT_EQ(result.out, "\r\n");
+  EXPECT_EQ(result.err,
+            "lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and answer "
+            "its questions to make it\n");
+}
+
+struct UnwritableCase {
+  const char* what;
+  void (*prepare)(const Board&);
+  std::string reason;  // the host's words on the standard error
+};
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.what; }
+
+class UnwritableSettingsTest : public ::testing::TestWithParam<UnwritableCase> {};
+
+// A settings file that cannot be created or written whole is not called
+// saved: the next run would fail on it.
+TEST_P(UnwritableSettingsTest, IsNotSaved) {
+  const UnwritableCase& c = GetParam();
+  EmptyBoard board;
+  c.prepare(board);
+  ProcessResult result = board.RunEnding(2, {}, kAnswers + "y\r\n");
+  EXPECT_EQ(result.out.substr(0, kAsked.size()), kAsked);
+  const std::string end = kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n";
+  ASSERT_GE(result.out.size(), end.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
+  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: " + c.reason + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnwritableSettingsTest,
+    ::testing::Values(
+        UnwritableCase{"Directory", [](const Board& b) { ASSERT_EQ(mkdir(b.Path("LSTCHK.CNF").c_str(), 0755), 0); },
+                       "Is a directory"},
+        UnwritableCase{"FifoWithoutReader",
+                       [](const Board& b) { ASSERT_EQ(mkfifo(b.Path("LSTCHK.CNF").c_str(), 0644), 0); },
+                       "No such device or address"},
+        // A link to /dev/full is no regular file, so it does not count as
+        // a settings file that exists: the dialog writes into it.
+        UnwritableCase{"FullDisk",
+                       [](const Board& b) { ASSERT_EQ(symlink("/dev/full", b.Path("LSTCHK.CNF").c_str()), 0); },
+                       "No space left on device"}),
+    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.what; });
+
+// Files limited to 5 bytes: the second line is cut short. The part written
+// is deleted, as an abort deletes it.
+TEST(SetupDialog, PartlyWrittenFileIsDeleted) {
+  EmptyBoard board;
+  ProcessResult result;
+  {
+    FileSizeLimit limit(5);
+    result = board.RunEnding(2, {}, kAnswers + "y\r\n");
+  }
+  EXPECT_NE(result.out.find(kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: File too large\n");
+  EXPECT_FALSE(board.Exists("LSTCHK.CNF"));
 }
 
 // What an operator does first: the dialog, then a run with the file it wrote.
