@@ -81,6 +81,8 @@ struct DrawCase {
   bool outputIsTerminal;
 };
 
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawnScreenTest : public ::testing::TestWithParam<DrawCase> {};
 
 TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
@@ -228,6 +230,8 @@ struct WayOutCase {
   WayOut way;
   int signal;  // 0: a normal exit
 };
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalModesTest : public ::testing::TestWithParam<WayOutCase> {};
 
