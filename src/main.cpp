@@ -1,16 +1,16 @@
-#include <csignal>
-
 #include "run/command_line.h"
 #include "run/program.h"
 #include "screen/standard_streams.h"
+#include "textio/exit_actions.h"
 
 int main(int argc, char** argv) {
   // Before any file is opened: a file that took descriptor 1 would get the
   // summary written into it.
   lstchk::OpenClosedStandardStreams();
   // A closed standard output is a failed write like any other, not the end
-  // of the run: the output files still get every line.
-  std::signal(SIGPIPE, SIG_IGN);
+  // of the run: the output files still get every line. The handlers are
+  // there headless too: a signal must never cut a line in an output.
+  lstchk::InstallExitHandlers();
   lstchk::Run run;
   lstchk::RunProgram(run, lstchk::ParseCommandLine(argc, argv));
   return lstchk::EndProgram(run);

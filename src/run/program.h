@@ -7,10 +7,9 @@
 #include "run/command_line.h"
 #include "run/run.h"
 #include "run/scan.h"
+#include "run/version.h"
 
 namespace lstchk {
-
-constexpr char kTitleText[] = "LSTCHK v1.20 - 07/04/94";
 
 // The last lines of the closing summary.
 constexpr std::array<const char*, 4> kSignOffLines = {
