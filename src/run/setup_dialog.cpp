@@ -3,6 +3,7 @@
 #include "run/program.h"
 #include "run/settings.h"
 #include "screen/screen.h"
+#include "textio/partial_file.h"
 
 namespace lstchk {
 
@@ -100,6 +101,7 @@ void Confirm(Run& run, bool written, const Text& failure) {
     if (answer.empty() && !no) continue;
     const char first = no ? 'N' : UpperCase(LeftPart(answer, 1))[0];
     if (first == 'Y' && written) {
+      ForgetPartialFile();  // kept from here on, whatever ends the program
       PrintText(screen, "Configuration file LSTCHK.CNF saved ");
       PrintLine(screen, "on default drive.");
       return;
@@ -141,15 +143,19 @@ void RunSetupDialog(Run& run) {
   OpenForWriting(run.files, kSettingsFileName, kSettingsFile);
   const bool created = LastError(run.files) <= 0;
   Text failure = created ? Text() : FailureReason(run.files);
+  // Created afresh in the current directory under the name as given: a
+  // break or a signal before Y deletes it, as an abort does.
+  if (created) DeleteOnExit(kSettingsFileName, IdentityOfOpen(run.files, kSettingsFile));
   WriteLine(run.files, kSettingsFile, countText);
-  if (!AskAndWrite(run, count)) {
+  if (AskAndWrite(run, count)) {
+    const bool written = CloseWritten(run, created);
+    if (created && !written) failure = FailureReason(run.files);
+    ShowWrittenFile(run);
+    Confirm(run, written, failure);
+  } else {
     Abort(run);
-    return;
   }
-  const bool written = CloseWritten(run, created);
-  if (created && !written) failure = FailureReason(run.files);
-  ShowWrittenFile(run);
-  Confirm(run, written, failure);
+  ForgetPartialFile();
 }
 
 }  // namespace lstchk

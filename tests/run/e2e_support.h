@@ -86,8 +86,8 @@ inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const F
 }
 
 // While it lives, files are limited to the given size for the programs
-// started meanwhile, which inherit the limit. The test itself ignores
-// SIGXFSZ, and so do they.
+// started meanwhile, which inherit the limit (and start with SIGXFSZ in its
+// default action, which would end them). The test itself ignores SIGXFSZ.
 struct FileSizeLimit {
   explicit FileSizeLimit(rlim_t bytes) {
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -111,6 +111,7 @@ struct FileSizeLimit {
 struct Conversation {
   Child child;
   std::string shown;  // the standard output so far
+  int signal = 0;     // after Finish: the signal that ended the program, or 0
 
   Conversation(const std::string& directory, const std::vector<std::string>& arguments) {
     RunOptions options;
@@ -140,6 +141,7 @@ struct Conversation {
     if (child.pid < 0) return -1;
     ProcessResult rest = FinishLstchk(child, RunOptions{});
     shown += rest.out;
+    signal = rest.signal;
     return rest.exitStatus;
   }
 

@@ -746,11 +746,30 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   EXPECT_GE(static_cast<off_t>(trash.size()), seenBeforeSignal);
   EXPECT_LT(trash.size(), listing.size()) << "the scan was stopped in the middle";
   EXPECT_TRUE(StartsWith(listing, trash));
+  EXPECT_TRUE(trash.empty() || trash.compare(trash.size() - 2, 2, "\r\n") == 0) << "a line was cut";
   EXPECT_TRUE(board.ListingKept(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A file-size limit makes the writes fail, which the summary reports; the
+// program is not ended by SIGXFSZ, and the terminal gets its modes back.
+TEST(Faults, FileSizeLimitIsAFailedWrite) {
+  Board board;
+  Prepare(board, Repeated(ListedEntry("FOUND.ZIP"), 100));
+  PtyOutcome outcome;
+  {
+    FileSizeLimit limit(1000);
+    outcome = RunInPty(board.Path(), {});
+  }
+  EXPECT_EQ(outcome.exitStatus, 1) << "signal " << outcome.signal;
+  EXPECT_TRUE(outcome.modesRestored);
+  EXPECT_NE(outcome.terminal.find("WARNING: writing NEW.FMS failed; the file is incomplete."),
+            std::string::npos);
+  EXPECT_EQ(SizeOf(board.Path("NEW.FMS")), 1000);
+}
 
 // Ctrl-C typed at a setup prompt is the break: the program ends by SIGINT
 // and the terminal gets its modes back.
@@ -771,7 +790,45 @@ TEST(Faults, BreakAtSetupPromptRestoresTheTerminal) {
   ASSERT_TRUE(breakTyped) << outcome.terminal;
   EXPECT_EQ(outcome.signal, SIGINT) << "exit status " << outcome.exitStatus;
   EXPECT_TRUE(outcome.modesRestored);
+  EXPECT_FALSE(PathExists(dir.Path("LSTCHK.CNF"))) << "the partly written file is deleted";
 }
+
+struct SetupSignalCase {
+  const char* name;
+  int signal;
+  std::vector<std::string> answers;  // typed before the signal
+  std::string prompt;                // shown when the signal comes
+};
+void PrintTo(const SetupSignalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalDuringSetup : public ::testing::TestWithParam<SetupSignalCase> {};
+
+// A signal that ends the dialog, whether the file is half written or
+// written whole but not yet confirmed, deletes it as an abort does: the
+// next run would otherwise take it for the settings.
+TEST_P(SignalDuringSetup, LeavesNoSettingsFile) {
+  const SetupSignalCase& c = GetParam();
+  TempDir dir;
+  Conversation dialog(dir.root, {});
+  for (const std::string& answer : c.answers) dialog.Type(answer + "\r\n");
+  ASSERT_TRUE(dialog.WaitFor(c.prompt)) << dialog.shown;
+  ASSERT_TRUE(PathExists(dir.Path("LSTCHK.CNF")));
+  kill(dialog.child.pid, c.signal);
+  dialog.Finish();
+  EXPECT_EQ(dialog.signal, c.signal);
+  EXPECT_FALSE(PathExists(dir.Path("LSTCHK.CNF")));
+}
+
+const std::vector<std::string> kTwoDirectories = {"2", "dirone"};
+const std::vector<std::string> kAllAnswers = {"2", "dirone", "dirtwo", "listing.lst", "new.lst"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SignalDuringSetup,
+    ::testing::Values(SetupSignalCase{"TermHalfWritten", SIGTERM, kTwoDirectories, "#2 --> "},
+                      SetupSignalCase{"HupHalfWritten", SIGHUP, kTwoDirectories, "#2 --> "},
+                      SetupSignalCase{"IntHalfWritten", SIGINT, kTwoDirectories, "#2 --> "},
+                      SetupSignalCase{"TermAtConfirmation", SIGTERM, kAllAnswers, "correct? "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The end of the standard input at each setup prompt -------------------
 

@@ -4,6 +4,7 @@
 #define LSTCHK_TESTS_RUN_TERMINAL_SUPPORT_H
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@ inline PtyChild StartProgramInPty(const std::string& directory,
                                   const std::vector<std::string>& arguments = {}) {
   return StartInPty([directory, arguments](int, int) {
     if (chdir(directory.c_str()) != 0) return;
+    signal(SIGXFSZ, SIG_DFL);  // as a shell starts it, whatever the test ignores
     std::vector<std::string> store{LSTCHK_BINARY};
     store.insert(store.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

@@ -67,8 +67,10 @@ Streams MakeStreams(const RunOptions& options) {
 
 [[noreturn]] void ExecInChild(const RunOptions& options, const Streams& s, char** argv) {
   setsid();
-  // As from a shell: SIGPIPE as the system has it, not as the test has it.
+  // As from a shell: SIGPIPE and SIGXFSZ as the system has them, not as the
+  // test has them.
   signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
   for (int i = 0; i < 3; ++i)
     if (s.child[i] != kClosedStream) dup2(s.child[i], i);
   for (int fd : s.child)
