@@ -771,6 +771,36 @@ TEST(Faults, FileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(SizeOf(board.Path("NEW.FMS")), 1000);
 }
 
+// Esc typed on the keyboard in the middle of a long scan: the summary's
+// warning names the line at which it stopped, and every line before it is
+// in the trash file, which takes the missing entries as read.
+TEST(Faults, EscOnTheKeyboardIsReportedWithItsLine) {
+  const std::string entry = ListedEntry("MISSING.ZIP");
+  Board board;
+  Prepare(board, Repeated(entry, kLongListingLines));
+  const std::string trashPath = board.Path("NOTFOUND.TXT");
+  bool typed = false;
+
+  PtyOutcome outcome = RunInPty(board.Path(), {}, [&](pid_t, const std::string&, int master) {
+    if (!typed && SizeOf(trashPath) > 0) typed = write(master, "\x1b", 1) == 1;
+  });
+
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(outcome.exitStatus, 1) << "signal " << outcome.signal;
+  EXPECT_TRUE(outcome.modesRestored);
+  VtScreen vt(25, 80);
+  Feed(vt, outcome.terminal);
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += RowText(vt, row, 1, 80);
+  const std::string start = "WARNING: the check was stopped with Esc at line ";
+  const size_t at = shown.find(start);
+  ASSERT_NE(at, std::string::npos) << shown;
+  const size_t line = std::stoul(shown.substr(at + start.size()));
+  const std::string end = " of MASTER.FMS; the lines from it on are in neither output.";
+  EXPECT_EQ(shown.substr(at + start.size() + std::to_string(line).size(), end.size()), end);
+  EXPECT_EQ(ReadFile(trashPath), Repeated(entry, static_cast<int>(line) - 1));
+}
+
 // Ctrl-C typed at a setup prompt is the break: the program ends by SIGINT
 // and the terminal gets its modes back.
 TEST(Faults, BreakAtSetupPromptRestoresTheTerminal) {
