@@ -28,7 +28,8 @@ bool ListingExists(Run& run, bool fromCommand) {
   if (!HoldsCr(run.files, kSettingsFile)) {
     PrintLine(run.screen, "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.");
   }
-  EndBeforeScan(run, run.listingPath + ": listing not found");
+  EndBeforeScan(run, run.listingPath.empty() ? Text("no listing named")
+                                              : run.listingPath + ": listing not found");
   return false;
 }
 

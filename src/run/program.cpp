@@ -77,7 +77,12 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }
-  if (!LoadSettings(run)) return;
+  if (!LoadSettings(run)) {
+    EndBeforeScan(run, run.settings.directoryCount == 0
+                           ? Text("LSTCHK.CNF: no valid count of download directories on its first line")
+                           : Text(kTooManyDirectories));
+    return;
+  }
   if (!ResolveNames(run, commandLine.tail)) return;
   CloseFile(run.files, kSettingsFile);
   DrawScreen(run);

@@ -1,6 +1,5 @@
 #include "run/settings.h"
 
-#include "run/program.h"
 #include "screen/screen.h"
 
 namespace lstchk {
@@ -14,14 +13,12 @@ bool LoadSettings(Run& run) {
   settings.directoryCount = ReadNumber(files, kSettingsFile);
   if (settings.directoryCount == 0) {
     PrintLine(run.screen, "Configuration file LSTCHK.CNF not valid.");
-    EndBeforeScan(run, "LSTCHK.CNF: no valid count of download directories on its first line");
     return false;
   }
   if (settings.directoryCount > kMaxDirectories) {
     PrintText(run.screen, "LSTCHK can handle a maximum of 50 ");
     PrintLine(run.screen, "file directories.");
     PrintLine(run.screen, "Redo the LSTCHK.CNF file.");
-    EndBeforeScan(run, kTooManyDirectories);
     return false;
   }
   // A negative count is accepted and reads no directory line.

@@ -74,5 +74,39 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"BlanksInsideAnArgumentKept", {"a  b"}, "a  b"}),
     [](const ::testing::TestParamInfo<TailCase>& info) { return info.param.what; });
 
+struct ParseCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  Command command;
+  Text tail;  // kCheck: the names; kBadOption: the word refused
+};
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
+
+class ParseCommandLineTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandLineTest, TellsOptionsFromNames) {
+  const ParseCase& c = GetParam();
+  std::vector<const char*> argv{"lstchk"};
+  for (const std::string& a : c.arguments) argv.push_back(a.c_str());
+  const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(line.command, c.command);
+  EXPECT_EQ(c.command == Command::kBadOption ? line.badOption : line.tail, c.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ParseCommandLineTest,
+    ::testing::Values(
+        ParseCase{"NamesOnly", {"a", "", "c"}, Command::kCheck, "a  c"},
+        ParseCase{"DoubleDashDropped", {"--", "a", "b"}, Command::kCheck, "a b"},
+        ParseCase{"DoubleDashAfterAName", {"a", "--", "-h"}, Command::kCheck, "a -h"},
+        ParseCase{"SecondDoubleDashIsAName", {"--", "--", "b"}, Command::kCheck, "-- b"},
+        ParseCase{"SingleDashWordsAreNames", {"-x", "-", "-help"}, Command::kCheck, "-x - -help"},
+        ParseCase{"HelpAnywhere", {"a", "b", "-h"}, Command::kHelp, ""},
+        ParseCase{"VersionBeforeABadOption", {"--version", "--bogus"}, Command::kVersion, ""},
+        ParseCase{"BadOptionBeforeHelp", {"--bogus=1", "--help"}, Command::kBadOption, "--bogus=1"},
+        ParseCase{"OptionsAfterDoubleDashAreNames", {"--", "--help", "--bogus"}, Command::kCheck,
+                  "--help --bogus"}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.what; });
+
 }  // namespace
 }  // namespace lstchk

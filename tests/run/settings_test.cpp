@@ -36,6 +36,8 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
   ProcessResult result = board.RunEnding(c.refusal.empty() ? 0 : 2);
   if (!c.refusal.empty()) {
     EXPECT_EQ(result.out, c.refusal);
+    EXPECT_EQ(result.err.rfind("lstchk: ", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
     EXPECT_FALSE(board.Exists(c.newListing));
     EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
     return;
