@@ -3,11 +3,11 @@
 #ifndef LSTCHK_RUN_SCAN_H
 #define LSTCHK_RUN_SCAN_H
 
+#include <cstdint>
+
 #include "run/run.h"
 
 namespace lstchk {
-
-#include <cstdint>
 
 // Why the scan stopped. Only kNaturalEnd means that every line of the
 // listing reached an output.
