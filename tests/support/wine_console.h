@@ -25,7 +25,7 @@ bool WinePaneAvailable();
 // A detached tmux session, rows x 80, running a copy of this program under
 // wine with `variable`=1 in its environment.
 struct WinePane {
-  std::string server;  // the tmux server's socket name (tmux -L)
+  std::string socket;  // the tmux server's socket, as a word of the host's shell
   int rows = 25;
 };
 

@@ -62,7 +62,7 @@ std::string Quoted(const std::string& word) {
 }
 
 std::string Tmux(const WinePane& pane) {
-  return "tmux -f /dev/null -L " + Quoted(pane.server) + " ";
+  return "tmux -f /dev/null -S " + pane.socket + " ";
 }
 
 std::wstring SelfPath() {
@@ -84,36 +84,42 @@ int StatusWhenDone(const std::wstring& statusFile) {
   return -1;
 }
 
+// Starts the host's /bin/sh on the script file; it runs on by itself.
+bool StartHostShell(const std::string& hostScript) {
+  const std::wstring shell = WindowsPathOf("/bin/sh");
+  if (shell.empty() || hostScript.empty()) return false;
+  std::wstring command = L"\"" + shell + L"\" \"" + Widened(hostScript) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+  return true;
+}
+
 }  // namespace
 
 int HostShell(const std::string& script, std::string* output) {
-  const std::wstring shell = WindowsPathOf("/bin/sh");
   const std::wstring scriptFile = TempFile(L"sh");
   const std::wstring outputFile = TempFile(L"out");
   const std::wstring statusFile = TempFile(L"st");
   DeleteFileW(statusFile.c_str());  // it comes when the script is done
-  const std::string hostScript = HostPathOf(scriptFile);
   const std::string hostStatus = HostPathOf(statusFile);
+  // The status goes to the file whole or not at all.
+  std::ofstream(std::filesystem::path(scriptFile), std::ios::binary)
+      << "(\n" << script << "\n) >" << Quoted(HostPathOf(outputFile)) << "\n"
+      << "echo $? >" << Quoted(hostStatus + ".part") << " && mv "
+      << Quoted(hostStatus + ".part") << " " << Quoted(hostStatus) << "\n";
   int status = -1;
-  if (!shell.empty() && !hostScript.empty() && !hostStatus.empty()) {
-    std::ofstream(std::filesystem::path(scriptFile), std::ios::binary)
-        << "(\n" << script << "\n) >" << Quoted(HostPathOf(outputFile)) << "\n"
-        << "echo $? >" << Quoted(hostStatus + ".part") << " && mv " << Quoted(hostStatus + ".part")
-        << " " << Quoted(hostStatus) << "\n";
-    std::wstring command = L"\"" + shell + L"\" \"" + Widened(hostScript) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                       &startup, &process)) {
-      status = StatusWhenDone(statusFile);
-      if (process.hThread != nullptr) CloseHandle(process.hThread);
-      if (process.hProcess != nullptr) CloseHandle(process.hProcess);
-    }
-    if (output != nullptr) {
-      std::ifstream in{std::filesystem::path(outputFile), std::ios::binary};
-      output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+  if (!hostStatus.empty() && StartHostShell(HostPathOf(scriptFile))) {
+    status = StatusWhenDone(statusFile);
+  }
+  if (output != nullptr) {
+    std::ifstream in{std::filesystem::path(outputFile), std::ios::binary};
+    output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   DeleteFileW(scriptFile.c_str());
   DeleteFileW(outputFile.c_str());
@@ -131,7 +137,8 @@ bool StartWinePane(WinePane& pane, const std::string& variable, int rows) {
   const char* prefix = std::getenv("WINEPREFIX");
   const std::string self = HostPathOf(SelfPath());
   if (wine == nullptr || prefix == nullptr || self.empty()) return false;
-  pane.server = "lstchk-wine-" + std::to_string(GetCurrentProcessId());
+  pane.socket =
+      "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::to_string(GetCurrentProcessId()) + ".tmux";
   pane.rows = rows;
   return HostShell(Tmux(pane) + "new-session -d -x 80 -y " + std::to_string(rows) +
                    " env LC_ALL=C.UTF-8 WINEDEBUG=-all " + Quoted(variable + "=1") + " " +
@@ -177,8 +184,11 @@ void SendKeys(const WinePane& pane, const std::string& keys) {
 }
 
 void EndWinePane(WinePane& pane) {
-  if (!pane.server.empty()) HostShell(Tmux(pane) + "kill-server >/dev/null 2>&1");
-  pane.server.clear();
+  // tmux leaves its socket behind.
+  if (!pane.socket.empty()) {
+    HostShell(Tmux(pane) + "kill-server >/dev/null 2>&1; rm -f " + pane.socket);
+  }
+  pane.socket.clear();
 }
 
 }  // namespace lstchk::testing
