@@ -30,7 +30,7 @@ bool MayOpen(Files& files, int number) {
 void Take(Files& files, int number, int error, int fd, bool forWriting,
           OpenMeasure opened = {}) {
   files.lastError = error;
-  if (error == kNoError) files.table[number] = OpenFile{fd, forWriting, 0, false, opened};
+  if (error == kNoError) files.table[number] = OpenFile{fd, forWriting, {}, false, opened};
 }
 
 constexpr int64_t kFreshMeasureNanos = 1'000'000;

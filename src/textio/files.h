@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "textio/byte_source.h"
 #include "textio/host_fs.h"
 #include "textio/text.h"
 
@@ -34,7 +35,7 @@ constexpr int kMaxFileNumber = 15;
 struct OpenFile {
   int fd = -1;             // -1: the number is free
   bool forWriting = false;
-  int64_t position = 0;    // the only state a file open for reading keeps
+  ReadBlock read;          // for reading: the position and the block kept after it
   bool writeFailed = false;  // some WriteLine to it failed since it was opened (kept after closing)
   OpenMeasure opened;        // the open's measure, for the FileSize right after it
 };
@@ -58,6 +59,11 @@ void OpenForWriting(Files& files, const Text& name, int number);
 void CloseFile(Files& files, int number);
 // Closes every open number; what was written is already in the files.
 void CloseAllFiles(Files& files);
+
+// A file open for reading keeps its position and the block of up to 64 KiB
+// read after it: these four answer from the block and read the next one
+// (one pread) only when they need a byte past its end, so another program's
+// change to the file shows from the next block on.
 
 // The next line without its line end. CR ends a line (an LF right after it
 // belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
