@@ -2,6 +2,7 @@
 #include "run/program.h"
 #include "screen/standard_streams.h"
 #include "textio/exit_actions.h"
+#include "textio/line_buffer.h"
 
 int main(int argc, char** argv) {
   // Before any file is opened: a file that took descriptor 1 would get the
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // of the run: the output files still get every line. The handlers are
   // there headless too: a signal must never cut a line in an output.
   lstchk::InstallExitHandlers();
+  lstchk::SetExitAction(lstchk::kExitOutputs, lstchk::FlushLinesOnExit);
   lstchk::Run run;
   lstchk::RunProgram(run, lstchk::ParseCommandLine(argc, argv));
   return lstchk::EndProgram(run);

@@ -57,12 +57,15 @@ bool CutOutput(Run& run, const Text& path, int number, const char* message) {
 }
 
 // The data ended or a read failed at step b. An empty line there is the
-// listing's natural end; anything else gathered is a line left out.
+// listing's natural end; anything else gathered is a line left out. Only
+// the first line can run to the end of a listing that has no CR at all:
+// every line before it ended with one.
 ScanEnd ReadStop(Run& run, const Text& line, int64_t lineNumber) {
   const int error = LastError(run.files);
   if (error != kInputPastEnd) return {ScanStop::kReadFailure, lineNumber, error};
   if (line.empty()) return {ScanStop::kNaturalEnd, lineNumber, 0};
-  if (!HoldsCr(run.files, kListingFile)) return {ScanStop::kNoCrLineEnds, lineNumber, 0};
+  if (lineNumber == 1 && !HoldsCr(run.files, kListingFile))
+    return {ScanStop::kNoCrLineEnds, lineNumber, 0};
   return {ScanStop::kUnterminatedLine, lineNumber, 0};
 }
 

@@ -69,7 +69,9 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   WarnIfStoppedEarly(run, end);
   // A write that failed went unnoticed during the scan; the summary must
-  // not pass such a file off as complete.
+  // not pass such a file off as complete. The lines still gathered are
+  // written first, so that their failure is told too.
+  FlushOutputs(run.files);
   WarnIfIncomplete(run, kNewListingFile, run.newListingPath);
   WarnIfIncomplete(run, kTrashFile, run.trashPath);
 }
