@@ -53,6 +53,12 @@ void DrawSample(Screen& screen) {
   PlaceCursor(screen, 21, 34);
 }
 
+// The grid row that a terminal row shows: a terminal with fewer rows shows
+// the grid's last rows.
+int GridRow(const testing::VtScreen& vt, const Screen& grid, int row) {
+  return row + std::max(0, grid.rows - vt.rows);
+}
+
 // Every cell the terminal shows within its size has the glyph and the
 // colours of the grid's cell; columns beyond the grid are blank.
 void ExpectShownAsGrid(const testing::VtScreen& vt, const Screen& grid, bool utf8) {
@@ -63,7 +69,7 @@ void ExpectShownAsGrid(const testing::VtScreen& vt, const Screen& grid, bool utf
         ASSERT_EQ(shown.glyph, U' ') << "row " << r << ", column " << col;
         continue;
       }
-      const Cell& cell = grid.cells[(r - 1) * 80 + (col - 1)];
+      const Cell& cell = grid.cells[(GridRow(vt, grid, r) - 1) * 80 + (col - 1)];
       const char32_t glyph = utf8 ? Cp437CodePoint(cell.character)
                                   : static_cast<char32_t>(Cp437AsciiStandIn(cell.character));
       ASSERT_EQ(shown.glyph, glyph) << "row " << r << ", column " << col;
@@ -114,7 +120,7 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
                                   << (vt.unknown.empty() ? "" : vt.unknown[0].substr(1));
   const bool utf8 = std::string(c.locale) != "C";
   ExpectShownAsGrid(vt, expected, utf8);
-  EXPECT_EQ(vt.row, std::min(21, c.rows));
+  EXPECT_EQ(GridRow(vt, expected, vt.row), 21);
   EXPECT_EQ(vt.column, std::min(34, c.columns));
   EXPECT_TRUE(vt.autowrap);
   EXPECT_EQ(CgaAttribute(vt.pen), -1);  // the colours are the terminal's own again
@@ -131,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawCase{"AsciiStandIns", "C", 25, 80, true},
                       DrawCase{"OutputRedirected", "C.UTF-8", 25, 80, false},
                       DrawCase{"WideAndTall", "C.UTF-8", 30, 100, true},
+                      DrawCase{"Rows24", "C.UTF-8", 24, 80, true},
+                      DrawCase{"Rows20", "C.UTF-8", 20, 80, true},
                       DrawCase{"NarrowAndShort", "C.UTF-8", 20, 60, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -354,24 +362,31 @@ TEST(PrintTextTest, PrintedLinesScrollTheTerminalAsTheGrid) {
     }
     PrintText(screen, "end");
   };
-  PtyChild child = testing::StartInPty([&print](int, int) {
-    Screen screen;
-    OpenScreen(screen);
-    print(screen);
-    CloseScreen(screen);
-  });
-  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
-  testing::FinishChild(child);
-  testing::VtScreen vt(25, 80);
-  Feed(vt, child.screen);
-  EXPECT_TRUE(vt.unknown.empty());
-  Screen expected;
-  expected.outFd = -1;
-  expected.outputIsTerminal = true;
-  print(expected);
-  ExpectShownAsGrid(vt, expected, true);
-  EXPECT_EQ(vt.row, 25);
-  EXPECT_EQ(vt.column, 4);
+  for (int rows : {25, 24}) {  // 24: the terminal shows the grid's rows 2 to 25
+    SCOPED_TRACE(rows);
+    PtyOptions options;
+    options.rows = rows;
+    PtyChild child = testing::StartInPty(
+        [&print](int, int) {
+          Screen screen;
+          OpenScreen(screen);
+          print(screen);
+          CloseScreen(screen);
+        },
+        options);
+    ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
+    testing::FinishChild(child);
+    testing::VtScreen vt(rows, 80);
+    Feed(vt, child.screen);
+    EXPECT_TRUE(vt.unknown.empty());
+    Screen expected;
+    expected.outFd = -1;
+    expected.outputIsTerminal = true;
+    print(expected);
+    ExpectShownAsGrid(vt, expected, true);
+    EXPECT_EQ(vt.row, rows);
+    EXPECT_EQ(vt.column, 4);
+  }
 }
 
 TEST(TerminalModesTest, AStoppedProgramLeavesTheModesToTheShellUntilItGoesOn) {
