@@ -53,6 +53,15 @@ void DrawSample(Screen& screen) {
   PlaceCursor(screen, 21, 34);
 }
 
+// A grid in memory that takes printed text as the terminal does, to hold
+// what a child's terminal should show.
+Screen MemoryGrid(bool outputIsTerminal = true) {
+  Screen grid;
+  grid.outFd = -1;
+  grid.outputIsTerminal = outputIsTerminal;
+  return grid;
+}
+
 // The grid row that a terminal row shows: a terminal with fewer rows shows
 // the grid's last rows.
 int GridRow(const testing::VtScreen& vt, const Screen& grid, int row) {
@@ -107,10 +116,8 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
   const int status = testing::FinishChild(child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  Screen expected;
+  Screen expected = MemoryGrid(c.outputIsTerminal);
   expected.rows = std::max(c.rows, 25);
-  expected.outputIsTerminal = c.outputIsTerminal;
-  expected.outFd = -1;
   DrawSample(expected);
   EXPECT_EQ(child.stdoutBytes, c.outputIsTerminal ? "" : "found\r\n\tA");
 
@@ -345,9 +352,7 @@ TEST(ResizeTest, TheNextFrameAfterAResizeRedrawsEverythingWithinTheNewSize) {
   testing::VtScreen vt(20, 60);
   Feed(vt, child.screen.substr(before));
   EXPECT_TRUE(vt.unknown.empty());
-  Screen expected;
-  expected.outFd = -1;
-  expected.outputIsTerminal = true;
+  Screen expected = MemoryGrid();
   DrawSample(expected);
   ExpectShownAsGrid(vt, expected, true);
 }
@@ -379,9 +384,7 @@ TEST(PrintTextTest, PrintedLinesScrollTheTerminalAsTheGrid) {
     testing::VtScreen vt(rows, 80);
     Feed(vt, child.screen);
     EXPECT_TRUE(vt.unknown.empty());
-    Screen expected;
-    expected.outFd = -1;
-    expected.outputIsTerminal = true;
+    Screen expected = MemoryGrid();
     print(expected);
     ExpectShownAsGrid(vt, expected, true);
     EXPECT_EQ(vt.row, rows);
