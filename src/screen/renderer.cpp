@@ -180,6 +180,13 @@ void AppendAttributeChange(std::string& out, int from, int to) {
   out += 'm';
 }
 
+void NoteOutputWritten(Screen& screen) {
+  Terminal& t = screen.terminal;
+  t.outputShared = true;
+  t.shownRow = 0;
+  t.shownColumn = 0;
+}
+
 void RenderFrame(Screen& screen) {
   Terminal& t = screen.terminal;
   if (t.fd < 0 || t.failed) return;
@@ -202,8 +209,10 @@ void RenderFrame(Screen& screen) {
   t.pendingScrolls = 0;
   t.clearPending = false;
   SendChangedCells(screen, shift, rows, columns, erasedFrom);
-  MoveTo(t, std::clamp(screen.cursorRow - shift, 1, t.height),
-         std::clamp(screen.cursorColumn, 1, t.width));
+  if (!t.frame.empty() || !t.outputShared) {
+    MoveTo(t, std::clamp(screen.cursorRow - shift, 1, t.height),
+           std::clamp(screen.cursorColumn, 1, t.width));
+  }
   if (t.pendingBells > 0) t.frame += '\a';
   t.pendingBells = 0;
   if (!t.frame.empty()) SendToTerminal(t, t.frame);

@@ -21,6 +21,12 @@ constexpr int64_t kFrameIntervalNs = 16'000'000;
 // changed sends nothing.
 void RenderFrame(Screen& screen);
 
+// The standard output (not the terminal) was just written, and another
+// program may show it on the terminal (as `| tee` does), where its text
+// follows the cursor: from now on the cursor is moved only by a frame that
+// draws cells, and the next move is absolute.
+void NoteOutputWritten(Screen& screen);
+
 // The SGR sequence that changes the colours from attribute `from` (-1 for
 // unknown) to `to`; nothing when they are equal.
 void AppendAttributeChange(std::string& out, int from, int to);

@@ -15,7 +15,7 @@ namespace lstchk {
 
 namespace {
 
-void WriteToOutput(int fd, const char* data, size_t size) {
+void WriteToFd(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -27,6 +27,15 @@ void WriteToOutput(int fd, const char* data, size_t size) {
       return;  // a failed write to the standard output passes silently
     }
   }
+}
+
+// Another program may show the standard output on the same terminal (as
+// `| tee` does): the screen's changes reach the terminal first, so that
+// the text comes after them, never under them.
+void WriteToOutput(Screen& screen, const char* data, size_t size) {
+  if (HasTerminal(screen)) FlushScreen(screen);
+  WriteToFd(screen.outFd, data, size);
+  if (HasTerminal(screen)) NoteOutputWritten(screen);
 }
 
 void ScrollGrid(Screen& screen) {
@@ -144,7 +153,7 @@ void PrintText(Screen& screen, const Text& text) {
     PrintIntoGrid(screen, text.data(), text.size());
     RenderSoon(screen);
   } else {
-    WriteToOutput(screen.outFd, text.data(), text.size());
+    WriteToOutput(screen, text.data(), text.size());
   }
 }
 
@@ -155,7 +164,7 @@ void PrintLine(Screen& screen, const Text& text) {
     return;
   }
   const Text line = text + "\r\n";  // one write for the whole line
-  WriteToOutput(screen.outFd, line.data(), line.size());
+  WriteToOutput(screen, line.data(), line.size());
 }
 
 void RenderSoon(Screen& screen) {

@@ -77,7 +77,9 @@ Text ReadLine(Screen& screen);
 // redirected input, one byte when one is waiting; after the end of that
 // input it makes no more system calls. Lets the renderer send what changed.
 Text PollKey(Screen& screen);
-// The bytes unchanged to the standard output with write(2); when that is
+// The bytes unchanged to the standard output with write(2), once the
+// terminal shows the grid's changes (another program may show that output
+// on the same terminal, as `| tee` does); when the standard output is
 // the terminal, into the grid at the cursor instead (CR, LF, BS, TAB and
 // BEL act, LF at the bottom row scrolls, every other byte shows as its
 // glyph in the cell's attribute).

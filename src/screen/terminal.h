@@ -40,6 +40,9 @@ struct Terminal {
   int pendingBells = 0;
   int shownRow = 0;
   int shownColumn = 0;
+  // The standard output, not the terminal, was written: another program
+  // may have shown it on the terminal, where its text follows the cursor.
+  bool outputShared = false;
   int shownAttribute = -1;
   int64_t lastFrameNs = 0;
   bool failed = false;  // a write to the terminal failed: stop drawing

@@ -127,8 +127,11 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
                                   << (vt.unknown.empty() ? "" : vt.unknown[0].substr(1));
   const bool utf8 = std::string(c.locale) != "C";
   ExpectShownAsGrid(vt, expected, utf8);
-  EXPECT_EQ(GridRow(vt, expected, vt.row), 21);
-  EXPECT_EQ(vt.column, std::min(34, c.columns));
+  // Text written to a standard output that is not the terminal may be shown
+  // there by another program at the cursor: a bare cursor move after it
+  // is not sent.
+  EXPECT_EQ(GridRow(vt, expected, vt.row), c.outputIsTerminal ? 21 : 16);
+  EXPECT_EQ(vt.column, std::min(c.outputIsTerminal ? 34 : 27, c.columns));
   EXPECT_TRUE(vt.autowrap);
   EXPECT_EQ(CgaAttribute(vt.pen), -1);  // the colours are the terminal's own again
   if (c.rows >= 25 && c.columns >= 80 && utf8) {
