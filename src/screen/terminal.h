@@ -1,5 +1,6 @@
 // The controlling terminal: the one owner of its modes, which it restores
-// on every way out (normal end, break, SIGTERM, SIGHUP, SIGQUIT, a crash).
+// on every way out (normal end, break, SIGTERM, SIGHUP, SIGQUIT, a crash)
+// and while the program is stopped.
 #ifndef LSTCHK_SCREEN_TERMINAL_H
 #define LSTCHK_SCREEN_TERMINAL_H
 
@@ -52,16 +53,19 @@ struct Terminal {
 
 // Opens the controlling terminal when the program has one and is in its
 // foreground, saves its modes and sets the program's: non-canonical, no
-// echo, and, when the standard input is the terminal, no signal keys.
-// Installs the handlers that restore the modes. False without a terminal.
+// echo, the signal keys on. Makes the restoring of the modes an exit
+// action; a stop gives the shell its modes back, and going on in the
+// foreground takes the program's again with a full redraw. False without
+// a terminal.
 bool AttachTerminal(Terminal& terminal, int inFd);
 // Whether the descriptor is the attached terminal itself.
 bool IsAttachedTerminal(const Terminal& terminal, int fd);
 // Restores the saved modes, resets the colours, turns autowrap back on and
 // closes the terminal. Safe to call more than once.
 void ReleaseTerminal(Terminal& terminal);
-// Ends the program as the break does: restores the terminal, then ends by
-// SIGINT with its default action.
+// Ends the program as the break does: runs the exit actions (the outputs
+// written, the terminal restored), then ends by SIGINT with its default
+// action.
 [[noreturn]] void BreakProgram(Terminal& terminal);
 
 // Re-reads the window size after a SIGWINCH (or when forced); true when

@@ -15,6 +15,7 @@
 #include "screen/screen.h"
 #include "support/pty.h"
 #include "support/vt.h"
+#include "textio/exit_actions.h"
 
 namespace lstchk {
 namespace {
@@ -175,15 +176,15 @@ TEST(RendererTest, SendsOnlyWhatChanged) {
   testing::FinishChild(child);
 }
 
-TEST(KeyboardTest, PollKeyGivesEscExtendedKeysCtrlCAndTypedAheadKeysInOrder) {
-  const std::string typed = "\x1b" "\x1b[A" "\x03" "ab" "\x1bOP";
+TEST(KeyboardTest, PollKeyGivesEscExtendedAndAltKeysAndTypedAheadKeysInOrder) {
+  const std::string typed = "\x1b" "\x1b[A" "\x1bx" "ab" "\x1bOP";
   PtyChild child = testing::StartInPty([&typed](int report, int) {
     Screen screen;
     OpenScreen(screen);
     Report(report, "ready");
     AwaitTyped(0, static_cast<int>(typed.size()));
     std::string keys;
-    for (int tries = 0; tries < 5000 && keys.size() < 22; ++tries) {
+    for (int tries = 0; tries < 5000 && keys.size() < 24; ++tries) {
       const Text key = PollKey(screen);
       if (key.empty()) {
         usleep(200);
@@ -201,7 +202,7 @@ TEST(KeyboardTest, PollKeyGivesEscExtendedKeysCtrlCAndTypedAheadKeysInOrder) {
   });
   ASSERT_EQ(testing::ReadReportLine(child), "ready");
   testing::TypeKeys(child, typed);
-  EXPECT_EQ(testing::ReadReportLine(child), "1b 0048 03 61 62 003b | empty");
+  EXPECT_EQ(testing::ReadReportLine(child), "1b 0048 002d 61 62 003b | empty");
   testing::FinishChild(child);
 }
 
@@ -238,22 +239,37 @@ TEST(KeyboardTest, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
   EXPECT_EQ(vt.row, 4);
 }
 
-enum class WayOut { NormalEnd, Terminated, Break, Crash, InterruptWithRedirectedInput };
+enum class WayOut { NormalEnd, Terminated, AtPrompt, Crash, Polling };
 
 struct WayOutCase {
   const char* name;
   WayOut way;
-  int signal;  // 0: a normal exit
+  int signal;              // 0: a normal exit
+  const char* keys = "";   // typed once the child is ready
+  bool inputIsTerminal = true;
+  bool intrKey = true;     // false: no key makes SIGINT, Ctrl-C is a byte
 };
+
+int reportFd = -1;  // for the exit action, which runs in a signal handler
 
 class TerminalModesTest : public ::testing::TestWithParam<WayOutCase> {};
 
+// The signal keys stay on at prompts and while keys are polled (the scan);
+// every way out by a signal runs the exit actions, the outputs first.
 TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
   const WayOutCase& c = GetParam();
   PtyOptions options;
-  options.inputIsTerminal = c.way != WayOut::InterruptWithRedirectedInput;
+  options.inputIsTerminal = c.inputIsTerminal;
   PtyChild child = testing::StartInPty(
       [&c](int report, int control) {
+        if (!c.intrKey) {
+          termios modes{};
+          tcgetattr(2, &modes);
+          modes.c_cc[VINTR] = _POSIX_VDISABLE;
+          tcsetattr(2, TCSANOW, &modes);
+        }
+        reportFd = report;
+        SetExitAction(kExitOutputs, [] { Report(reportFd, "outputs written"); });
         Screen screen;
         OpenScreen(screen);
         WriteAt(screen, "drawn", 1, 1, 0x1F);
@@ -264,14 +280,14 @@ TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
           case WayOut::NormalEnd:
             CloseScreen(screen);
             return;
-          case WayOut::Break:
+          case WayOut::AtPrompt:
             ReadLine(screen);
             return;
           case WayOut::Crash:
             if (read(control, &go, 1) == 1) abort();
             return;
           case WayOut::Terminated:
-          case WayOut::InterruptWithRedirectedInput:
+          case WayOut::Polling:
             for (;;) {
               PollKey(screen);
               usleep(1000);
@@ -284,14 +300,13 @@ TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
   const termios during = testing::TerminalModes(child);
   if (c.way != WayOut::NormalEnd) {
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
-    EXPECT_EQ((during.c_lflag & ISIG) != 0, !options.inputIsTerminal);
+    EXPECT_NE(during.c_lflag & ISIG, 0u);
   }
-  switch (c.way) {
-    case WayOut::NormalEnd: break;
-    case WayOut::Terminated: kill(child.pid, SIGTERM); break;
-    case WayOut::Break: testing::TypeKeys(child, "ab\x03"); break;
-    case WayOut::Crash: testing::SendControl(child, "!"); break;
-    case WayOut::InterruptWithRedirectedInput: testing::TypeKeys(child, "\x03"); break;
+  if (c.way == WayOut::Terminated) kill(child.pid, SIGTERM);
+  if (c.way == WayOut::Crash) testing::SendControl(child, "!");
+  testing::TypeKeys(child, c.keys);
+  if (c.signal != 0) {
+    EXPECT_EQ(testing::ReadReportLine(child), "outputs written");
   }
   EXPECT_TRUE(testing::CollectUntil(child, kResetBytes));
   const int status = testing::FinishChild(child);
@@ -312,10 +327,14 @@ INSTANTIATE_TEST_SUITE_P(
     WaysOut, TerminalModesTest,
     ::testing::Values(WayOutCase{"NormalEnd", WayOut::NormalEnd, 0},
                       WayOutCase{"Sigterm", WayOut::Terminated, SIGTERM},
-                      WayOutCase{"CtrlCInReadLine", WayOut::Break, SIGINT},
+                      WayOutCase{"CtrlCAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03"},
+                      WayOutCase{"CtrlCAsAByteAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03",
+                                 true, false},
                       WayOutCase{"Crash", WayOut::Crash, SIGABRT},
-                      WayOutCase{"CtrlCWithRedirectedInput", WayOut::InterruptWithRedirectedInput,
-                                 SIGINT}),
+                      WayOutCase{"CtrlCWhilePolling", WayOut::Polling, SIGINT, "\x03"},
+                      WayOutCase{"CtrlBackslashWhilePolling", WayOut::Polling, SIGQUIT, "\x1c"},
+                      WayOutCase{"CtrlCWithRedirectedInput", WayOut::Polling, SIGINT, "\x03",
+                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -395,41 +414,77 @@ TEST(PrintTextTest, PrintedLinesScrollTheTerminalAsTheGrid) {
   }
 }
 
-TEST(TerminalModesTest, AStoppedProgramLeavesTheModesToTheShellUntilItGoesOn) {
-  PtyOptions options;
-  options.inputIsTerminal = false;  // the signal keys stay on
-  PtyChild child = testing::StartInPty(
-      [](int report, int control) {
-        signal(SIGTTOU, SIG_IGN);
-        const pid_t program = fork();
-        if (program == 0) {
-          setpgid(0, 0);
-          while (tcgetpgrp(2) != getpgrp()) usleep(1000);
-          Screen screen;
-          OpenScreen(screen);
-          for (;;) {
-            PollKey(screen);
-            usleep(1000);
-          }
-        }
-        setpgid(program, program);
-        tcsetpgrp(2, program);
-        Report(report, "started");
-        int status = 0;
-        waitpid(program, &status, WUNTRACED);
-        Report(report, WIFSTOPPED(status) ? "stopped" : "not stopped");
-        char go = 0;
-        if (read(control, &go, 1) != 1) return;
-        tcsetpgrp(2, program);
-        kill(program, SIGCONT);
-        if (read(control, &go, 1) != 1) return;
-        kill(program, SIGTERM);
-        waitpid(program, &status, 0);
-        Report(report, "ended");
-      },
-      options);
+// A shell in the child: it starts the program as a job in its own process
+// group, and takes the terminal and its own modes back when the job stops,
+// as shells do (the job inherits SIGTTOU ignored, so nothing but its own
+// care keeps it off the modes in the background). Told by the test: 'b' resumes the job in the background
+// and waits until reading the terminal stops it again, 'f' hands the
+// terminal over and resumes it, 't' ends it.
+void RunJobShell(int report, int control) {
+  signal(SIGTTOU, SIG_IGN);
+  termios shellModes{};
+  tcgetattr(2, &shellModes);
+  const pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    while (tcgetpgrp(2) != getpgrp()) usleep(1000);
+    Screen screen;
+    OpenScreen(screen);
+    WriteAt(screen, "drawn", 1, 1, 0x1F);
+    for (;;) {
+      const Text key = PollKey(screen);
+      if (!key.empty()) Report(report, "key " + key);
+      usleep(1000);
+    }
+  }
+  setpgid(program, program);
+  tcsetpgrp(2, program);
+  Report(report, "started " + std::to_string(program));
+  int status = 0;
+  // Says whether the job left the shell's modes on the terminal.
+  auto awaitStop = [&] {
+    waitpid(program, &status, WUNTRACED);
+    termios modes{};
+    tcgetattr(2, &modes);
+    const bool kept = modes.c_lflag == shellModes.c_lflag;
+    tcsetpgrp(2, getpgrp());
+    tcsetattr(2, TCSANOW, &shellModes);
+    Report(report, std::string(WIFSTOPPED(status) ? "stopped" : "not stopped") +
+                       (kept ? "" : " in other modes"));
+  };
+  awaitStop();
+  for (char order = 0; read(control, &order, 1) == 1;) {
+    if (order == 'b') {
+      kill(program, SIGCONT);
+      awaitStop();  // by SIGTTIN, reading the terminal in the background
+    } else if (order == 'f') {
+      tcsetpgrp(2, program);
+      kill(program, SIGCONT);
+    } else {
+      kill(program, SIGTERM);
+      waitpid(program, &status, 0);
+      Report(report, "ended");
+      return;
+    }
+  }
+}
+
+struct StopCase {
+  const char* name;
+  bool typed;  // Ctrl-Z on the keyboard, else SIGSTOP from another process
+};
+
+class StoppedProgramTest : public ::testing::TestWithParam<StopCase> {};
+
+// Whichever signal stopped it, the program takes its modes again and
+// redraws everything when it goes on in the terminal's foreground, and
+// reads keys without waiting for Enter.
+TEST_P(StoppedProgramTest, LeavesTheModesToTheShellUntilItGoesOnInTheForeground) {
+  PtyChild child = testing::StartInPty(RunJobShell);
   const termios before = child.modesAtStart;
-  ASSERT_EQ(testing::ReadReportLine(child), "started");
+  const std::string started = testing::ReadReportLine(child);
+  ASSERT_EQ(started.rfind("started ", 0), 0u) << started;
+  const pid_t program = static_cast<pid_t>(std::stol(started.substr(8)));
   auto waitForRaw = [&child](bool raw) {
     for (int i = 0; i < 5000; ++i) {
       if (((testing::TerminalModes(child).c_lflag & ICANON) == 0) == raw) return true;
@@ -438,16 +493,36 @@ TEST(TerminalModesTest, AStoppedProgramLeavesTheModesToTheShellUntilItGoesOn) {
     return false;
   };
   ASSERT_TRUE(waitForRaw(true));
-  testing::TypeKeys(child, "\x1a");  // Ctrl-Z
-  ASSERT_EQ(testing::ReadReportLine(child), "stopped");
-  EXPECT_EQ(testing::TerminalModes(child).c_lflag, before.c_lflag);
-  testing::SendControl(child, "c");
+  if (GetParam().typed) {
+    testing::TypeKeys(child, "\x1a");
+  } else {
+    kill(program, SIGSTOP);
+  }
+  // Ctrl-Z gives the shell its modes back; after SIGSTOP the shell takes them.
+  ASSERT_EQ(testing::ReadReportLine(child), GetParam().typed ? "stopped" : "stopped in other modes");
+
+  testing::SendControl(child, "b");
+  EXPECT_EQ(testing::ReadReportLine(child), "stopped")
+      << "a job resumed in the background leaves the modes to the shell";
+
+  const size_t shownBefore = child.screen.size();
+  testing::SendControl(child, "f");
   EXPECT_TRUE(waitForRaw(true)) << "the program's modes are back when it goes on";
+  testing::TypeKeys(child, "k");
+  EXPECT_EQ(testing::ReadReportLine(child), "key k");
+  EXPECT_TRUE(testing::CollectUntilHolds(child, "drawn", shownBefore))
+      << "the whole screen is drawn again";
+
   testing::SendControl(child, "t");
   EXPECT_EQ(testing::ReadReportLine(child), "ended");
   testing::FinishChild(child);
   EXPECT_EQ(testing::TerminalModes(child).c_lflag, before.c_lflag);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedProgramTest,
+                         ::testing::Values(StopCase{"CtrlZ", true},
+                                           StopCase{"SigstopFromAnotherProcess", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lstchk

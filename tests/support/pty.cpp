@@ -154,15 +154,26 @@ std::string ReadReportLine(PtyChild& child) {
   return line;
 }
 
-bool CollectUntil(PtyChild& child, const std::string& suffix) {
+// Collects terminal output until `done` holds (at most 20 s).
+template <typename Done>
+bool CollectWhileNot(PtyChild& child, Done done) {
   const int64_t deadline = NowMs() + kPatienceMs;
   while (NowMs() < deadline) {
-    if (child.screen.size() >= suffix.size() &&
-        child.screen.compare(child.screen.size() - suffix.size(), suffix.size(), suffix) == 0)
-      return true;
+    if (done()) return true;
     PumpOnce(child, 50, false);
   }
   return false;
+}
+
+bool CollectUntil(PtyChild& child, const std::string& suffix) {
+  return CollectWhileNot(child, [&] {
+    return child.screen.size() >= suffix.size() &&
+           child.screen.compare(child.screen.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
+bool CollectUntilHolds(PtyChild& child, const std::string& text, size_t from) {
+  return CollectWhileNot(child, [&] { return child.screen.find(text, from) != std::string::npos; });
 }
 
 termios TerminalModes(const PtyChild& child) {

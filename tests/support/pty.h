@@ -60,6 +60,9 @@ void SendControl(PtyChild& child, const std::string& bytes);
 std::string ReadReportLine(PtyChild& child);
 // Collects terminal output until it ends with `suffix` (at most 20 s).
 bool CollectUntil(PtyChild& child, const std::string& suffix);
+// Collects terminal output until what came from byte `from` on holds
+// `text` (at most 20 s).
+bool CollectUntilHolds(PtyChild& child, const std::string& text, size_t from = 0);
 // The terminal's modes as they are now.
 termios TerminalModes(const PtyChild& child);
 // Waits for the child (killing it after 20 s) and collects what is left of
