@@ -86,6 +86,12 @@ Text PollKey(Screen& screen);
 void PrintText(Screen& screen, const Text& text);
 void PrintLine(Screen& screen, const Text& text);
 
+// The line editor's Backspace: takes back the glyph before the cursor,
+// also across a row's end (from column 1 to column 80 of the row above),
+// so that the screen shows the answer as it will be used. When the
+// standard output is not the terminal, "\b \b" goes there.
+void EraseLastTyped(Screen& screen);
+
 // Lets the renderer send what changed, at most about 60 times a second;
 // Flush sends it now. Both do nothing without a terminal.
 void RenderSoon(Screen& screen);

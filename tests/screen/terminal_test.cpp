@@ -239,6 +239,39 @@ TEST(KeyboardTest, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
   EXPECT_EQ(vt.row, 4);
 }
 
+// An answer that wrapped onto the next row: Backspace takes its last
+// characters off that row and then off the end of the row above, so the
+// screen shows the answer that is used.
+TEST(KeyboardTest, BackspaceOverAWrappedAnswerLeavesTheScreenShowingTheAnswer) {
+  const std::string prompt = "Path/Filename of new FMS to be created --> ";  // 43 columns
+  const std::string name = "C:\\BBS\\LISTINGS\\ARCHIVE\\NEWFILES.LISTING";
+  ASSERT_EQ(name.size(), 40u);  // 37 on the prompt's row, 3 on the next
+  PtyChild child = testing::StartInPty([&prompt](int report, int) {
+    Screen screen;
+    OpenScreen(screen);
+    ClearScreen(screen);
+    PlaceCursor(screen, 25, 1);  // the wrap scrolls, and so does the Enter
+    PrintText(screen, prompt);
+    Report(report, "ready");
+    Report(report, ReadLine(screen));
+    CloseScreen(screen);
+  });
+  ASSERT_EQ(testing::ReadReportLine(child), "ready");
+  testing::TypeKeys(child, name + std::string(5, '\x7f') + "XY\r");
+  const std::string answer = name.substr(0, 35) + "XY";
+  EXPECT_EQ(testing::ReadReportLine(child), answer);
+  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
+  testing::FinishChild(child);
+  testing::VtScreen vt(25, 80);
+  Feed(vt, child.screen);
+  std::u32string shown;
+  for (int r = 23; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) shown += vt.At(r, c).glyph;
+  }
+  const std::string expected = prompt + answer + std::string(160 - 43 - 37, ' ');
+  EXPECT_EQ(shown, std::u32string(expected.begin(), expected.end()));
+}
+
 enum class WayOut { NormalEnd, Terminated, AtPrompt, Crash, Polling };
 
 struct WayOutCase {
