@@ -53,8 +53,10 @@ void MoveTo(Terminal& t, int row, int column) {
   t.shownColumn = column;
 }
 
+// Without colours (NO_COLOR) no SGR code goes out at all: the cells keep
+// the terminal's own colours.
 void SetAttribute(Terminal& t, int attribute) {
-  AppendAttributeChange(t.frame, t.shownAttribute, attribute);
+  if (t.colour) AppendAttributeChange(t.frame, t.shownAttribute, attribute);
   t.shownAttribute = attribute;
 }
 

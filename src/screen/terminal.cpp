@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "textio/exit_actions.h"
 
@@ -15,8 +17,14 @@ namespace lstchk {
 
 namespace {
 
-// Colours back to the terminal's own, autowrap on, cursor shown.
+// Colours back to the terminal's own, autowrap on, cursor shown; without
+// colours the first part is left out, as no colour was ever sent.
 constexpr char kResetBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr size_t kResetLength = sizeof kResetBytes - 1;
+constexpr size_t kColourResetLength = 4;
+
+const char* ResetBytes(bool colour) { return colour ? kResetBytes : kResetBytes + kColourResetLength; }
+size_t ResetLength(bool colour) { return colour ? kResetLength : kResetLength - kColourResetLength; }
 
 // What the signal handlers need to hand the terminal back and take it
 // again. This is the one piece of process-wide state: a handler has no
@@ -25,6 +33,7 @@ struct SavedTerminal {
   volatile sig_atomic_t attached = 0;  // between AttachTerminal and ReleaseTerminal
   volatile sig_atomic_t active = 0;    // the terminal has the program's modes
   int fd = -1;
+  bool colour = true;
   termios modes{};
   termios programModes{};  // set again when a stopped program goes on
   struct sigaction previousWinch {};
@@ -45,7 +54,7 @@ void RestoreModes() {
   if (!saved.active) return;
   saved.active = 0;
   tcsetattr(saved.fd, TCSANOW, &saved.modes);
-  ssize_t ignored = write(saved.fd, kResetBytes, sizeof kResetBytes - 1);
+  ssize_t ignored = write(saved.fd, ResetBytes(saved.colour), ResetLength(saved.colour));
   (void)ignored;
 }
 
@@ -116,8 +125,19 @@ void RemoveHandlers() {
 
 }  // namespace
 
+bool TermCanPlaceCursor() {
+  const char* term = getenv("TERM");
+  return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
+}
+
+bool ColoursWanted() {
+  const char* noColour = getenv("NO_COLOR");
+  return noColour == nullptr || noColour[0] == '\0';
+}
+
 bool AttachTerminal(Terminal& terminal, int inFd) {
   if (terminal.fd >= 0) return true;
+  if (!TermCanPlaceCursor()) return false;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   termios modes{};
@@ -127,10 +147,12 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
     return false;
   }
   terminal.fd = fd;
+  terminal.colour = ColoursWanted();
   terminal.savedModes = modes;
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
 
   saved.fd = fd;
+  saved.colour = terminal.colour;
   saved.modes = modes;
 
   // The signal keys stay on: Ctrl-C is the break, Ctrl-Z stops the
@@ -167,7 +189,9 @@ void ReleaseTerminal(Terminal& terminal) {
     // stop the program (SIGTTOU).
     if (saved.active && InForeground(terminal.fd)) {
       tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
-      if (!terminal.failed) SendToTerminal(terminal, kResetBytes);
+      if (!terminal.failed) {
+        SendToTerminal(terminal, std::string(ResetBytes(terminal.colour), ResetLength(terminal.colour)));
+      }
     }
     saved.active = 0;
     RemoveHandlers();

@@ -21,6 +21,7 @@ struct Terminal {
   // The rest is owned by terminal.cpp and the renderer.
   bool keyboardIsInput = false;  // the standard input is this terminal
   bool utf8 = false;             // glyphs go out as UTF-8, else ASCII
+  bool colour = true;            // SGR colours are sent (NO_COLOR unset or empty)
   int width = 80;
   int height = 25;
   termios savedModes{};
@@ -51,9 +52,15 @@ struct Terminal {
   std::string frame;    // the bytes of one frame, reused
 };
 
-// Opens the controlling terminal when the program has one and is in its
-// foreground, saves its modes and sets the program's: non-canonical, no
-// echo, the signal keys on. Makes the restoring of the modes an exit
+// Whether TERM names a terminal that can place a cursor: not unset, empty
+// or "dumb".
+bool TermCanPlaceCursor();
+// Whether colours may be sent: NO_COLOR unset or empty.
+bool ColoursWanted();
+
+// Opens the controlling terminal when the program has one, TERM can place
+// a cursor and the program is in the terminal's foreground; saves its
+// modes and sets the program's: non-canonical, no echo, the signal keys on. Makes the restoring of the modes an exit
 // action; a stop gives the shell its modes back, and going on in the
 // foreground takes the program's again with a full redraw. False without
 // a terminal.

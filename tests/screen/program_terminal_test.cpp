@@ -83,5 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "Unable to open output file NODIR/NEW.FMS\r\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
 
+// A terminal that cannot place a cursor (TERM unset, empty or dumb) gets
+// no screen: the run is the headless one, its text as it is.
+TEST(ProgramOnADumbTerminal, RunsHeadlessWithNoControlSequences) {
+  for (const char* term : {"TERM", "TERM=", "TERM=dumb"}) {
+    SCOPED_TRACE(term);
+    Board board;
+    WriteSmallListing(board);
+    PtyOptions options;
+    options.environment.push_back(term);
+    PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
+    int status = 0;
+    ShellScreen(child, 25, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child.screen.find('\x1b'), std::string::npos);
+    const std::string text = SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT");
+    std::string shown;  // the terminal's own line discipline turns LF into CR LF
+    for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(child.screen, shown);
+    EXPECT_EQ(board.Read("NEW.FMS"), CrLf({Entry("UTIL.ZIP", "5")}));
+  }
+}
+
 }  // namespace
 }  // namespace lstchk::testing

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 
 #include "screen/cp437.h"
@@ -24,6 +25,7 @@ using testing::PtyChild;
 using testing::PtyOptions;
 
 const std::string kResetBytes = "\x1b[0m\x1b[?7h\x1b[?25h";
+const std::string kModesResetBytes = "\x1b[?7h\x1b[?25h";  // no colour reset without colours
 
 void Report(int fd, const std::string& line) {
   const std::string bytes = line + "\n";
@@ -70,8 +72,10 @@ int GridRow(const testing::VtScreen& vt, const Screen& grid, int row) {
 }
 
 // Every cell the terminal shows within its size has the glyph and the
-// colours of the grid's cell; columns beyond the grid are blank.
-void ExpectShownAsGrid(const testing::VtScreen& vt, const Screen& grid, bool utf8) {
+// colours of the grid's cell (the terminal's own colours without them);
+// columns beyond the grid are blank.
+void ExpectShownAsGrid(const testing::VtScreen& vt, const Screen& grid, bool utf8,
+                       bool colours = true) {
   for (int r = 1; r <= std::min(vt.rows, grid.rows); ++r) {
     for (int col = 1; col <= vt.columns; ++col) {
       const testing::VtCell& shown = vt.At(r, col);
@@ -83,7 +87,8 @@ void ExpectShownAsGrid(const testing::VtScreen& vt, const Screen& grid, bool utf
       const char32_t glyph = utf8 ? Cp437CodePoint(cell.character)
                                   : static_cast<char32_t>(Cp437AsciiStandIn(cell.character));
       ASSERT_EQ(shown.glyph, glyph) << "row " << r << ", column " << col;
-      ASSERT_EQ(CgaAttribute(shown), cell.attribute) << "row " << r << ", column " << col;
+      ASSERT_EQ(CgaAttribute(shown), colours ? cell.attribute : -1)
+          << "row " << r << ", column " << col;
     }
   }
 }
@@ -94,6 +99,7 @@ struct DrawCase {
   int rows;
   int columns;
   bool outputIsTerminal;
+  const char* noColour = nullptr;  // NO_COLOR, unset when null
 };
 
 class DrawnScreenTest : public ::testing::TestWithParam<DrawCase> {};
@@ -105,6 +111,8 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
   options.rows = c.rows;
   options.columns = c.columns;
   options.outputIsTerminal = c.outputIsTerminal;
+  if (c.noColour != nullptr) options.environment.push_back(std::string("NO_COLOR=") + c.noColour);
+  const bool colours = c.noColour == nullptr || c.noColour[0] == '\0';
   PtyChild child = testing::StartInPty(
       [](int, int) {
         Screen screen;
@@ -113,7 +121,8 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
         CloseScreen(screen);
       },
       options);
-  ASSERT_TRUE(testing::CollectUntil(child, kResetBytes)) << child.screen.size();
+  ASSERT_TRUE(testing::CollectUntil(child, colours ? kResetBytes : kModesResetBytes))
+      << child.screen.size();
   const int status = testing::FinishChild(child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
@@ -127,7 +136,11 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
   EXPECT_TRUE(vt.unknown.empty()) << vt.unknown.size() << " unknown controls, first "
                                   << (vt.unknown.empty() ? "" : vt.unknown[0].substr(1));
   const bool utf8 = std::string(c.locale) != "C";
-  ExpectShownAsGrid(vt, expected, utf8);
+  ExpectShownAsGrid(vt, expected, utf8, colours);
+  if (!colours) {
+    EXPECT_FALSE(std::regex_search(child.screen, std::regex("\x1b\\[[0-9;]*m")))
+        << "an SGR code was sent";
+  }
   // Text written to a standard output that is not the terminal may be shown
   // there by another program at the cursor: a bare cursor move after it
   // is not sent.
@@ -138,7 +151,7 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
   if (c.rows >= 25 && c.columns >= 80 && utf8) {
     EXPECT_EQ(vt.At(11, 26).glyph, U'\u2190');  // the escape byte
     EXPECT_EQ(vt.At(1, 1).glyph, U'\u250C');
-    EXPECT_EQ(CgaAttribute(vt.At(11, 26)), 0x9E);  // yellow on blue, blinking
+    EXPECT_EQ(CgaAttribute(vt.At(11, 26)), colours ? 0x9E : -1);  // yellow on blue, blinking
   }
 }
 
@@ -148,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawCase{"AsciiStandIns", "C", 25, 80, true},
                       DrawCase{"OutputRedirected", "C.UTF-8", 25, 80, false},
                       DrawCase{"WideAndTall", "C.UTF-8", 30, 100, true},
+                      DrawCase{"NoColour", "C.UTF-8", 25, 80, true, "1"},
+                      DrawCase{"NoColourEmptyIsColour", "C.UTF-8", 25, 80, true, ""},
                       DrawCase{"Rows24", "C.UTF-8", 24, 80, true},
                       DrawCase{"Rows20", "C.UTF-8", 20, 80, true},
                       DrawCase{"NarrowAndShort", "C.UTF-8", 20, 60, true}),
