@@ -1,6 +1,7 @@
 // The built program on real pseudo-terminals as operators have them: fewer
 // rows than the grid, the standard output through `tee`, a job stopped and
 // resumed, the keys people press.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,44 @@ VtScreen ShellScreen(PtyChild& child, int rows, int* status) {
   VtScreen vt(rows, 80);
   Feed(vt, child.screen);
   return vt;
+}
+
+constexpr char kEscHint[] = "Press [Esc] to abort...";
+constexpr int kScanPairs = 50000;  // a scan that lasts well beyond a few frames
+
+// The terminal row that shows a row of the 25-row grid.
+int ShownRow(int gridRow, int rows) { return gridRow - std::max(0, 25 - rows); }
+
+// A board whose listing takes a while to scan: found and missing entries
+// by turns.
+void WriteLongListing(const Board& board) {
+  board.AddFile("dl1/util.zip", 5);
+  const std::string pair = CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")});
+  std::string listing;
+  for (int i = 0; i < kScanPairs; ++i) listing += pair;
+  board.WriteListing(listing);
+}
+
+// Starts the program on a terminal of the given rows with the long
+// listing, and waits until the progress screen has reached the terminal.
+PtyChild StartScan(const Board& board, int rows) {
+  WriteLongListing(board);
+  PtyOptions options;
+  options.rows = rows;
+  PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
+  EXPECT_TRUE(CollectUntilHolds(child, kEscHint));
+  return child;
+}
+
+// Whether the terminal's modes are the ones it had before the program.
+::testing::AssertionResult ModesRestored(const PtyChild& child) {
+  const termios now = TerminalModes(child);
+  const termios& before = child.modesAtStart;
+  if (now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
+      now.c_oflag == before.c_oflag && now.c_cc[VMIN] == before.c_cc[VMIN] &&
+      now.c_cc[VTIME] == before.c_cc[VTIME])
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the terminal was left in other modes";
 }
 
 // A board whose listing has one entry found and one not.
@@ -82,6 +121,66 @@ INSTANTIATE_TEST_SUITE_P(
         TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
                 "Unable to open output file NODIR/NEW.FMS\r\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
+
+class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};
+
+// On fewer rows the terminal shows the grid's last rows, the status bar
+// among them. A SIGSTOP from another process, the shell's line mode while
+// stopped, then SIGCONT: the program takes its modes again and the scan
+// goes on without Enter; Alt+X is no Esc and does not stop it. The last
+// line of the summary stays above the cursor, where the shell goes on.
+TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
+  const int rows = GetParam();
+  Board board;
+  PtyChild child = StartScan(board, rows);
+  kill(child.pid, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  CollectWaiting(child);
+  VtScreen drawn(rows, 80);
+  Feed(drawn, child.screen);
+  EXPECT_EQ(RowText(drawn, rows, 29, 51), kEscHint);
+  EXPECT_EQ(CgaAttribute(drawn.At(rows, 29)), 31);
+  if (rows >= 24) {
+    EXPECT_EQ(RowText(drawn, ShownRow(2, rows), 3, 25), "LSTCHK v1.20 - 07/04/94");
+  }
+
+  tcsetattr(child.slave, TCSANOW, &child.modesAtStart);  // as the shell does
+  kill(child.pid, SIGCONT);
+  ASSERT_TRUE(CollectUntilNonCanonical(child)) << "the program's modes are back";
+  TypeKeys(child, "\x1bx");  // Alt+X
+  const VtScreen vt = ShellScreen(child, rows, &status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(ModesRestored(child));
+  EXPECT_EQ(board.Read("NEW.FMS").size(), kScanPairs * (Entry("UTIL.ZIP", "5").size() + 2))
+      << "the scan went on to the end";
+  const int last = ShownRow(16, rows);  // the summary's last line, below "Done!" on row 3
+  EXPECT_EQ(RowText(vt, last), kSignOffLines.back());
+  EXPECT_EQ(vt.row, last + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScanOnTerminalTest, ::testing::Values(25, 24, 20),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
+// Ctrl-C is the break during the scan too: the program ends by SIGINT with
+// whole lines in its outputs and the terminal restored.
+TEST(ScanOnTerminal, CtrlCEndsTheScanBySigint) {
+  Board board;
+  PtyChild child = StartScan(board, 24);
+  TypeKeys(child, "\x03");
+  int status = 0;
+  ShellScreen(child, 24, &status);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_TRUE(ModesRestored(child));
+  const std::string found = board.Read("NEW.FMS");
+  const std::string missing = board.Read("NOTFOUND.TXT");
+  const size_t line = Entry("UTIL.ZIP", "5").size() + 2;
+  EXPECT_EQ(found.size() % line, 0u) << "whole lines only";
+  EXPECT_EQ(missing.size() % line, 0u) << "whole lines only";
+  EXPECT_LT(found.size(), kScanPairs * line) << "the scan was stopped";
+}
 
 // A terminal that cannot place a cursor (TERM unset, empty or dumb) gets
 // no screen: the run is the headless one, its text as it is.

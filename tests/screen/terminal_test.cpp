@@ -533,14 +533,7 @@ TEST_P(StoppedProgramTest, LeavesTheModesToTheShellUntilItGoesOnInTheForeground)
   const std::string started = testing::ReadReportLine(child);
   ASSERT_EQ(started.rfind("started ", 0), 0u) << started;
   const pid_t program = static_cast<pid_t>(std::stol(started.substr(8)));
-  auto waitForRaw = [&child](bool raw) {
-    for (int i = 0; i < 5000; ++i) {
-      if (((testing::TerminalModes(child).c_lflag & ICANON) == 0) == raw) return true;
-      usleep(1000);
-    }
-    return false;
-  };
-  ASSERT_TRUE(waitForRaw(true));
+  ASSERT_TRUE(testing::CollectUntilNonCanonical(child));
   if (GetParam().typed) {
     testing::TypeKeys(child, "\x1a");
   } else {
@@ -555,7 +548,7 @@ TEST_P(StoppedProgramTest, LeavesTheModesToTheShellUntilItGoesOnInTheForeground)
 
   const size_t shownBefore = child.screen.size();
   testing::SendControl(child, "f");
-  EXPECT_TRUE(waitForRaw(true)) << "the program's modes are back when it goes on";
+  EXPECT_TRUE(testing::CollectUntilNonCanonical(child)) << "the program's modes are back when it goes on";
   testing::TypeKeys(child, "k");
   EXPECT_EQ(testing::ReadReportLine(child), "key k");
   EXPECT_TRUE(testing::CollectUntilHolds(child, "drawn", shownBefore))

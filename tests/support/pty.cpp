@@ -176,6 +176,16 @@ bool CollectUntilHolds(PtyChild& child, const std::string& text, size_t from) {
   return CollectWhileNot(child, [&] { return child.screen.find(text, from) != std::string::npos; });
 }
 
+bool CollectUntilNonCanonical(PtyChild& child) {
+  return CollectWhileNot(child, [&] { return (TerminalModes(child).c_lflag & ICANON) == 0; });
+}
+
+void CollectWaiting(PtyChild& child) {
+  pollfd p{child.master, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && Collect(child.master, child.screen)) {
+  }
+}
+
 termios TerminalModes(const PtyChild& child) {
   termios modes{};
   tcgetattr(child.slave, &modes);
@@ -192,9 +202,7 @@ int FinishChild(PtyChild& child) {
     PumpOnce(child, 10, false);
   }
   child.pid = -1;
-  pollfd p{child.master, POLLIN, 0};
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && Collect(child.master, child.screen)) {
-  }
+  CollectWaiting(child);
   return status;
 }
 

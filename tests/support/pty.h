@@ -63,6 +63,12 @@ bool CollectUntil(PtyChild& child, const std::string& suffix);
 // Collects terminal output until what came from byte `from` on holds
 // `text` (at most 20 s).
 bool CollectUntilHolds(PtyChild& child, const std::string& text, size_t from = 0);
+// Collects terminal output until the terminal is in non-canonical mode, as
+// the program sets it (at most 20 s).
+bool CollectUntilNonCanonical(PtyChild& child);
+// Collects what the child has sent to the terminal so far, without waiting
+// (all of it when the child is stopped).
+void CollectWaiting(PtyChild& child);
 // The terminal's modes as they are now.
 termios TerminalModes(const PtyChild& child);
 // Waits for the child (killing it after 20 s) and collects what is left of
