@@ -182,6 +182,39 @@ TEST(ScanOnTerminal, CtrlCEndsTheScanBySigint) {
   EXPECT_LT(found.size(), kScanPairs * line) << "the scan was stopped";
 }
 
+// The setup dialog's answers for three directories, typed ahead: its last
+// lines then fall on the grid's rows 23 to 25, and the final line end
+// scrolls the grid by one.
+constexpr char kDialogAnswers[] = "3\rFILES\\A\rFILES\\B\rFILES\\C\rMASTER.FMS\rNEW.FMS\ry\r";
+constexpr char kConfirmation[] = "Is the above correct? y";
+constexpr char kSaved[] = "Configuration file LSTCHK.CNF saved on default drive.";
+
+class SetupDialogOnTerminalTest : public ::testing::TestWithParam<int> {};
+
+// On fewer rows than the grid the last prompt and the closing line stay in
+// view, and what the shell prints after the program comes below them.
+TEST_P(SetupDialogOnTerminalTest, LeavesItsLastLinesAboveTheShellsNextLine) {
+  const int rows = GetParam();
+  Board board(false);
+  PtyOptions options;
+  options.rows = rows;
+  PtyChild child = StartShellInPty(board.Path(), "\"$LSTCHK\"; printf 'PROMPT>'", options);
+  ASSERT_TRUE(CollectUntilHolds(child, "Enter number of download directories"));
+  TypeKeys(child, kDialogAnswers);
+  int status = 0;
+  const VtScreen vt = ShellScreen(child, rows, &status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(RowText(vt, rows - 2), kConfirmation);
+  EXPECT_EQ(RowText(vt, rows - 1), kSaved);
+  EXPECT_EQ(RowText(vt, rows), "PROMPT>");
+  EXPECT_EQ(RowText(vt, rows - 3), "");
+  EXPECT_EQ(RowText(vt, rows - 4), "New filename to be created by this program is NEW.FMS");
+  EXPECT_TRUE(board.Exists("LSTCHK.CNF"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupDialogOnTerminalTest, ::testing::Values(25, 24, 20),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
 // A terminal that cannot place a cursor (TERM unset, empty or dumb) gets
 // no screen: the run is the headless one, its text as it is.
 TEST(ProgramOnADumbTerminal, RunsHeadlessWithNoControlSequences) {
