@@ -18,13 +18,17 @@ namespace lstchk {
 namespace {
 
 // Colours back to the terminal's own, autowrap on, cursor shown; without
-// colours the first part is left out, as no colour was ever sent.
+// colours the colour reset is left out, as no colour code is ever sent.
 constexpr char kResetBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr size_t kResetLength = sizeof kResetBytes - 1;
-constexpr size_t kColourResetLength = 4;
+constexpr size_t kColourResetLength = sizeof "\x1b[0m" - 1;
 
-const char* ResetBytes(bool colour) { return colour ? kResetBytes : kResetBytes + kColourResetLength; }
-size_t ResetLength(bool colour) { return colour ? kResetLength : kResetLength - kColourResetLength; }
+const char* ResetBytes(bool colour) {
+  return colour ? kResetBytes : kResetBytes + kColourResetLength;
+}
+size_t ResetLength(bool colour) {
+  return colour ? kResetLength : kResetLength - kColourResetLength;
+}
 
 // What the signal handlers need to hand the terminal back and take it
 // again. This is the one piece of process-wide state: a handler has no
@@ -189,9 +193,8 @@ void ReleaseTerminal(Terminal& terminal) {
     // stop the program (SIGTTOU).
     if (saved.active && InForeground(terminal.fd)) {
       tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
-      if (!terminal.failed) {
-        SendToTerminal(terminal, std::string(ResetBytes(terminal.colour), ResetLength(terminal.colour)));
-      }
+      const std::string reset(ResetBytes(terminal.colour), ResetLength(terminal.colour));
+      if (!terminal.failed) SendToTerminal(terminal, reset);
     }
     saved.active = 0;
     RemoveHandlers();

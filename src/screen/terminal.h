@@ -60,10 +60,10 @@ bool ColoursWanted();
 
 // Opens the controlling terminal when the program has one, TERM can place
 // a cursor and the program is in the terminal's foreground; saves its
-// modes and sets the program's: non-canonical, no echo, the signal keys on. Makes the restoring of the modes an exit
-// action; a stop gives the shell its modes back, and going on in the
-// foreground takes the program's again with a full redraw. False without
-// a terminal.
+// modes and sets the program's: non-canonical, no echo, the signal keys
+// on. Makes the restoring of the modes an exit action; a stop gives the
+// shell its modes back, and going on in the foreground takes the
+// program's again with a full redraw. False without a terminal.
 bool AttachTerminal(Terminal& terminal, int inFd);
 // Whether the descriptor is the attached terminal itself.
 bool IsAttachedTerminal(const Terminal& terminal, int fd);

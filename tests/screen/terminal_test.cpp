@@ -465,9 +465,9 @@ TEST(PrintTextTest, PrintedLinesScrollTheTerminalAsTheGrid) {
 // A shell in the child: it starts the program as a job in its own process
 // group, and takes the terminal and its own modes back when the job stops,
 // as shells do (the job inherits SIGTTOU ignored, so nothing but its own
-// care keeps it off the modes in the background). Told by the test: 'b' resumes the job in the background
-// and waits until reading the terminal stops it again, 'f' hands the
-// terminal over and resumes it, 't' ends it.
+// care keeps it off the modes in the background). Told by the test: 'b'
+// resumes the job in the background and waits until reading the terminal
+// stops it again, 'f' hands the terminal over and resumes it, 't' ends it.
 void RunJobShell(int report, int control) {
   signal(SIGTTOU, SIG_IGN);
   termios shellModes{};
@@ -521,6 +521,7 @@ struct StopCase {
   const char* name;
   bool typed;  // Ctrl-Z on the keyboard, else SIGSTOP from another process
 };
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StoppedProgramTest : public ::testing::TestWithParam<StopCase> {};
 
@@ -540,7 +541,8 @@ TEST_P(StoppedProgramTest, LeavesTheModesToTheShellUntilItGoesOnInTheForeground)
     kill(program, SIGSTOP);
   }
   // Ctrl-Z gives the shell its modes back; after SIGSTOP the shell takes them.
-  ASSERT_EQ(testing::ReadReportLine(child), GetParam().typed ? "stopped" : "stopped in other modes");
+  ASSERT_EQ(testing::ReadReportLine(child),
+            GetParam().typed ? "stopped" : "stopped in other modes");
 
   testing::SendControl(child, "b");
   EXPECT_EQ(testing::ReadReportLine(child), "stopped")
@@ -548,7 +550,8 @@ TEST_P(StoppedProgramTest, LeavesTheModesToTheShellUntilItGoesOnInTheForeground)
 
   const size_t shownBefore = child.screen.size();
   testing::SendControl(child, "f");
-  EXPECT_TRUE(testing::CollectUntilNonCanonical(child)) << "the program's modes are back when it goes on";
+  EXPECT_TRUE(testing::CollectUntilNonCanonical(child))
+      << "the program's modes are back when it goes on";
   testing::TypeKeys(child, "k");
   EXPECT_EQ(testing::ReadReportLine(child), "key k");
   EXPECT_TRUE(testing::CollectUntilHolds(child, "drawn", shownBefore))
