@@ -143,7 +143,7 @@ TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
   EXPECT_EQ(RowText(drawn, rows, 29, 51), kEscHint);
   EXPECT_EQ(CgaAttribute(drawn.At(rows, 29)), 31);
   if (rows >= 24) {
-    EXPECT_EQ(RowText(drawn, ShownRow(2, rows), 3, 25), "LSTCHK v1.20 - 07/04/94");
+    EXPECT_EQ(RowText(drawn, ShownRow(2, rows), 3, 25), kTitleText);
   }
 
   tcsetattr(child.slave, TCSANOW, &child.modesAtStart);  // as the shell does

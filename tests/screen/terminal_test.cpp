@@ -13,6 +13,7 @@
 
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
+#include "run/version.h"
 #include "screen/screen.h"
 #include "support/pty.h"
 #include "support/vt.h"
@@ -42,7 +43,7 @@ void AwaitTyped(int fd, int count) {
 // expected grid, in memory.
 void DrawSample(Screen& screen) {
   ProgressInputs in;
-  in.titleText = "LSTCHK v1.20 - 07/04/94";
+  in.titleText = kTitleText;
   in.longDate = "September 30, 1994";
   in.listingPath = "C:\\BBS\\FILES.FMS";
   in.newListingPath = "C:\\BBS\\NEW.FMS";
@@ -101,6 +102,8 @@ struct DrawCase {
   bool outputIsTerminal;
   const char* noColour = nullptr;  // NO_COLOR, unset when null
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawnScreenTest : public ::testing::TestWithParam<DrawCase> {};
 
@@ -297,6 +300,8 @@ struct WayOutCase {
   bool inputIsTerminal = true;
   bool intrKey = true;     // false: no key makes SIGINT, Ctrl-C is a byte
 };
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
 
 int reportFd = -1;  // for the exit action, which runs in a signal handler
 
