@@ -85,7 +85,7 @@ int ParseSequence(const char* bytes, int size, int i, uint16_t* scan) {
 // key of the US layout that types it: the letter keys' codes, the BIOS
 // codes 120 to 131 of the digit row (1 to 0, - and =, shifted or not) and
 // the punctuation keys' own codes; 0 for the space bar.
-uint16_t AltKey(unsigned char c) {
+uint16_t AltKey(char c) {
   // The letter keys' scan codes, A to Z.
   static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -125,7 +125,7 @@ int ParseKeys(const char* bytes, int size, uint16_t* keys, int room) {
       // Esc and a printable character in one read is that key with Alt
       // held (a terminal sends it so), never Esc: it would stop the scan.
       if (i + 1 < size && IsPrintable(static_cast<unsigned char>(bytes[i + 1]))) {
-        scan = AltKey(static_cast<unsigned char>(bytes[i + 1]));
+        scan = AltKey(bytes[i + 1]);
         if (scan != 0) keys[count++] = static_cast<uint16_t>(kExtendedKey | scan);
         i += 2;
         continue;
