@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # clang-tidy over every source of a build directory's compile_commands.json
 # (the libraries, the program, the tests, the fuzz targets, the benchmark
-# tools), then cppcheck over src/, fuzz/ and bench/, then a check that src/
-# starts no shell or other program. Exits non-zero on any finding.
+# tools), then cppcheck over src/, fuzz/ and bench/, then clang-format's
+# check of the layout, then a check that src/ starts no shell or other
+# program. Exits non-zero on any finding.
 #
 #   tools/lint.sh [build-dir]    default: build/lint, configured here afresh;
 #                                a given build-dir is taken as it is (configured
@@ -37,6 +38,16 @@ echo "== cppcheck: src/ fuzz/ bench/"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
   --enable=warning,performance,portability --inline-suppr \
   --suppressions-list=.cppcheck-suppressions -I src src fuzz bench || status=1
+
+# The tracked sources in the layout of .clang-format, but for those still
+# listed in tools/format_pending.txt.
+mapfile -t formatted < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+  'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' 'bench/*.h' |
+  grep -vxF -f <(grep -v '^#' tools/format_pending.txt))
+echo "== clang-format: ${#formatted[@]} files"
+if [ ${#formatted[@]} -gt 0 ]; then
+  clang-format --dry-run --Werror "${formatted[@]}" || status=1
+fi
 
 # No listing line, settings text or typed answer may ever reach a shell or
 # another program: the program starts none.
