@@ -19,7 +19,8 @@ if [ $# -eq 0 ] || [ ! -f "$build/compile_commands.json" ]; then
   cmake --fresh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
     -DLSTCHK_FUZZ=ON -DLSTCHK_BENCH=ON >/dev/null
 fi
-# No header is generated, so configuring is enough for clang-tidy.
+# The generated headers are written when the build is configured, so
+# configuring is enough for clang-tidy.
 
 status=0
 root=$(pwd -P)
