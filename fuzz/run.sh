@@ -5,6 +5,7 @@
 # input that caused it is left in the build's artifacts directory.
 #
 #   fuzz/run.sh [target...]     FUZZ_SECONDS (60), FUZZ_BUILD_DIR (build/fuzz)
+#                               default: every fuzz/NAME_fuzz.cpp, as NAME
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,11 @@ build=${FUZZ_BUILD_DIR:-build/fuzz}
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(readers classify process_line text_to_int command_tail settings screen)
+  # Every NAME_fuzz.cpp is a target, as fuzz/CMakeLists.txt builds them.
+  for source in fuzz/*_fuzz.cpp; do
+    name=${source#fuzz/}
+    targets+=("${name%_fuzz.cpp}")
+  done
 fi
 
 cmake --preset fuzz -B "$build" >/dev/null

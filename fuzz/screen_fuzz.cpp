@@ -26,6 +26,12 @@ struct Input {
   size_t at = 0;
   bool empty() const { return at >= size; }
   uint8_t Byte() { return at < size ? data[at++] : 0; }
+  // The next byte as two's complement, -128 to 127: rows and columns
+  // before the first as well as past the last.
+  int SignedByte() {
+    const int b = Byte();
+    return b < 128 ? b : b - 256;
+  }
   std::string Text() {
     size_t length = Byte() % 96;
     std::string text;
@@ -95,15 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.empty()) {
     switch (in.Byte() % 5) {
       case 0: {
-        int row = static_cast<int8_t>(in.Byte());
-        int column = static_cast<int8_t>(in.Byte()) + 40;
+        int row = in.SignedByte();
+        int column = in.SignedByte() + 40;
         int attribute = in.Byte();
         lstchk::WriteAt(screen, in.Text(), row, column, attribute);
         break;
       }
       case 1: {
-        int row = static_cast<int8_t>(in.Byte());
-        int column = static_cast<int8_t>(in.Byte()) + 40;
+        int row = in.SignedByte();
+        int column = in.SignedByte() + 40;
         lstchk::PlaceCursor(screen, row, column);
         break;
       }

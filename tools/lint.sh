@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # clang-tidy over every source of a build directory's compile_commands.json
-# (the libraries, the program, the tests), then cppcheck over src/, then a
-# check that src/ starts no shell or other program. Exits non-zero on any
-# finding.
+# (the libraries, the program, the tests, the fuzz targets, the benchmark
+# tools), then cppcheck over src/, fuzz/ and bench/, then clang-format's
+# check of the layout, then a check that src/ starts no shell or other
+# program. Exits non-zero on any finding.
 #
-#   tools/lint.sh [build-dir]    default: build/lint, configured here
+#   tools/lint.sh [build-dir]    default: build/lint, configured here afresh;
+#                                a given build-dir is taken as it is (configured
+#                                so only when it has not been)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/lint}
-if [ ! -f "$build/compile_commands.json" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLSTCHK_BENCH=OFF >/dev/null
+if [ $# -eq 0 ] || [ ! -f "$build/compile_commands.json" ]; then
+  # The fuzz targets are configured only for clang; they are never linked
+  # here. Afresh, so that a tree configured earlier with other options or
+  # another compiler cannot leave sources out.
+  cmake --fresh -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DLSTCHK_FUZZ=ON -DLSTCHK_BENCH=ON >/dev/null
 fi
 # The generated headers are written when the build is configured, so
 # configuring is enough for clang-tidy.
@@ -18,7 +25,7 @@ fi
 status=0
 root=$(pwd -P)
 mapfile -t sources < <(grep -o '"file": *"[^"]*"' "$build/compile_commands.json" |
-  sed -e 's/^"file": *"//' -e 's/"$//' | sed -n "s|^$root/||p" | grep -E '^(src|tests|fuzz)/' | sort -u)
+  sed -e 's/^"file": *"//' -e 's/"$//' | sed -n "s|^$root/||p" | grep -E '^(src|tests|fuzz|bench)/' | sort -u)
 echo "== clang-tidy: ${#sources[@]} files"
 if [ ${#sources[@]} -gt 0 ]; then
   printf '%s\n' "${sources[@]}" |
@@ -28,10 +35,20 @@ if [ ${#sources[@]} -gt 0 ]; then
   fi
 fi
 
-echo "== cppcheck: src/"
+echo "== cppcheck: src/ fuzz/ bench/"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
   --enable=warning,performance,portability --inline-suppr \
-  --suppressions-list=.cppcheck-suppressions -I src src || status=1
+  --suppressions-list=.cppcheck-suppressions -I src src fuzz bench || status=1
+
+# The tracked sources in the layout of .clang-format, but for those still
+# listed in tools/format_pending.txt.
+mapfile -t formatted < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+  'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' 'bench/*.h' |
+  grep -vxF -f <(grep -v '^#' tools/format_pending.txt))
+echo "== clang-format: ${#formatted[@]} files"
+if [ ${#formatted[@]} -gt 0 ]; then
+  clang-format --dry-run --Werror "${formatted[@]}" || status=1
+fi
 
 # No listing line, settings text or typed answer may ever reach a shell or
 # another program: the program starts none.
