@@ -22,17 +22,22 @@ bool IsPlainName(const Text& lookupName) {
   return lookupName.find_first_of("\\/:") == Text::npos;
 }
 
-// Leaves the first candidate that names a file in `candidate`.
-bool FindInto(Run& run, const Text& lookupName, Text& candidate) {
-  if (!IsPlainName(lookupName)) return false;
+// The slot (1 to directoryCount) of the first download directory holding
+// the file, 0 for none, and the file's length.
+struct Found {
+  int slot = 0;
+  int64_t length = 0;
+};
+
+// The same answer as FileExists on each directory + name in slot order;
+// the stat that confirms the file also measures it.
+Found Find(Run& run, const Text& lookupName) {
+  if (!IsPlainName(lookupName)) return {};
   const int last = std::min<int>(run.settings.directoryCount, kMaxDirectories);
-  if (last < 1) return false;
-  // The same answer as FileExists on each directory + name in slot order.
-  const int at = FindFirstExisting(run.files, &run.settings.downloadDirs[1], last, lookupName);
-  if (at < 0) return false;
-  candidate.assign(run.settings.downloadDirs[at + 1]);
-  candidate.append(lookupName);
-  return true;
+  if (last < 1) return {};
+  const FoundFile found =
+      FindFirstExisting(run.files, &run.settings.downloadDirs[1], last, lookupName);
+  return Found{found.at + 1, found.length};
 }
 
 void ShowNotFound(Screen& screen, const Text& lookupName) {
@@ -41,15 +46,6 @@ void ShowNotFound(Screen& screen, const Text& lookupName) {
   WriteAt(screen, lookupName, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
   PlaceCursor(screen, kNotFoundRow,
               kNotFoundColumn + static_cast<int>(lookupName.size()));
-}
-
-// The probe is opened shared and closed at once; a file that cannot be
-// opened (a pattern, a file held by another program) measures 0.
-int64_t MeasureFile(Files& files, const Text& path) {
-  OpenForReading(files, path, kProbeFile);
-  const int64_t length = FileSize(files, kProbeFile);
-  CloseFile(files, kProbeFile);
-  return length;
 }
 
 void ShowFound(Run& run, const Text& foundPath, const Text& sizeText) {
@@ -83,18 +79,24 @@ void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
 }  // namespace
 
 Text FindInDownloadDirs(Run& run, const Text& lookupName) {
-  Text candidate;
-  if (!FindInto(run, lookupName, candidate)) candidate.clear();
-  return candidate;
+  const Found found = Find(run, lookupName);
+  return found.slot > 0 ? run.settings.downloadDirs[found.slot] + lookupName : Text();
 }
 
 bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt) {
-  Text& foundPath = run.state.scratch.candidate;
-  if (!FindInto(run, fields.lookupName, foundPath)) {
+  // Finding the file and measuring it are one step: the stat that confirms
+  // the file gives its length, so the size probe (file number 4) is never
+  // opened, and a file the program may not read still shows its true size
+  // (a pattern, which names no one file, shows 0).
+  const Found found = Find(run, fields.lookupName);
+  if (found.slot == 0) {
     ShowNotFound(run.screen, fields.lookupName);
     return false;
   }
-  const Text sizeText = IntToText(MeasureFile(run.files, foundPath));
+  Text& foundPath = run.state.scratch.candidate;
+  foundPath.assign(run.settings.downloadDirs[found.slot]);
+  foundPath.append(fields.lookupName);
+  const Text sizeText = IntToText(found.length);
   ShowFound(run, foundPath, sizeText);
   Rebuild(fields, sizeText, rebuilt);
   return true;

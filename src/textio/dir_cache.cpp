@@ -211,15 +211,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
   return best;
 }
 
-DirCache::~DirCache() { DropHeld(*this); }
-
-void DropHeld(DirCache& cache) {
-  if (cache.heldFd >= 0) close(cache.heldFd);
-  cache.heldFd = -1;
-}
-
 void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
-  DropHeld(cache);
   for (auto& [path, node] : cache.dirs)
     if (node.get() == &dir || (dir.exists && node->exists && node->dev == dir.dev &&
                                node->ino == dir.ino))

@@ -113,18 +113,9 @@ struct DirCache {
   std::string joined;                // scratch: a prefix and a name
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
 
-  // The file a FileExists found, opened to confirm it is there, held for
-  // the OpenForReading of the same name that measures it next.
-  int heldFd = -1;
-  std::string heldName;
-  int64_t heldAt = 0;
-  int64_t heldSize = 0;  // its length when it was opened
-  int64_t heldMeasuredAt = 0;  // PreciseNow
-
   DirCache() = default;
   DirCache(const DirCache&) = delete;
   DirCache& operator=(const DirCache&) = delete;
-  ~DirCache();
 };
 
 // "" joined with a name is the name itself (the working directory).
@@ -185,10 +176,8 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 // The same, with the name's UpperHash already known.
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           uint64_t upperHash, Wanted wanted, EntryKind* kind);
-// Closes the held file, if any.
-void DropHeld(DirCache& cache);
 // The program's own change in a directory: its names are read again at once
-// (under every path that leads to it), and no file found before is held.
+// (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);
 
 }  // namespace lstchk

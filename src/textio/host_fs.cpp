@@ -23,48 +23,39 @@ namespace {
 
 enum class Answer { kNo, kYes, kStale };
 
-// Whether the file the cache shows at a path is there: opened and checked,
-// and held open for the measurement that follows a found file.
-Answer Confirm(DirCache& cache, const CachedDir& dir, std::string_view name, bool hold,
-               int64_t now) {
-  DropHeld(cache);
-  int fd = open(cache.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Whether the file the cache shows at cache.path is there: one stat, which
+// also measures it. A name the cache holds and the disk does not means the
+// cache is behind: its directory is read again and the answer given afresh.
+Answer Confirm(DirCache& cache, const CachedDir& dir, bool pattern, int64_t* length) {
   struct stat st;
-  if (fd >= 0) {
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || !hold) {
-      close(fd);
-      return regular ? Answer::kYes : Answer::kNo;
-    }
-    cache.heldFd = fd;
-    cache.heldName.assign(name);
-    cache.heldAt = now;
-    cache.heldSize = static_cast<int64_t>(st.st_size);
-    cache.heldMeasuredAt = PreciseNow();
+  if (stat(cache.path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Answer::kNo;
+    *length = pattern ? 0 : static_cast<int64_t>(st.st_size);
     return Answer::kYes;
   }
-  // Not readable, or no descriptor left: a stat decides.
-  if (!Vanished(errno) && stat(cache.path.c_str(), &st) == 0)
-    return S_ISREG(st.st_mode) ? Answer::kYes : Answer::kNo;
+  if (!Vanished(errno)) return Answer::kNo;
   ForgetDirectory(cache, dir);
   return Answer::kStale;
 }
 
 // The regular file a last component names, from the cache. The cache's no
 // may lag by up to 50 ms, which no run can tell from the file coming a
-// moment later; its yes is confirmed, since a found file is measured next.
-Answer FileExistsOnce(DirCache& cache, std::string_view name) {
+// moment later; its yes is confirmed, since a found file is measured by it.
+Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
   int64_t now = MonotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
-  bool pattern = at.pattern;
   if (!at.dir->listed) {
-    if (pattern) return Answer::kNo;
-    std::string path;
-    return Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile ? Answer::kYes : Answer::kNo;
+    // Only an exact name can be tried where the names cannot be read.
+    if (at.pattern || HasNul(at.last)) return Answer::kNo;
+    JoinPathInto(at.dir->path, at.last, cache.path);
+    struct stat st;
+    if (stat(cache.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Answer::kNo;
+    *length = static_cast<int64_t>(st.st_size);
+    return Answer::kYes;
   }
   const DirEntry* found = nullptr;
-  if (!pattern) {
+  if (!at.pattern) {
     EntryKind kind;
     found = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
   } else {
@@ -76,26 +67,27 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
   }
   if (found == nullptr) return Answer::kNo;
   JoinPathInto(at.dir->path, found->name, cache.path);
-  return Confirm(cache, *at.dir, name, !pattern, now);
+  return Confirm(cache, *at.dir, at.pattern, length);
 }
 
 }  // namespace
 
-void HostReleaseHeld(HostFs& fs) { DropHeld(*fs.cache); }
-
-bool HostFileExists(HostFs& fs, std::string_view name) {
-  Answer answer = FileExistsOnce(*fs.cache, name);
-  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name);
-  return answer == Answer::kYes;
+bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
+  int64_t measured = 0;
+  Answer answer = FileExistsOnce(*fs.cache, name, &measured);
+  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, &measured);
+  if (answer != Answer::kYes) return false;
+  if (length != nullptr) *length = measured;
+  return true;
 }
 
 namespace {
 
-bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name) {
+bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name, int64_t* length) {
   DirCache& cache = *fs.cache;
   cache.joined.assign(prefix);
   cache.joined.append(name);
-  return HostFileExists(fs, cache.joined);
+  return HostFileExists(fs, cache.joined, length);
 }
 
 // A name that, joined to a prefix ending in a separator, is the last
@@ -126,14 +118,18 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
 
 }  // namespace
 
-int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
-                          std::string_view name) {
+FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
+                                std::string_view name) {
   DirCache& cache = *fs.cache;
-  if (count <= 0) return -1;
+  FoundFile found;
+  if (count <= 0) return found;
   if (!IsLookupComponent(name)) {
     for (int i = 0; i < count; ++i)
-      if (TryJoined(fs, prefixes[i], name)) return i;
-    return -1;
+      if (TryJoined(fs, prefixes[i], name, &found.length)) {
+        found.at = i;
+        return found;
+      }
+    return found;
   }
   if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
   const uint64_t hash = UpperHash(name);
@@ -151,12 +147,15 @@ int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
       EntryKind kind;
       if (dir->listed && !FindEntry(cache, *dir, name, hash, Wanted::kFile, &kind)) continue;
     }
-    // Found, or not to be answered by directory: the common lookup decides,
-    // confirms a found file and holds it for its measurement.
-    if (TryJoined(fs, prefix, name)) return i;
+    // Found, or not to be answered by directory: the common lookup decides
+    // and confirms a found file by the stat that measures it.
+    if (TryJoined(fs, prefix, name, &found.length)) {
+      found.at = i;
+      return found;
+    }
     now = MonotonicNow();
   }
-  return -1;
+  return found;
 }
 
 int HostDeleteFiles(HostFs& fs, std::string_view name) {

@@ -36,18 +36,8 @@ int OpenExisting(const std::string& path, EntryKind kind, int* fd) {
   return *fd < 0 ? LastErrnoNumber() : kNoError;
 }
 
-int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* stale,
-                       OpenMeasure* measure) {
+int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* stale) {
   int64_t now = MonotonicNow();
-  if (cache.heldFd >= 0) {
-    if (cache.heldName == name && now - cache.heldAt <= CheckDueNanos()) {
-      *fd = cache.heldFd;
-      cache.heldFd = -1;
-      *measure = OpenMeasure{cache.heldSize, cache.heldMeasuredAt};
-      return kNoError;
-    }
-    DropHeld(cache);
-  }
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return kPathNotFound;
   if (at.last.empty()) return kFileNotFound;
@@ -71,22 +61,16 @@ int OpenForReadingOnce(DirCache& cache, std::string_view name, int* fd, bool* st
     return kAccessError;
   }
   *fd = opened;
-  *measure = OpenMeasure{static_cast<int64_t>(st.st_size), PreciseNow()};
   return kNoError;
 }
 
 }  // namespace
 
-int HostOpenForReading(HostFs& fs, std::string_view name, int* fd, OpenMeasure* measure) {
-  bool stale = false;
-  int error = OpenForReadingOnce(*fs.cache, name, fd, &stale, measure);
-  if (stale) error = OpenForReadingOnce(*fs.cache, name, fd, &stale, measure);
-  return error;
-}
-
 int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
-  OpenMeasure measure;
-  return HostOpenForReading(fs, name, fd, &measure);
+  bool stale = false;
+  int error = OpenForReadingOnce(*fs.cache, name, fd, &stale);
+  if (stale) error = OpenForReadingOnce(*fs.cache, name, fd, &stale);
+  return error;
 }
 
 int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {

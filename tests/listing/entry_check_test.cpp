@@ -1,5 +1,10 @@
 #include "listing/entry_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -97,8 +102,33 @@ TEST(CheckEntry, RewritesFoundEntriesWithTheMeasuredLength) {
     EXPECT_EQ(outcome.line, c.foundSlot != 0 ? c.expected : c.line);
     EXPECT_EQ(FindInDownloadDirs(dirs.run, fields.lookupName),
               c.foundSlot != 0 ? dirs.Prefix(c.foundSlot) + fields.lookupName : "");
-    EXPECT_EQ(dirs.run.files.table[kProbeFile].fd, -1) << "the probe stays open";
   }
+}
+
+// A file the program may not open is measured all the same: a size of 0
+// would be a wrong size in the new listing. Run as an ordinary user (root
+// opens every file).
+TEST(CheckEntry, MeasuresAFileThatCannotBeRead) {
+  DownloadDirs dirs;
+  dirs.MakeFile(2, "LOCKED.ZIP", 4321);
+  ASSERT_EQ(chmod((dirs.Prefix(2) + "LOCKED.ZIP").c_str(), 0), 0);
+  ASSERT_EQ(chmod(dirs.temp.root.c_str(), 0755), 0);
+  const Text line = "LOCKED.ZIP  "s + "        1" + kRest;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    if (open((dirs.Prefix(2) + "LOCKED.ZIP").c_str(), O_RDONLY) >= 0) _exit(11);
+    EntryFields fields;
+    ClassifyLine(line, fields);
+    const EntryOutcome outcome = CheckEntry(dirs.run, line, fields);
+    _exit(outcome.found && outcome.line == "LOCKED.ZIP  "s + "     4321" + kRest ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) >= 10) GTEST_SKIP() << "cannot run as a user who may not read the file";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(CheckEntry, ClearsAndRewritesTheNotFoundField) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -30,8 +28,12 @@ int ByCandidates(const std::vector<Text>& prefixes, const Text& name) {
   return -1;
 }
 
-int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
+FoundFile Found(Files& files, const std::vector<Text>& prefixes, const Text& name) {
   return FindFirstExisting(files, prefixes.data(), static_cast<int>(prefixes.size()), name);
+}
+
+int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
+  return Found(files, prefixes, name).at;
 }
 
 int64_t SizeOf(Files& files, const Text& name) {
@@ -100,33 +102,28 @@ TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
   Files files;
   for (auto [name, size] : {std::pair<Text, int64_t>{"x.Zip", 6}, {"x.zip", 4}, {"X.zIP", 2}}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(FindFirst(files, prefixes, name), 1);
-    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);
+    const FoundFile found = Found(files, prefixes, name);
+    ASSERT_EQ(found.at, 1);
+    EXPECT_EQ(found.length, size);
+    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);  // the same file opened by name
   }
 }
 
-// The open's own measure serves only the FileSize right after it.
-TEST(FileSize, MeasuresAgainWhatGrewAfterTheOpen) {
+// Names are cached, sizes never: a file rewritten in place between two
+// lookups, while its directory is still answered from memory, shows its
+// new length.
+TEST(FindFirstExisting, MeasuresTheFileAtEveryLookup) {
   TempDir dir;
+  WriteFile(dir.Path("a/x.zip"), "12");
+  ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("a")));
   const std::vector<Text> prefixes = {Dos(dir.Path("a/"))};
   Files files;
-  for (bool found : {false, true}) {
-    SCOPED_TRACE(found ? "held by the lookup" : "opened by name");
-    WriteFile(dir.Path("a/x.zip"), "12");
-    if (found) {
-      ASSERT_EQ(FindFirst(files, prefixes, "X.ZIP"), 0);
-    }
-    OpenForReading(files, prefixes[0] + "X.ZIP", 4);
-    int grow = open(dir.Path("a/x.zip").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(grow, 0);
-    ASSERT_EQ(write(grow, "34", 2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(FileSize(files, 4), 4);
-    ASSERT_EQ(write(grow, "56", 2), 2);
-    EXPECT_EQ(FileSize(files, 4), 6);
-    close(grow);
-    CloseFile(files, 4);
-  }
+  EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 2);
+  const int grow = open(dir.Path("a/x.zip").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(grow, 0);
+  ASSERT_EQ(write(grow, "34", 2), 2);
+  close(grow);
+  EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 4);
 }
 
 TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
