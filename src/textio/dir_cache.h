@@ -3,7 +3,10 @@
 // Only names are kept, never sizes. A cached directory is checked again by
 // one stat at most every 50 ms, and read again when that check fails; one
 // whose mtime was less than 2 s old when it was read (a coarse clock could
-// hide a change in the same tick) is read again every 50 ms instead.
+// hide a change in the same tick) is read again every 50 ms instead. No
+// directory is read again sooner than ten times as long as its last read
+// took, so that a huge directory another program keeps changing costs at
+// most a tenth of the run; the program's own changes are read at once.
 #ifndef LSTCHK_TEXTIO_DIR_CACHE_H
 #define LSTCHK_TEXTIO_DIR_CACHE_H
 
@@ -49,10 +52,15 @@ struct CachedDir {
   bool listed = false;     // false: cannot be read, lookups use exact paths
   bool stale = true;       // read again on next use
   bool coarse = false;     // mtime too close to the read to trust a check
+  bool changed = false;    // seen changed; read again once the read bound allows
+  bool walkedThrough = false;  // other directories were found by its names
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{}, ctime{};
-  int64_t checkedAt = 0, readAt = 0;  // monotonic nanoseconds
+  int64_t checkedAt = 0;     // MonotonicNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;   // PreciseNow, for the read bound
+  int64_t readNanos = 0;     // how long the last read took
+  uint64_t generation = 0;            // moves whenever its names change
   std::vector<DirEntry> entries;      // in the order the directory lists them
   NameIndex byUpper;                  // upper-cased name -> first entry
 };
@@ -108,7 +116,11 @@ struct DirCache {
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list
-  uint64_t epoch = 1;  // moves whenever some directory's names change
+  // Moves whenever what a directory part resolves to may have changed: the
+  // names of a directory that others were found through, a directory
+  // appearing or going, the program's own changes.
+  uint64_t epoch = 1;
+  uint64_t changes = 0;  // moves whenever any directory's names change
   std::string path;                  // scratch, kept to avoid allocation
   std::string joined;                // scratch: a prefix and a name
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
@@ -179,6 +191,10 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 // The program's own change in a directory: its names are read again at once
 // (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);
+// A name the cache shows is gone from the disk: the cache is behind. True
+// when the read bound lets the directory be read again at once (it then is,
+// at its next use); false when it is read as soon as the bound allows.
+bool ReadAgainSoon(DirCache& cache, CachedDir& dir);
 
 }  // namespace lstchk
 

@@ -25,8 +25,9 @@ enum class Answer { kNo, kYes, kStale };
 
 // Whether the file the cache shows at cache.path is there: one stat, which
 // also measures it. A name the cache holds and the disk does not means the
-// cache is behind: its directory is read again and the answer given afresh.
-Answer Confirm(DirCache& cache, const CachedDir& dir, bool pattern, int64_t* length) {
+// cache is behind: its directory is read again and the answer given
+// afresh, unless the read bound holds the reading back.
+Answer Confirm(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
   struct stat st;
   if (stat(cache.path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Answer::kNo;
@@ -34,8 +35,7 @@ Answer Confirm(DirCache& cache, const CachedDir& dir, bool pattern, int64_t* len
     return Answer::kYes;
   }
   if (!Vanished(errno)) return Answer::kNo;
-  ForgetDirectory(cache, dir);
-  return Answer::kStale;
+  return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
 }
 
 // The regular file a last component names, from the cache. The cache's no
