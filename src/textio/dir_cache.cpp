@@ -63,7 +63,7 @@ void IndexEntries(CachedDir& dir) {
   for (size_t i = 0; i < dir.entries.size(); ++i) {
     DirEntry& entry = dir.entries[i];
     entry.nextSame = -1;
-    uint64_t hash = UpperHash(entry.name);
+    uint64_t hash = entry.upperHash = UpperHash(entry.name);
     int32_t first = dir.byUpper.Probe(
         hash, [&](int32_t other) { return SameUpper(dir.entries[other].name, entry.name); });
     if (first < 0) {
@@ -95,7 +95,7 @@ bool ReadNames(DirCache& cache, CachedDir& dir, struct stat& st) {
   names.clear();
   while (dirent* d = readdir(stream)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    names.push_back(DirEntry{d->d_name, KindOfType(d->d_type), -1});
+    names.push_back(DirEntry{d->d_name, KindOfType(d->d_type), -1, 0});
   }
   closedir(stream);
   return true;

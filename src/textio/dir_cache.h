@@ -24,6 +24,7 @@
 
 #include "textio/clock.h"
 #include "textio/name_index.h"
+#include "textio/slot_index.h"
 
 namespace lstchk {
 
@@ -35,6 +36,7 @@ struct DirEntry {
   std::string name;
   EntryKind kind = EntryKind::kUnknown;
   int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+  uint64_t upperHash = 0;  // UpperHash of the name
 };
 
 struct TextHash {
@@ -112,10 +114,35 @@ struct ListedPrefix {
   ResolvedPrefix value;
 };
 
+// The list of directory prefixes looked through again and again, taken as
+// one: which directory each position names, and one index of their names.
+// It is brought up to date whenever a position's answer would be checked
+// again by its own directory's rules (at most every 50 ms), whenever any
+// directory's names change, and at the program's own changes.
+struct DirList {
+  struct Slot {
+    CachedDir* dir = nullptr;  // nullptr: the prefix names no directory
+    uint64_t generation = 0;   // the directory's, as the index holds it
+    bool byPath = false;       // answered by the path: no separator at the
+                               // end, or a directory that cannot be listed
+    bool operator==(const Slot&) const = default;
+  };
+  const std::string* prefixes = nullptr;  // the caller's array, by identity
+  int count = 0;
+  std::vector<Slot> slots;
+  uint64_t byPath = 0;      // the positions answered by the path, one bit each
+  SlotIndex index;          // the names of the other positions' directories
+  int64_t freshUntil = 0;   // MonotonicNow up to which the answers hold
+  uint64_t epoch = 0;       // the cache's epoch and changes when last brought
+  uint64_t changes = 0;     // up to date
+  uint64_t builds = 0;      // moves whenever the index is built again
+};
+
 struct DirCache {
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list
+  DirList list;
   // Moves whenever what a directory part resolves to may have changed: the
   // names of a directory that others were found through, a directory
   // appearing or going, the program's own changes.

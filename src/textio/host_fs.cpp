@@ -19,15 +19,7 @@ HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
-namespace {
-
-enum class Answer { kNo, kYes, kStale };
-
-// Whether the file the cache shows at cache.path is there: one stat, which
-// also measures it. A name the cache holds and the disk does not means the
-// cache is behind: its directory is read again and the answer given
-// afresh, unless the read bound holds the reading back.
-Answer Confirm(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
   struct stat st;
   if (stat(cache.path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) return Answer::kNo;
@@ -37,6 +29,8 @@ Answer Confirm(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
   if (!Vanished(errno)) return Answer::kNo;
   return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
 }
+
+namespace {
 
 // The regular file a last component names, from the cache. The cache's no
 // may lag by up to 50 ms, which no run can tell from the file coming a
@@ -67,7 +61,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
   }
   if (found == nullptr) return Answer::kNo;
   JoinPathInto(at.dir->path, found->name, cache.path);
-  return Confirm(cache, *at.dir, at.pattern, length);
+  return ConfirmFile(cache, *at.dir, at.pattern, length);
 }
 
 }  // namespace
@@ -79,83 +73,6 @@ bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
   if (answer != Answer::kYes) return false;
   if (length != nullptr) *length = measured;
   return true;
-}
-
-namespace {
-
-bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name, int64_t* length) {
-  DirCache& cache = *fs.cache;
-  cache.joined.assign(prefix);
-  cache.joined.append(name);
-  return HostFileExists(fs, cache.joined, length);
-}
-
-// A name that, joined to a prefix ending in a separator, is the last
-// component of the result and names no pattern: the cases the lookup by
-// directory answers the same as the lookup by path.
-bool IsLookupComponent(std::string_view name) {
-  for (char c : name)
-    if (IsSeparator(c) || c == '?' || c == '*' || c == '\0') return false;
-  return !name.empty();
-}
-
-constexpr int kProbesAhead = 4;
-
-void PrefetchSlot(const DirCache& cache, int i, int count, uint64_t hash) {
-  if (i < count)
-    if (const CachedDir* dir = cache.listPrefixes[i].value.dir) dir->byUpper.Prefetch(hash);
-}
-
-// The directory a prefix ending in a separator names, as ResolveDirPart
-// says; `now` is read again after whatever cost a system call.
-CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* now) {
-  ListedPrefix& memo = cache.listPrefixes[i];
-  if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
-  CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
-  *now = MonotonicNow();
-  return dir;
-}
-
-}  // namespace
-
-FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
-                                std::string_view name) {
-  DirCache& cache = *fs.cache;
-  FoundFile found;
-  if (count <= 0) return found;
-  if (!IsLookupComponent(name)) {
-    for (int i = 0; i < count; ++i)
-      if (TryJoined(fs, prefixes[i], name, &found.length)) {
-        found.at = i;
-        return found;
-      }
-    return found;
-  }
-  if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
-  const uint64_t hash = UpperHash(name);
-  // The index slots the name probes are fetched from memory a few
-  // directories ahead of the search.
-  for (int i = 0; i < kProbesAhead; ++i) PrefetchSlot(cache, i, count, hash);
-  // Between system calls the clock moves by less than its own step.
-  int64_t now = MonotonicNow();
-  for (int i = 0; i < count; ++i) {
-    PrefetchSlot(cache, i + kProbesAhead, count, hash);
-    const std::string& prefix = prefixes[i];
-    if (!prefix.empty() && IsSeparator(prefix.back())) {
-      CachedDir* dir = ListedDir(cache, i, prefix, &now);
-      if (dir == nullptr) continue;
-      EntryKind kind;
-      if (dir->listed && !FindEntry(cache, *dir, name, hash, Wanted::kFile, &kind)) continue;
-    }
-    // Found, or not to be answered by directory: the common lookup decides
-    // and confirms a found file by the stat that measures it.
-    if (TryJoined(fs, prefix, name, &found.length)) {
-      found.at = i;
-      return found;
-    }
-    now = MonotonicNow();
-  }
-  return found;
 }
 
 int HostDeleteFiles(HostFs& fs, std::string_view name) {

@@ -48,10 +48,14 @@ struct FoundFile {
   int64_t length = 0;  // by the stat that confirmed the file; 0 for a pattern
 };
 // The first prefix for which HostFileExists(prefix + name) holds, trying
-// them in order, with the length that it measured. Each prefix ending in a
-// separator is resolved from a memo kept by position, and the name is
-// hashed once and looked for in each directory's names; any other case is
-// tried as HostFileExists itself would try it.
+// them in order, with the length that it measured. The list (up to 64
+// prefixes) is taken as one: the directories its prefixes name, each
+// resolved and checked by its own rules, and one index of all their names,
+// so that a name in none of them costs one probe. Between those checks (at
+// most 50 ms apart) the same array is taken to hold the same prefixes, as
+// the download directories of a run do. A prefix without a separator at
+// its end, a directory that cannot be listed and a name that is no plain
+// last component are tried as HostFileExists itself would try them.
 FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
                                 std::string_view name);
 // Deletes the matching regular files in the order their directory lists

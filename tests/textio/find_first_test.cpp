@@ -93,6 +93,48 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
   chmod(dir.Path("u").c_str(), 0755);
 }
 
+// Fifty directories looked through as one: each name is where the lookup
+// by path finds it, whichever of the 64 positions of the index it is in,
+// also when two positions name the same directory, and after another
+// program took it out of the first directory that held it.
+TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
+  TempDir dir;
+  std::vector<Text> prefixes;
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(mkdir(dir.Path("d" + std::to_string(i)).c_str(), 0755), 0);
+    prefixes.push_back(Dos(dir.Path("d" + std::to_string(i) + "/")));
+  }
+  prefixes[40] = prefixes[3];  // the same directory twice
+  std::vector<Text> names;
+  for (int k = 0; k < 60; ++k) {
+    const std::string name = "f" + std::to_string(k) + ".zip";
+    names.push_back(UpperCase(name));
+    for (int i = 0; i < 50; ++i)
+      if ((i + k) % (k % 7 + 3) == 0 && i >= k % 45)  // spread over early and late positions
+        WriteFile(dir.Path("d" + std::to_string(i) + "/" + name), "");
+  }
+  WriteFile(dir.Path("d49/last.zip"), "");  // only in the last position
+  names.push_back("LAST.ZIP");
+  ASSERT_EQ(mkdir(dir.Path("d33/both.zip").c_str(), 0755), 0);  // a directory first
+  WriteFile(dir.Path("d47/BOTH.ZIP"), "");
+  names.push_back("both.zip");
+  WriteFile(dir.Path("d36/moved.zip"), "");
+  WriteFile(dir.Path("d38/moved.zip"), "");
+  names.push_back("NONE.ZIP");
+  Files files;
+  for (const Text& name : names) {
+    SCOPED_TRACE(name);
+    const int expected = ByCandidates(prefixes, name);
+    EXPECT_EQ(FindFirst(files, prefixes, name), expected);
+  }
+  EXPECT_EQ(FindFirst(files, prefixes, "LAST.ZIP"), 49);
+  EXPECT_EQ(FindFirst(files, prefixes, "BOTH.ZIP"), 47);
+  EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 36);
+  InAnotherProcess([&] { unlink(dir.Path("d36/moved.zip").c_str()); });
+  Wait100ms();
+  EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 38);
+}
+
 TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
   TempDir dir;
   WriteFile(dir.Path("b/X.ZIP"), "12");
