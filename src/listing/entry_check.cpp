@@ -1,6 +1,8 @@
 #include "listing/entry_check.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 #include "listing/routing.h"
 
@@ -48,18 +50,40 @@ void ShowNotFound(Screen& screen, const Text& lookupName) {
               kNotFoundColumn + static_cast<int>(lookupName.size()));
 }
 
-void ShowFound(Run& run, const Text& foundPath, const Text& sizeText) {
+// Writes the bytes [span.from, span.to) of the pieces taken as one text
+// at (row, column) of the text's start.
+void WritePart(Run& run, std::initializer_list<std::string_view> pieces, TextSpan span,
+               int row, int column) {
   Text& shown = run.state.scratch.shown;
-  const ProgressGeometry& box = run.geometry;
-  shown.assign(static_cast<size_t>(std::max(box.foundBoxWidth - 1, 0)), ' ');
-  WriteAt(run.screen, shown, kFoundRow, box.foundTextCol, kBoxAttribute);
-  shown.assign(foundPath);
-  shown.append(" = ");
-  shown.append(sizeText);
-  shown.append(" bytes");
-  WriteAt(run.screen, shown, kFoundRow, box.foundTextCol, kBoxAttribute);
-  PlaceCursor(run.screen, kFoundRow,
-              box.foundTextCol + static_cast<int>(shown.size()));
+  shown.clear();
+  int64_t at = 0;
+  for (std::string_view piece : pieces) {
+    const int64_t end = at + static_cast<int64_t>(piece.size());
+    const int64_t from = std::max(span.from, at), to = std::min(span.to, end);
+    if (from < to)
+      shown.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
+    at = end;
+  }
+  WriteAt(run.screen, shown, row, column + static_cast<int>(span.from), kBoxAttribute);
+}
+
+// The box line is cleared from the text column to the box's inner right
+// edge, and the found path, " = ", the size and " bytes" written whole from
+// there. A download directory can be as long as a settings line, so only
+// what falls on the screen of either is ever built.
+void ShowFound(Run& run, const Text& prefix, const Text& lookupName, const Text& sizeText) {
+  const int column = run.geometry.foundTextCol;
+  const int64_t blanks = std::max(run.geometry.foundBoxWidth - 1, 0);
+  const TextSpan cleared = VisibleSpan(run.screen, kFoundRow, column, blanks);
+  run.state.scratch.shown.assign(static_cast<size_t>(cleared.to - cleared.from), ' ');
+  WriteAt(run.screen, run.state.scratch.shown, kFoundRow, column + static_cast<int>(cleared.from),
+          kBoxAttribute);
+  const std::initializer_list<std::string_view> text = {prefix, lookupName, " = ", sizeText,
+                                                        " bytes"};
+  int64_t length = 0;
+  for (std::string_view piece : text) length += static_cast<int64_t>(piece.size());
+  WritePart(run, text, VisibleSpan(run.screen, kFoundRow, column, length), kFoundRow, column);
+  PlaceCursor(run.screen, kFoundRow, column + static_cast<int>(length));
 }
 
 // Digits that do not fit the size field widen it: cutting them would
@@ -93,11 +117,8 @@ bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt) {
     ShowNotFound(run.screen, fields.lookupName);
     return false;
   }
-  Text& foundPath = run.state.scratch.candidate;
-  foundPath.assign(run.settings.downloadDirs[found.slot]);
-  foundPath.append(fields.lookupName);
   const Text sizeText = IntToText(found.length);
-  ShowFound(run, foundPath, sizeText);
+  ShowFound(run, run.settings.downloadDirs[found.slot], fields.lookupName, sizeText);
   Rebuild(fields, sizeText, rebuilt);
   return true;
 }

@@ -26,8 +26,8 @@ EntryOutcome CheckEntry(Run& run, const Text& line, const EntryFields& fields);
 // CheckEntry without copying the line: true for a found entry, whose
 // rewritten line is then in `rebuilt` (its storage reused); for an entry
 // not found the line as read is the one to write and `rebuilt` is left
-// alone. Uses run.state.scratch.candidate and .shown on the way, so
-// neither may be passed in.
+// alone. Uses run.state.scratch.shown on the way, so it may not be passed
+// in.
 bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt);
 
 }  // namespace lstchk

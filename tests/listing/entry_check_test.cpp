@@ -7,11 +7,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "listing/routing.h"
 #include "listing_support.h"
+
+// The largest block asked of operator new since the test last set it to 0:
+// what shows whether a long text was built.
+std::atomic<size_t> largestAllocation{0};
+
+[[gnu::noinline]] void* operator new(size_t size) {
+  size_t seen = largestAllocation.load(std::memory_order_relaxed);
+  while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace lstchk {
 namespace {
@@ -129,6 +147,40 @@ TEST(CheckEntry, MeasuresAFileThatCannotBeRead) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) >= 10) GTEST_SKIP() << "cannot run as a user who may not read the file";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A settings line of 16 MB as a download directory (slashes, which name
+// nothing, before the real path) makes a Last file found box far wider than
+// the screen and a found text that covers all of it. The grid shows the
+// part of the text that falls on it, and no text of the line's size is
+// built for any found entry.
+TEST(CheckEntry, BuildsOnlyWhatFallsOnTheScreenOfAHugeFoundText) {
+  DownloadDirs dirs(1);
+  dirs.MakeFile(1, "A.ZIP", 123);
+  dirs.MakeFile(1, "B.ZIP", 4567);
+  const Text prefix = Text(16'000'000, '/') + dirs.Prefix(1);
+  dirs.run.settings.downloadDirs[1] = prefix;
+  ProgressInputs inputs;
+  inputs.widestDir = static_cast<int>(prefix.size()) + 14;
+  dirs.run.geometry = DrawProgressScreen(dirs.run.screen, inputs);
+  const Screen& screen = dirs.run.screen;
+  // The lookup's memo of the directory keeps a copy of the prefix, made once.
+  ASSERT_EQ(FindInDownloadDirs(dirs.run, "A.ZIP"), prefix + "A.ZIP");
+  for (const char* name : {"A.ZIP", "B.ZIP", "A.ZIP"}) {
+    SCOPED_TRACE(name);
+    const Text line = Text(name) + "       " + "        1" + kRest;
+    const EntryFields fields = Classified(line);
+    largestAllocation = 0;
+    ASSERT_TRUE(CheckEntry(dirs.run, line, fields).found);
+    EXPECT_LT(largestAllocation.load(), size_t{1} << 16);
+    const Text text = prefix + name + " = " + (name[0] == 'A' ? "123" : "4567") + " bytes";
+    const int64_t first = 15 * kScreenColumns + dirs.run.geometry.foundTextCol - 1;
+    ASSERT_LT(first, 0);
+    ASSERT_GT(first + static_cast<int64_t>(text.size()), static_cast<int64_t>(screen.cells.size()));
+    const Text shownAll = text.substr(static_cast<size_t>(-first), screen.cells.size());
+    EXPECT_EQ(CellText(screen, 1, 1, static_cast<int>(screen.cells.size())), shownAll);
+    EXPECT_EQ(screen.cursorColumn, dirs.run.geometry.foundTextCol + static_cast<int>(text.size()));
+  }
 }
 
 TEST(CheckEntry, ClearsAndRewritesTheNotFoundField) {
