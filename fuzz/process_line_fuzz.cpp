@@ -17,6 +17,7 @@
 
 #include "fuzz_support.h"
 #include "listing/routing.h"
+#include "run/version.h"
 #include "screen/progress_screen.h"
 #include "textio/files.h"
 
@@ -110,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   run.settings.widestDir = static_cast<int>(widest) + 14;
   lstchk::ProgressInputs inputs;
-  inputs.titleText = "LSTCHK v1.20 - 07/04/94";
+  inputs.titleText = lstchk::kTitleText;
   inputs.longDate = "July 4, 1994";
   inputs.listingPath = "LISTING.LST";
   inputs.newListingPath = board.newListing;

@@ -12,7 +12,8 @@ build=${1:-build/lint}
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLSTCHK_BENCH=OFF >/dev/null
 fi
-# No header is generated, so configuring is enough for clang-tidy.
+# The generated headers are written when the build is configured, so
+# configuring is enough for clang-tidy.
 
 status=0
 root=$(pwd -P)

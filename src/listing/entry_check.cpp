@@ -86,16 +86,22 @@ void ShowFound(Run& run, const Text& prefix, const Text& lookupName, const Text&
   PlaceCursor(run.screen, kFoundRow, column + static_cast<int>(length));
 }
 
-// Digits that do not fit the size field widen it: cutting them would
-// write a wrong size, so the rest of the line moves right instead.
+// Digits that do not fit the size field are never cut (that would write a
+// wrong size). Readers find the rest of an entry by its column, so the
+// extra digits take the name's padding first, down to the one blank that
+// keeps the name apart from them; only what is still missing moves the
+// rest of the line right.
 void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
+  const size_t nameSize = fields.lookupName.size();
+  const size_t sizeWidth = fields.equalsPrefix ? kPrefixedSizeWidth : kPlainSizeWidth;
+  const size_t extra = sizeText.size() > sizeWidth ? sizeText.size() - sizeWidth : 0;
+  const size_t spare = nameSize + 1 < kNameWidth ? kNameWidth - nameSize - 1 : 0;
+  const size_t nameWidth = kNameWidth - std::min(extra, spare);
   rebuilt.clear();
   if (fields.equalsPrefix) rebuilt.push_back('=');
   rebuilt.append(fields.lookupName);
-  if (fields.lookupName.size() < kNameWidth)
-    rebuilt.append(kNameWidth - fields.lookupName.size(), ' ');
-  const size_t width = fields.equalsPrefix ? kPrefixedSizeWidth : kPlainSizeWidth;
-  if (sizeText.size() < width) rebuilt.append(width - sizeText.size(), ' ');
+  if (nameSize < nameWidth) rebuilt.append(nameWidth - nameSize, ' ');
+  if (sizeText.size() < sizeWidth) rebuilt.append(sizeWidth - sizeText.size(), ' ');
   rebuilt.append(sizeText);
   rebuilt.append(fields.restField);
 }

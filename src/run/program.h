@@ -5,10 +5,9 @@
 #include <array>
 
 #include "run/run.h"
+#include "run/version.h"
 
 namespace lstchk {
-
-constexpr char kTitleText[] = "LSTCHK v1.20 - 07/04/94";
 
 // The last lines of the closing summary.
 constexpr std::array<const char*, 4> kSignOffLines = {

@@ -9,16 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "textio/exit_actions.h"
+
 namespace lstchk {
 
 namespace {
 
 // Colours back to the terminal's own, autowrap on, cursor shown.
 constexpr char kResetBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-
-constexpr int kRestoredSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
-                                    SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
-constexpr int kSignalCount = sizeof kRestoredSignals / sizeof kRestoredSignals[0];
 
 // What the signal handlers need to hand the terminal back. This is the one
 // piece of process-wide state: a handler has no other way to reach it.
@@ -27,8 +25,6 @@ struct SavedTerminal {
   int fd = -1;
   termios modes{};
   termios programModes{};  // set again when a stopped program goes on
-  bool installed[kSignalCount] = {};
-  struct sigaction previous[kSignalCount] = {};
   struct sigaction previousWinch {};
   struct sigaction previousStop {};
   bool stopInstalled = false;
@@ -36,25 +32,13 @@ struct SavedTerminal {
 SavedTerminal saved;
 volatile sig_atomic_t resized = 0;
 
-// Async-signal-safe: tcsetattr and write only.
+// The terminal's exit action. Async-signal-safe: tcsetattr and write only.
 void RestoreModes() {
   if (!saved.active) return;
   saved.active = 0;
   tcsetattr(saved.fd, TCSANOW, &saved.modes);
   ssize_t ignored = write(saved.fd, kResetBytes, sizeof kResetBytes - 1);
   (void)ignored;
-}
-
-void OnFatalSignal(int signal) {
-  const int savedErrno = errno;
-  RestoreModes();
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (kRestoredSignals[i] == signal) sigaction(signal, &saved.previous[i], nullptr);
-  }
-  // Delivered with the previous (default) action once this handler returns;
-  // a fault re-executes its instruction and meets that action too.
-  raise(signal);
-  errno = savedErrno;
 }
 
 void OnResize(int) { resized = 1; }
@@ -84,18 +68,10 @@ void OnStop(int signal) {
 }
 
 void InstallHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_ONSTACK;
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction& previous = saved.previous[i];
-    if (sigaction(kRestoredSignals[i], nullptr, &previous) != 0) continue;
-    // A signal the program was started to ignore (nohup, a background
-    // job) stays ignored.
-    if (previous.sa_handler == SIG_IGN) continue;
-    saved.installed[i] = sigaction(kRestoredSignals[i], &action, nullptr) == 0;
-  }
+  // The signals that end the program hand the terminal back through the
+  // exit actions, after the outputs are written.
+  InstallExitHandlers();
+  SetExitAction(kExitTerminal, RestoreModes);
   struct sigaction winch {};
   winch.sa_handler = OnResize;
   sigemptyset(&winch.sa_mask);
@@ -112,10 +88,7 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (saved.installed[i]) sigaction(kRestoredSignals[i], &saved.previous[i], nullptr);
-    saved.installed[i] = false;
-  }
+  SetExitAction(kExitTerminal, nullptr);
   sigaction(SIGWINCH, &saved.previousWinch, nullptr);
   if (saved.stopInstalled) sigaction(SIGTSTP, &saved.previousStop, nullptr);
   saved.stopInstalled = false;
@@ -166,17 +139,23 @@ bool IsAttachedTerminal(const Terminal& terminal, int fd) {
 
 void ReleaseTerminal(Terminal& terminal) {
   if (terminal.fd < 0) return;
-  if (saved.active && saved.fd == terminal.fd) {
-    saved.active = 0;
-    tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
-    if (!terminal.failed) SendToTerminal(terminal, kResetBytes);
+  if (saved.fd == terminal.fd) {
+    if (saved.active) {
+      saved.active = 0;
+      tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
+      if (!terminal.failed) SendToTerminal(terminal, kResetBytes);
+    }
     RemoveHandlers();
+    saved.fd = -1;
   }
   close(terminal.fd);
   terminal.fd = -1;
 }
 
 void BreakProgram(Terminal& terminal) {
+  // The same ways out as a SIGINT from outside: outputs written, then the
+  // terminal handed back.
+  RunExitActions();
   ReleaseTerminal(terminal);
   signal(SIGINT, SIG_DFL);
   raise(SIGINT);

@@ -69,22 +69,8 @@ TEST(CheckEntry, RewritesFoundEntriesWithTheMeasuredLength) {
        {{2, "SEVEN.Z", 12345}}, "SEVEN.Z     "s + "    12345" + kRest, 2},
       {"the same with an equals sign", "=SEVEN.Z     "s + "     999" + kRest,
        {{2, "SEVEN.Z", 12345}}, "=SEVEN.Z     "s + "   12345" + kRest, 2},
-      {"0 bytes", "EMPTY.DAT   "s + "     4096" + kRest,
-       {{1, "EMPTY.DAT", 0}}, "EMPTY.DAT   "s + "        0" + kRest, 1},
-      {"9 digits fill the field", "NINE.ZIP    "s + "        1" + kRest,
-       {{1, "NINE.ZIP", 123456789}}, "NINE.ZIP    "s + "123456789" + kRest, 1},
-      {"10 digits move the rest right", "TEN.ISO     "s + "        1" + kRest,
-       {{1, "TEN.ISO", 1234567890}}, "TEN.ISO     "s + "1234567890" + kRest, 1},
-      {"prefixed, 8 digits", "=PRE8.ZIP    "s + "       1" + kRest,
-       {{1, "PRE8.ZIP", 12345678}}, "=PRE8.ZIP    "s + "12345678" + kRest, 1},
-      {"prefixed, 9 digits kept whole", "=PRE9.ZIP    "s + "       1" + kRest,
-       {{1, "PRE9.ZIP", 123456789}}, "=PRE9.ZIP    "s + "123456789" + kRest, 1},
       {"NULs in the name come back as blanks", "NUL.ZIP\0\0\0\0\0"s + "        1" + kRest,
        {{1, "NUL.ZIP", 10}}, "NUL.ZIP     "s + "       10" + kRest, 1},
-      {"3 GB, past the signed 32-bit range", "DVD.ISO     "s + "        1" + kRest,
-       {{1, "DVD.ISO", 3000000000}}, "DVD.ISO     "s + "3000000000" + kRest, 1},
-      {"sparse file over 4 GiB", "HUGE.IMG    "s + "        1" + kRest,
-       {{1, "HUGE.IMG", 4294967301}}, "HUGE.IMG    "s + "4294967301" + kRest, 1},
       {"in the second and the fifth directory", "BOTH.ZIP    "s + "        1" + kRest,
        {{5, "BOTH.ZIP", 55555}, {2, "BOTH.ZIP", 222}},
        "BOTH.ZIP    "s + "      222" + kRest, 2},
@@ -180,6 +166,54 @@ TEST(CheckEntry, BuildsOnlyWhatFallsOnTheScreenOfAHugeFoundText) {
     const Text shownAll = text.substr(static_cast<size_t>(-first), screen.cells.size());
     EXPECT_EQ(CellText(screen, 1, 1, static_cast<int>(screen.cells.size())), shownAll);
     EXPECT_EQ(screen.cursorColumn, dirs.run.geometry.foundTextCol + static_cast<int>(text.size()));
+  }
+}
+
+// A listed entry of `name` (an equals sign first for a prefixed one) with
+// an old size of 1 and the rest from column 22.
+Text Listed(const std::string& name) {
+  const size_t restColumn = 22;
+  std::string line = name + std::string(restColumn - 2 - name.size(), ' ') + "1";
+  return line + kRest;
+}
+
+struct LayoutCase {
+  std::string name;  // as listed, "=" first for a prefixed entry
+  int64_t length;
+  std::string head;  // the rebuilt entry up to the rest of the line
+};
+
+// A size wider than its field takes the name's padding but its last blank;
+// only then does the rest of the line move right.
+TEST(CheckEntry, WideSizesTakeTheNamePaddingBeforeMovingTheRest) {
+  const LayoutCase cases[] = {
+      {"EMPTY.DAT", 0, "EMPTY.DAT           0"},
+      {"EIGHT.ZIP", 12345678, "EIGHT.ZIP    12345678"},
+      {"NINE.ZIP", 123456789, "NINE.ZIP    123456789"},
+      {"LONGNAME.ZIP", 123456789, "LONGNAME.ZIP123456789"},
+      {"TEN.ISO", 1234567890, "TEN.ISO    1234567890"},
+      {"TENCH1.ZIP", 1234567890, "TENCH1.ZIP 1234567890"},
+      {"ELEVEN1.ZIP", 1234567890, "ELEVEN1.ZIP 1234567890"},   // rest in column 23
+      {"LONGNAME.ZIP", 1234567890, "LONGNAME.ZIP1234567890"},  // rest in column 23
+      {"DVD.ISO", 3000000000, "DVD.ISO    3000000000"},
+      {"HUGE.IMG", 4294967301, "HUGE.IMG   4294967301"},
+      {"=EMPTY.DAT", 0, "=EMPTY.DAT          0"},
+      {"=PRE8.ZIP", 12345678, "=PRE8.ZIP    12345678"},
+      {"=NINE.ZIP", 123456789, "=NINE.ZIP   123456789"},
+      {"=ELEVEN1.ZIP", 123456789, "=ELEVEN1.ZIP 123456789"},   // rest in column 23
+      {"=LONGNAME.ZIP", 123456789, "=LONGNAME.ZIP123456789"},  // rest in column 23
+      {"=TEN.ISO", 1234567890, "=TEN.ISO   1234567890"},
+      {"=TENCH1.ZIP", 1234567890, "=TENCH1.ZIP 1234567890"},   // rest in column 23
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadDirs dirs;
+    const Text line = Listed(c.name);
+    const EntryFields fields = Classified(line);
+    dirs.MakeFile(1, fields.lookupName, c.length);
+    const EntryOutcome outcome = CheckEntry(dirs.run, line, fields);
+    ASSERT_TRUE(outcome.found);
+    EXPECT_EQ(outcome.line, c.head + kRest);
   }
 }
 

@@ -68,7 +68,8 @@ TEST_P(BlankColoursTest, EveryCellShowsInItsOwnColours) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, BlankColoursTest, ::testing::Values("clear", "scroll"));
+INSTANTIATE_TEST_SUITE_P(Frames, BlankColoursTest, ::testing::Values("clear", "scroll"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace lstchk

@@ -31,6 +31,8 @@ struct WriteCase {
   int cellsWritten;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class WriteAtTest : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteAtTest, StoresTheTextByTheRowMajorOrderAndDropsCellsOutsideTheGrid) {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "run/version.h"
 #include "screen/progress_screen.h"
 
 namespace lstchk {
 namespace {
 
-const Text kTitle = "LSTCHK v1.20 - 07/04/94";
+const Text kTitle = kTitleText;
 constexpr char kV = '\xB3', kH = '\xC4', kShade = '\xB1';
 
 // One expected row: characters and attributes, painted from left to right

@@ -12,6 +12,7 @@
 
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
+#include "run/version.h"
 #include "screen/screen.h"
 #include "support/pty.h"
 #include "support/vt.h"
@@ -39,7 +40,7 @@ void AwaitTyped(int fd, int count) {
 // expected grid, in memory.
 void DrawSample(Screen& screen) {
   ProgressInputs in;
-  in.titleText = "LSTCHK v1.20 - 07/04/94";
+  in.titleText = kTitleText;
   in.longDate = "September 30, 1994";
   in.listingPath = "C:\\BBS\\FILES.FMS";
   in.newListingPath = "C:\\BBS\\NEW.FMS";
@@ -79,6 +80,8 @@ struct DrawCase {
   int columns;
   bool outputIsTerminal;
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 class DrawnScreenTest : public ::testing::TestWithParam<DrawCase> {};
 
@@ -227,6 +230,8 @@ struct WayOutCase {
   WayOut way;
   int signal;  // 0: a normal exit
 };
+
+void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
 
 class TerminalModesTest : public ::testing::TestWithParam<WayOutCase> {};
 

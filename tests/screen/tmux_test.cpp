@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "run/version.h"
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
@@ -19,7 +20,7 @@ constexpr char kChildVariable[] = "LSTCHK_SCREEN_TMUX_CHILD";
 
 void DrawInTmux(Screen& screen) {
   ProgressInputs in;
-  in.titleText = "LSTCHK v1.20 - 07/04/94";
+  in.titleText = kTitleText;
   in.longDate = "July 4, 1994";
   in.listingPath = "C:\\BBS\\FILES.FMS";
   in.newListingPath = "C:\\BBS\\NEW.FMS";

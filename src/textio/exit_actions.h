@@ -1,0 +1,35 @@
+// The program's ways out by a signal. Whatever must still happen when a
+// signal ends the program (the output buffers written, a half-written
+// settings file deleted, the terminal handed back) is an action in a fixed
+// slot, run in slot order by the handlers and by the break.
+#ifndef LSTCHK_TEXTIO_EXIT_ACTIONS_H
+#define LSTCHK_TEXTIO_EXIT_ACTIONS_H
+
+namespace lstchk {
+
+enum ExitSlot { kExitOutputs, kExitSettingsFile, kExitTerminal, kExitSlotCount };
+
+// Runs inside a signal handler: async-signal-safe calls only (write,
+// unlink, tcsetattr), no allocation, no locks.
+using ExitAction = void (*)();
+
+// Puts the action in its slot; nullptr empties the slot.
+void SetExitAction(ExitSlot slot, ExitAction action);
+
+// Runs the filled slots in slot order; each slot is emptied before its
+// action runs, so an action runs at most once however the program ends.
+// Async-signal-safe.
+void RunExitActions();
+
+// Installs, once, the handlers of every signal whose default action ends
+// the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2,
+// SIGALRM and the like, and the crash signals): each runs the exit actions
+// and then ends the program by the same signal with its default action, so
+// the exit status tells which signal it was. A signal ignored when the
+// program started (nohup) stays ignored. SIGPIPE and SIGXFSZ are ignored:
+// a closed pipe or a file-size limit is a failed write, reported as such.
+void InstallExitHandlers();
+
+}  // namespace lstchk
+
+#endif
