@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const size_t maxCalls = 2 * bytes.size() + 16;
   for (size_t call = 0; call < maxCalls; ++call) {
-    const auto before = static_cast<size_t>(files.table[kFile].position);
+    const auto before = static_cast<size_t>(files.table[kFile].read.Position());
     int op = opCount == 0 ? 0 : ops[call % opCount] % 4;
     switch (op) {
       case 0: {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (expected.line.size() <= kLongestText) {
           Check(line == expected.line, "NextLine gives the bytes up to the line end");
           Check(lstchk::LastError(files) == expected.error, "NextLine records 62 exactly at the end of the data");
-          Check(static_cast<size_t>(files.table[kFile].position) == expected.position,
+          Check(static_cast<size_t>(files.table[kFile].read.Position()) == expected.position,
                 "NextLine stops right after the last byte it consumed");
         }
         break;
@@ -89,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool atEnd = lstchk::AtEnd(files, kFile);
         bool expected = before >= bytes.size() || bytes[before] == 26;
         Check(atEnd == expected, "AtEnd is true at the end of the data or at a Ctrl-Z");
-        if (!atEnd) Check(static_cast<size_t>(files.table[kFile].position) == before, "AtEnd keeps the byte it looked at");
+        if (!atEnd) Check(static_cast<size_t>(files.table[kFile].read.Position()) == before, "AtEnd keeps the byte it looked at");
         break;
       }
     }
-    const auto after = static_cast<size_t>(files.table[kFile].position);
+    const auto after = static_cast<size_t>(files.table[kFile].read.Position());
     Check(after >= before && after <= bytes.size(), "the position moves forward and stays inside the file");
     if (lstchk::LastError(files) == lstchk::kInputPastEnd && after >= bytes.size()) break;
   }

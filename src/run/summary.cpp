@@ -33,7 +33,9 @@ void PrintSummary(Run& run) {
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   // A write that failed went unnoticed during the scan; the summary must
-  // not pass such a file off as complete.
+  // not pass such a file off as complete. The lines still gathered are
+  // written first, so that their failure is told too.
+  FlushOutputs(run.files);
   WarnIfIncomplete(run, kNewListingFile, run.newListingPath);
   WarnIfIncomplete(run, kTrashFile, run.trashPath);
 }

@@ -8,27 +8,18 @@
 
 namespace lstchk {
 
-namespace {
-constexpr size_t kMaxChunk = size_t{1} << 20;
-}
-
 int ByteSource::EndStatus() const { return error != 0 ? error : kInputPastEnd; }
 
 bool Fill(ByteSource& src) {
-  if (src.at < src.len) return true;
+  ReadBlock& block = src.block;
+  if (block.at < block.len) return true;
   if (src.error != 0 || src.ended) return false;
-  src.base += static_cast<int64_t>(src.len);
-  src.at = src.len = 0;
-  // A line that does not fit is long: take bigger steps through it.
-  if (src.reads++ > 0 && src.cap < kMaxChunk) {
-    src.cap *= 4;
-    if (src.cap > kMaxChunk) src.cap = kMaxChunk;
-    src.grown = std::make_unique<char[]>(src.cap);
-    src.buf = src.grown.get();
-  }
+  if (!block.bytes) block.bytes = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
+  block.base += static_cast<int64_t>(block.len);
+  block.at = block.len = 0;
   ssize_t n;
   do {
-    n = pread(src.fd, src.buf, src.cap, src.base);
+    n = pread(src.fd, block.bytes.get(), kReadBlockBytes, block.base);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     src.error = ErrorNumberOf(errno);
@@ -38,7 +29,7 @@ bool Fill(ByteSource& src) {
     src.ended = true;
     return false;
   }
-  src.len = static_cast<size_t>(n);
+  block.len = static_cast<size_t>(n);
   return true;
 }
 

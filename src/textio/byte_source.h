@@ -1,6 +1,7 @@
-// The bytes of a file open for reading, from its kept position, for the
-// length of one read operation. The buffer lives only for the call, so
-// nothing read ahead survives it; the caller stores Position() back.
+// The bytes of a file open for reading: the block kept after its position,
+// read ahead with one pread, which every read operation answers from until
+// it needs a byte past the block's end. Another program's change to the
+// file is therefore seen from the next block on.
 #ifndef LSTCHK_TEXTIO_BYTE_SOURCE_H
 #define LSTCHK_TEXTIO_BYTE_SOURCE_H
 
@@ -13,35 +14,39 @@ namespace lstchk {
 constexpr unsigned char kCtrlZ = 26;
 // Lines and items longer than this are cut, the rest of them skipped.
 constexpr size_t kMaxLineBytes = size_t{16} << 20;
+// The most one pread takes, and so the most a file's block holds.
+constexpr size_t kReadBlockBytes = size_t{64} << 10;
 
-struct ByteSource {
-  ByteSource(int fd, int64_t position) : fd(fd), base(position) {}
-  ByteSource(const ByteSource&) = delete;
-  ByteSource& operator=(const ByteSource&) = delete;
-
-  int fd;
-  int64_t base;  // file offset of buf[0]
-  size_t len = 0, at = 0;
-  int error = 0;      // the error number of a failed read
-  bool ended = false;  // no byte left
-  int reads = 0;
-  size_t cap = sizeof(first);
-  char* buf = first;
-  std::unique_ptr<char[]> grown;
-  // Big enough that a listing line and the byte after it come in one read;
-  // a longer line takes bigger reads after the first.
-  char first[512];
+// What a file open for reading keeps between calls: its position and the
+// bytes after it up to the end of the last block read.
+struct ReadBlock {
+  std::unique_ptr<char[]> bytes;  // kReadBlockBytes, made at the first read
+  int64_t base = 0;               // the file offset of bytes[0]
+  size_t len = 0;                 // bytes held
+  size_t at = 0;                  // the first byte not consumed
 
   int64_t Position() const { return base + static_cast<int64_t>(at); }
+};
+
+// One read operation over a file's block. Why no byte came (the end, a
+// failed read) holds only for the operation: the next one asks the file
+// again, and so sees bytes added since.
+struct ByteSource {
+  int fd;
+  ReadBlock& block;
+  int error = 0;       // the error number of a failed read
+  bool ended = false;  // no byte left
+
   // Why no byte came: the read failure's number, or 62 for the end.
   int EndStatus() const;
 };
 
-// True when at least one unconsumed byte is in the buffer.
+// True when at least one unconsumed byte is in the block; reads the next
+// block when none is.
 bool Fill(ByteSource& src);
 // The next byte (0-255) without consuming it, or -1 when none is left.
 inline int Peek(ByteSource& src) {
-  return Fill(src) ? static_cast<unsigned char>(src.buf[src.at]) : -1;
+  return Fill(src) ? static_cast<unsigned char>(src.block.bytes[src.block.at]) : -1;
 }
 
 }  // namespace lstchk

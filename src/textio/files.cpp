@@ -1,7 +1,6 @@
 #include "textio/files.h"
 
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +28,39 @@ bool MayOpen(Files& files, int number) {
 
 void Take(Files& files, int number, int error, int fd, bool forWriting) {
   files.lastError = error;
-  if (error == kNoError) files.table[number] = OpenFile{fd, forWriting, 0, false};
+  if (error != kNoError) return;
+  OpenFile& file = files.table[number];
+  file = OpenFile{};
+  file.fd = fd;
+  file.forWriting = forWriting;
+}
+
+// A regular file's offset tells the exit action how much of an
+// interrupted write landed; a device or a pipe cannot tell.
+bool IsRegularFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The gathered lines go out; a failure counts as a failed WriteLine.
+int Flush(OpenFile& file) {
+  if (!file.lines) return kNoError;
+  const int error = FlushLines(*file.lines);
+  if (error != kNoError) file.writeFailed = true;
+  return error;
+}
+
+// Writes what is gathered and gives the number up; the exit action no
+// longer reaches the buffer by the time the descriptor is closed.
+int Release(OpenFile& file) {
+  int error = Flush(file);
+  file.lines.reset();
+  // Linux releases the descriptor even when close reports a failure, so the
+  // number is freed either way: keeping it would close a stranger later.
+  if (close(file.fd) != 0 && errno != EINTR && error == kNoError) error = ErrorNumberOf(errno);
+  file.fd = -1;
+  file.read = ReadBlock{};
+  return error;
 }
 
 }  // namespace
@@ -46,54 +77,38 @@ void OpenForWriting(Files& files, const Text& name, int number) {
   int fd = -1;
   int error = HostOpenForWriting(files.fs, name, &fd);
   Take(files, number, error, fd, true);
+  if (error == kNoError) files.table[number].lines = std::make_unique<LineBuffer>(fd, IsRegularFile(fd));
 }
 
 void CloseFile(Files& files, int number) {
   if (!InRange(number) || files.table[number].fd < 0) return;
-  files.lastError = kNoError;
-  OpenFile& file = files.table[number];
-  // Linux releases the descriptor even when close reports a failure, so the
-  // number is freed either way: keeping it would close a stranger later.
-  if (close(file.fd) != 0 && errno != EINTR) files.lastError = ErrorNumberOf(errno);
-  file.fd = -1;
+  files.lastError = Release(files.table[number]);
 }
 
 void CloseAllFiles(Files& files) {
   for (int number = 1; number <= kMaxFileNumber; ++number) {
     OpenFile& file = files.table[number];
-    if (file.fd >= 0) close(file.fd);
-    file.fd = -1;
+    if (file.fd >= 0) Release(file);
   }
 }
 
 void WriteLine(Files& files, int number, const Text& text) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
-  static const char kLineEnd[2] = {'\r', '\n'};
-  iovec parts[2] = {{const_cast<char*>(text.data()), text.size()},
-                    {const_cast<char*>(kLineEnd), sizeof kLineEnd}};
-  iovec* next = parts;
-  int count = 2;
-  while (count > 0) {
-    ssize_t n = writev(file->fd, next, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A write that stores nothing after a short one is a full disk.
-      files.lastError = n == 0 ? kDiskFull : ErrorNumberOf(errno);
-      file->writeFailed = true;
-      return;
-    }
-    // Whatever did not fit is offered again; a full disk then says so.
-    auto done = static_cast<size_t>(n);
-    while (count > 0 && done >= next->iov_len) {
-      done -= next->iov_len;
-      ++next;
-      --count;
-    }
-    if (count > 0) {
-      next->iov_base = static_cast<char*>(next->iov_base) + done;
-      next->iov_len -= done;
-    }
+  if (!file->lines) {  // open for reading: the descriptor refuses it
+    files.lastError = kBadFileNumber;
+    file->writeFailed = true;
+    return;
+  }
+  files.lastError = AppendLine(*file->lines, text.data(), text.size());
+  if (files.lastError != kNoError) file->writeFailed = true;
+}
+
+void FlushOutputs(Files& files) {
+  files.lastError = kNoError;
+  for (int number = 1; number <= kMaxFileNumber; ++number) {
+    const int error = Flush(files.table[number]);
+    if (files.lastError == kNoError) files.lastError = error;
   }
 }
 

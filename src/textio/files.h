@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "textio/byte_source.h"
 #include "textio/host_fs.h"
+#include "textio/line_buffer.h"
 #include "textio/text.h"
 
 namespace lstchk {
@@ -34,8 +37,9 @@ constexpr int kMaxFileNumber = 15;
 struct OpenFile {
   int fd = -1;             // -1: the number is free
   bool forWriting = false;
-  int64_t position = 0;    // the only state a file open for reading keeps
-  bool writeFailed = false;  // some WriteLine to it failed since it was opened (kept after closing)
+  ReadBlock read;          // for reading: the position and the block kept after it
+  std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
+  bool writeFailed = false;  // some write to it failed since it was opened (kept after closing)
 };
 
 struct Files {
@@ -53,10 +57,17 @@ void OpenForReading(Files& files, const Text& name, int number);
 // without any write permission bit 75, also for root.
 void OpenForWriting(Files& files, const Text& name, int number);
 // A number that is not open is left alone and lastError is not touched.
-// The number is free afterwards even when close reports a failure.
+// The lines gathered for it are handed to the kernel first (a failed write
+// records its number as WriteLine would). The number is free afterwards
+// even when close reports a failure.
 void CloseFile(Files& files, int number);
-// Closes every open number; what was written is already in the files.
+// Closes every open number, each with every line written to it.
 void CloseAllFiles(Files& files);
+
+// A file open for reading keeps its position and the block of up to 64 KiB
+// read after it: these four answer from the block and read the next one
+// (one pread) only when they need a byte past its end, so another program's
+// change to the file shows from the next block on.
 
 // The next line without its line end. CR ends a line (an LF right after it
 // belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
@@ -70,9 +81,22 @@ int16_t ReadNumber(Files& files, int number);
 // True when no byte is left or the next byte is Ctrl-Z (then consumed).
 bool AtEnd(Files& files, int number);
 
-// The text and CR LF, handed to the kernel before this returns.
+// Gathers the text and CR LF in the number's buffer of 64 KiB, which is
+// handed to the kernel when the next line would not fit, at CloseFile,
+// CloseAllFiles and FlushOutputs, and by the exit action when a signal
+// ends the program (FlushLinesOnExit); a line longer than the buffer goes
+// out by itself. So a line may still be in memory when this returns. A
+// write made here that fails or stores less than it was given records its
+// number (61 for a full disk), and the bytes it could not write are lost:
+// the file is incomplete. Unless a write failed, a regular file holds
+// whole lines only, every line given so far, however the program ends
+// short of SIGKILL: its end, a refusal, Esc, the break or a signal.
 void WriteLine(Files& files, int number, const Text& text);
-// True when any WriteLine to the number failed since it was last opened,
+// Hands the lines gathered for every number open for writing to the
+// kernel, so that WriteFailed also tells about them. Records the first
+// failure's number.
+void FlushOutputs(Files& files);
+// True when a write of the number's lines failed since it was last opened,
 // also after it was closed.
 bool WriteFailed(const Files& files, int number);
 

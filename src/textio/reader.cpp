@@ -1,8 +1,5 @@
 // The reading rules of every file the program reads: the listing and the
 // settings file.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "textio/byte_source.h"
@@ -22,7 +19,7 @@ void Keep(Text& text, const char* bytes, size_t n) {
 int AfterCr(ByteSource& src) {
   int next = Peek(src);
   if (next == '\n') {
-    ++src.at;
+    ++src.block.at;
     return kNoError;
   }
   if (next < 0) return src.EndStatus();
@@ -35,17 +32,18 @@ int AfterCr(ByteSource& src) {
 int GatherUntil(ByteSource& src, Text& text, char stop) {
   for (;;) {
     if (!Fill(src)) return src.EndStatus();
-    const char* p = src.buf + src.at;
-    size_t n = src.len - src.at;
+    ReadBlock& block = src.block;
+    const char* p = block.bytes.get() + block.at;
+    size_t n = block.len - block.at;
     auto found = static_cast<const char*>(std::memchr(p, stop, n));
     size_t span = found ? static_cast<size_t>(found - p) : n;
     auto z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
     if (z) span = static_cast<size_t>(z - p);
     Keep(text, p, span);
-    src.at += span;
+    block.at += span;
     if (z) return kInputPastEnd;
     if (found) {
-      ++src.at;
+      ++block.at;
       return kNoError;
     }
   }
@@ -70,7 +68,7 @@ int GatherUnquoted(ByteSource& src, Text& item, bool number) {
     if (c == kCtrlZ) return kInputPastEnd;
     if (EndsUnquoted(c, number)) return kNoError;
     if (item.size() < kMaxLineBytes) item.push_back(static_cast<char>(c));
-    ++src.at;
+    ++src.block.at;
   }
 }
 
@@ -78,13 +76,13 @@ int GatherUnquoted(ByteSource& src, Text& item, bool number) {
 // LF. Any other byte stays for the next read.
 int SkipSeparator(ByteSource& src) {
   int c;
-  while ((c = Peek(src)) == ' ') ++src.at;
+  while ((c = Peek(src)) == ' ') ++src.block.at;
   if (c < 0) return src.EndStatus();
   if (c == kCtrlZ) return kInputPastEnd;
   if (c == ',' || c == '\n') {
-    ++src.at;
+    ++src.block.at;
   } else if (c == '\r') {
-    ++src.at;
+    ++src.block.at;
     return AfterCr(src);
   }
   return kNoError;
@@ -92,12 +90,12 @@ int SkipSeparator(ByteSource& src) {
 
 int GatherItem(ByteSource& src, Text& item, bool number) {
   int c;
-  while ((c = Peek(src)) == ' ') ++src.at;
+  while ((c = Peek(src)) == ' ') ++src.block.at;
   if (c < 0) return src.EndStatus();
   if (c == kCtrlZ) return kInputPastEnd;
   int status;
   if (c == '"') {
-    ++src.at;
+    ++src.block.at;
     status = GatherQuoted(src, item);
   } else {
     status = GatherUnquoted(src, item, number);
@@ -105,27 +103,25 @@ int GatherItem(ByteSource& src, Text& item, bool number) {
   return status != kNoError ? status : SkipSeparator(src);
 }
 
-Text ReadAnyItem(Files& files, int number, bool isNumber) {
-  Text item;
+// One read operation on the number's block; the status becomes lastError.
+template <typename Gather>
+Text ReadWith(Files& files, int number, Gather gather) {
+  Text text;
   OpenFile* file = OpenedFile(files, number);
-  if (file == nullptr) return item;
-  ByteSource src(file->fd, file->position);
-  files.lastError = GatherItem(src, item, isNumber);
-  file->position = src.Position();
-  return item;
+  if (file == nullptr) return text;
+  ByteSource src{file->fd, file->read};
+  files.lastError = gather(src, text);
+  return text;
+}
+
+Text ReadAnyItem(Files& files, int number, bool isNumber) {
+  return ReadWith(files, number,
+                  [isNumber](ByteSource& src, Text& item) { return GatherItem(src, item, isNumber); });
 }
 
 }  // namespace
 
-Text NextLine(Files& files, int number) {
-  Text line;
-  OpenFile* file = OpenedFile(files, number);
-  if (file == nullptr) return line;
-  ByteSource src(file->fd, file->position);
-  files.lastError = GatherLine(src, line);
-  file->position = src.Position();
-  return line;
-}
+Text NextLine(Files& files, int number) { return ReadWith(files, number, GatherLine); }
 
 Text ReadItem(Files& files, int number) { return ReadAnyItem(files, number, false); }
 
@@ -136,18 +132,14 @@ int16_t ReadNumber(Files& files, int number) {
 bool AtEnd(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return true;
-  unsigned char byte;
-  ssize_t n;
-  do {
-    n = pread(file->fd, &byte, 1, file->position);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    files.lastError = ErrorNumberOf(errno);
+  ByteSource src{file->fd, file->read};
+  int next = Peek(src);
+  if (next < 0) {
+    if (src.error != 0) files.lastError = src.error;
     return true;
   }
-  if (n == 0) return true;
-  if (byte != kCtrlZ) return false;
-  ++file->position;  // a Ctrl-Z met by the end test counts as read
+  if (next != kCtrlZ) return false;
+  ++file->read.at;  // a Ctrl-Z met by the end test counts as read
   return true;
 }
 

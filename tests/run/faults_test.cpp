@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -135,9 +136,10 @@ termios FreshTerminalModes() {
 // sends; the hook sees that so far and may type (write to the master) or
 // signal the child. A run still going after a minute is killed.
 PtyOutcome RunInPty(const std::string& directory, const std::vector<std::string>& arguments,
-                    const std::function<void(pid_t, const std::string&, int)>& hook = {}) {
+                    const std::function<void(pid_t, const std::string&, int)>& hook = {},
+                    const PtyOptions& options = {}) {
   const termios fresh = FreshTerminalModes();
-  PtyChild child = StartProgramInPty(directory, arguments);
+  PtyChild child = StartProgramInPty(directory, arguments, options);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   for (;;) {
     pollfd fd{child.master, POLLIN, 0};
@@ -593,10 +595,12 @@ TEST(Faults, NulBytesEverywhere) {
 // the terminal's title: it must arrive as glyphs, never as the sequence.
 // The entries' names go into the screen cells, where a BEL is a glyph too;
 // the new listing's name goes through the standard output, where a BEL
-// would ring, so that one holds none.
+// would ring, so that one holds none. The screen is drawn at most 60 times
+// a second, so the scan must last long enough to be drawn while the name
+// is in the Not Found box.
 TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
   Board board;
-  Prepare(board, Repeated(ListedEntry("\x1b]2;PWNED\x07"), 20000));
+  Prepare(board, Repeated(ListedEntry("\x1b]2;PWNED\x07"), kLongListingLines));
   const FileState before = StateOf(board.Path(board.listingFile));
 
   PtyOutcome outcome = RunInPty(board.Path(), {"MASTER.FMS", "NEW\x1b]2;OWNED.FMS"});
@@ -610,42 +614,118 @@ TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
   EXPECT_TRUE(board.ListingKept(before));
 }
 
-// --- Signals ------------------------------------------------------------
+// --- Stopped in the middle of a scan ----------------------------------------
 
-class SignalDuringScan : public ::testing::TestWithParam<int> {};
+// Found and missing entries in turn. The missing ones are longer, so the
+// two outputs fill their 64 KiB buffers at different moments: an output
+// whose gathered lines were lost would fall behind the other.
+const std::string kLongMissingEntry = ListedEntry("MISSING.ZIP", kRest + std::string(60, '.'));
+constexpr int kPairs = kLongListingLines / 2;
 
-// The signal ends the program with its default action after the terminal
-// is restored; every line written by then is in the trash file, which
-// takes the missing entries exactly as read.
+std::string FoundAndMissing() { return Repeated(ListedEntry("FOUND.ZIP") + "\r\n" + kLongMissingEntry, kPairs); }
+
+// What a run stopped in the middle leaves: in each output whole lines
+// only, the start of what the complete run writes there, and the two in
+// step, their counts at most one apart.
+void ExpectWholeLinesInStep(const Board& board) {
+  const std::string kept = board.Read("NEW.FMS");
+  const std::string trashed = board.Read("NOTFOUND.TXT");
+  const size_t k = kept.size() / (FoundEntry().size() + 2);
+  const size_t t = trashed.size() / (kLongMissingEntry.size() + 2);
+  EXPECT_TRUE(kept == Repeated(FoundEntry(), static_cast<int>(k))) << "a cut line or a stranger in NEW.FMS";
+  EXPECT_TRUE(trashed == Repeated(kLongMissingEntry, static_cast<int>(t))) << "a cut line or a stranger in the trash";
+  EXPECT_LE(std::max(k, t) - std::min(k, t), 1u) << k << " kept against " << t << " trashed: lines were lost";
+  EXPECT_GT(t, 0u);
+  EXPECT_LT(t, static_cast<size_t>(kPairs)) << "the scan was stopped in the middle";
+}
+
+// Calls the action once, when the trash file has had its first lines:
+// the scan is then well under way.
+std::function<void(pid_t)> OnceTrashWritten(const Board& board, const std::function<void(pid_t)>& action) {
+  return OnceWritten(board.Path("NOTFOUND.TXT"), action);
+}
+
+struct StopCase {
+  const char* name;
+  int signal;
+  // Ctrl-C typed at the terminal rather than a signal from elsewhere. The
+  // standard input is then a pipe, so that the terminal keeps its signal
+  // keys and sends the break itself.
+  bool typed;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalDuringScan : public ::testing::TestWithParam<StopCase> {};
+
+// The signal ends the program with its default action after the outputs
+// are written and the terminal is restored.
 TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
-  const std::string listing = Repeated(ListedEntry("MISSING.ZIP"), kLongListingLines);
+  const StopCase& c = GetParam();
   Board board;
-  Prepare(board, listing);
+  Prepare(board, FoundAndMissing());
   const FileState before = StateOf(board.Path(board.listingFile));
-  const std::string trashPath = board.Path("NOTFOUND.TXT");
-  off_t seenBeforeSignal = 0;
   bool sent = false;
+  const auto stop = OnceTrashWritten(board, [&](pid_t pid) { sent = kill(pid, c.signal) == 0; });
 
-  PtyOutcome outcome = RunInPty(board.Path(), {}, [&](pid_t pid, const std::string&, int) {
-    if (!sent && SizeOf(trashPath) > 0) {
-      seenBeforeSignal = SizeOf(trashPath);
-      kill(pid, GetParam());
-      sent = true;
-    }
-  });
+  PtyOptions options;
+  options.inputIsTerminal = !c.typed;
+
+  PtyOutcome outcome = RunInPty(
+      board.Path(), {},
+      [&](pid_t pid, const std::string&, int master) {
+        if (!c.typed) return stop(pid);
+        if (!sent && SizeOf(board.Path("NOTFOUND.TXT")) > 0) sent = write(master, "\x03", 1) == 1;
+      },
+      options);
 
   ASSERT_TRUE(sent);
-  EXPECT_EQ(outcome.signal, GetParam()) << "exit status " << outcome.exitStatus;
+  EXPECT_EQ(outcome.signal, c.signal) << "exit status " << outcome.exitStatus;
   EXPECT_TRUE(outcome.modesRestored);
-  const std::string trash = ReadFile(trashPath);
-  EXPECT_GE(static_cast<off_t>(trash.size()), seenBeforeSignal);
-  EXPECT_LT(trash.size(), listing.size()) << "the scan was stopped in the middle";
-  EXPECT_TRUE(StartsWith(listing, trash));
+  ExpectWholeLinesInStep(board);
   EXPECT_TRUE(board.ListingKept(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan, ::testing::Values(SIGTERM, SIGHUP, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan,
+                         ::testing::Values(StopCase{"Break", SIGINT, true}, StopCase{"INT", SIGINT, false},
+                                           StopCase{"TERM", SIGTERM, false}, StopCase{"HUP", SIGHUP, false},
+                                           StopCase{"QUIT", SIGQUIT, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SignalDuringHeadlessScan : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringHeadlessScan, LinesKept) {
+  Board board;
+  Prepare(board, FoundAndMissing());
+  bool sent = false;
+
+  ProcessResult outcome =
+      Spawn(board.Path(), {}, OnceTrashWritten(board, [&](pid_t pid) { sent = kill(pid, GetParam()) == 0; }));
+
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(outcome.signal, GetParam()) << "exit status " << outcome.exitStatus;
+  ExpectWholeLinesInStep(board);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringHeadlessScan,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPROF),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Esc stops the scan with the summary; every line routed before it is in
+// its output.
+TEST(Faults, EscDuringScanKeepsEveryLine) {
+  Board board;
+  Prepare(board, FoundAndMissing());
+  bool typed = false;
+
+  PtyOutcome outcome = RunInPty(board.Path(), {}, [&](pid_t, const std::string&, int master) {
+    if (!typed && SizeOf(board.Path("NOTFOUND.TXT")) > 0) typed = write(master, "\x1b", 1) == 1;
+  });
+
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
+  EXPECT_NE(outcome.terminal.find("Done!"), std::string::npos);
+  ExpectWholeLinesInStep(board);
+}
 
 // Ctrl-C typed at a setup prompt is the break: the program ends by SIGINT
 // and the terminal gets its modes back.

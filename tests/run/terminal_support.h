@@ -30,9 +30,11 @@ inline std::string RowText(const VtScreen& vt, int row) {
 }
 
 // Starts the program in the directory with a terminal of 80 by 25 as its
-// controlling terminal and its standard streams.
+// controlling terminal and its standard streams (unless the options make
+// the input or the output a pipe).
 inline PtyChild StartProgramInPty(const std::string& directory,
-                                  const std::vector<std::string>& arguments = {}) {
+                                  const std::vector<std::string>& arguments = {},
+                                  const PtyOptions& options = {}) {
   return StartInPty([directory, arguments](int, int) {
     if (chdir(directory.c_str()) != 0) return;
     std::vector<std::string> store{LSTCHK_BINARY};
@@ -41,7 +43,7 @@ inline PtyChild StartProgramInPty(const std::string& directory,
     for (auto& a : store) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
-  });
+  }, options);
 }
 
 // Keys typed before the program has its terminal modes would be echoed by

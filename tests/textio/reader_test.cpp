@@ -39,6 +39,21 @@ Text Perform(Files& files, char op) {
 
 const Text kZ = "\x1a";
 
+// Opens the bytes as a file and checks each step's result and error.
+void RunSteps(const Text& bytes, const std::vector<Step>& steps) {
+  TempDir dir;
+  WriteFile(dir.Path("f"), bytes);
+  Files files;
+  OpenForReading(files, dir.Path("f"), 1);
+  ASSERT_EQ(LastError(files), 0);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    EXPECT_EQ(Perform(files, step.op), step.result) << "step " << i;
+    EXPECT_EQ(LastError(files), step.error) << "step " << i;
+  }
+  CloseFile(files, 1);
+}
+
 TEST(Reading, FollowsTheLineAndItemRules) {
   const ReadCase cases[] = {
       {"three lines", "ABC\r\nDEF\r\nGHI\r\n",
@@ -79,36 +94,80 @@ TEST(Reading, FollowsTheLineAndItemRules) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir dir;
-    WriteFile(dir.Path("f"), c.bytes);
-    Files files;
-    OpenForReading(files, dir.Path("f"), 1);
-    ASSERT_EQ(LastError(files), 0);
-    for (size_t i = 0; i < c.steps.size(); ++i) {
-      const Step& step = c.steps[i];
-      EXPECT_EQ(Perform(files, step.op), step.result) << "step " << i;
-      EXPECT_EQ(LastError(files), step.error) << "step " << i;
-    }
+    RunSteps(c.bytes, c.steps);
   }
 }
 
-TEST(Reading, KeepsOnlyItsPosition) {
-  // Whatever another program writes after the position is what the next
-  // read sees: nothing was read ahead.
+// A file is read in blocks of 64 KiB: the case's head ends the first block
+// and its tail begins the second, after a filler line that comes first.
+TEST(Reading, RulesHoldAcrossBlockBoundaries) {
+  struct BoundaryCase {
+    const char* title;
+    Text head, tail;
+    std::vector<Step> steps;
+  };
+  const Text longLine(200000, 'x');
+  const BoundaryCase cases[] = {
+      {"a line across the boundary", "ABC", "DEF\r\n", {{'L', "ABCDEF", 0}, {'E', "T", 0}}},
+      {"CR last, LF first", "ABC\r", "\nDEF\r\n", {{'L', "ABC", 0}, {'L', "DEF", 0}, {'E', "T", 0}}},
+      {"CR last, another byte first", "ABC\r", "DEF\r\n", {{'L', "ABC", 0}, {'L', "DEF", 0}}},
+      {"CR last, Ctrl-Z first", "ABC\r", kZ + "X\r\n", {{'L', "ABC", 62}, {'E', "T", 0}, {'L', "X", 0}}},
+      {"CR the last byte of the file", "ABC\r", "", {{'L', "ABC", 62}, {'E', "T", 0}}},
+      {"Ctrl-Z last", "AB" + kZ, "CD\r\n", {{'L', "AB", 62}, {'E', "T", 0}, {'L', "CD", 0}}},
+      {"Ctrl-Z first", "AB\r\n", kZ + "CD\r\n",
+       {{'L', "AB", 0}, {'L', "", 62}, {'E', "T", 0}, {'L', "CD", 0}}},
+      {"line end last, end test looks ahead", "AB\r\n", "CD\r\n",
+       {{'L', "AB", 0}, {'E', "F", 0}, {'L', "CD", 0}, {'E', "T", 0}}},
+      {"the file ends with the block", "AB\r\n", "", {{'L', "AB", 0}, {'E', "T", 0}, {'L', "", 62}}},
+      {"a line over several blocks", "", longLine + "\r\nEND\r\n", {{'L', longLine, 0}, {'L', "END", 0}}},
+      {"a quoted item across", "\"a,b", "c\"  ,d\r\n", {{'I', "a,bc", 0}, {'I', "d", 0}}},
+      {"a quoted line end across", "\"a\r", "\nb\"\r\nc\r\n", {{'I', "a\r\nb", 0}, {'L', "c", 0}}},
+      {"an unquoted item across", "ab", "c,d\r\n", {{'I', "abc", 0}, {'I', "d", 0}}},
+      {"an item's CR last, LF first", "abc\r", "\nX\r\n", {{'I', "abc", 0}, {'L', "X", 0}}},
+      {"blanks before a number across", "  ", " 3 dirs\r\n", {{'N', "3", 0}, {'L', "dirs", 0}}},
+      {"a number ended by a blank first", "  3", " dirs\r\n", {{'N', "3", 0}, {'L', "dirs", 0}}},
+  };
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Text filler(kReadBlockBytes - c.head.size() - 2, 'f');
+    std::vector<Step> steps{{'L', filler, 0}};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    RunSteps(filler + "\r\n" + c.head + c.tail, steps);
+  }
+}
+
+// Another program's change to the file shows from the next block on: the
+// block kept after the position is answered from as it was read.
+TEST(Reading, SeesChangesFromTheNextBlockOn) {
   TempDir dir;
-  WriteFile(dir.Path("f"), "ONE\r\nTWO\r\n");
+  const std::string path = dir.Path("f");
+  const Text filler(kReadBlockBytes - 7, 'x');  // ONE and it fill the first block
+  WriteFile(path, "ONE\r\n" + filler + "\r\nTWO\r\nTHREE\r\n");
   Files files;
-  OpenForReading(files, dir.Path("f"), 1);
+  OpenForReading(files, path, 1);
   EXPECT_EQ(NextLine(files, 1), "ONE");
-  int fd = open(dir.Path("f").c_str(), O_WRONLY);
-  ASSERT_EQ(pwrite(fd, "2", 1, 5), 1);
-  EXPECT_EQ(NextLine(files, 1), "2WO");
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "y", 1, 5), 1);                                      // in the kept block
+  ASSERT_EQ(pwrite(fd, "W", 1, static_cast<off_t>(kReadBlockBytes)), 1);   // in the next one
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kReadBlockBytes) + 5), 0);    // THREE goes
+  EXPECT_EQ(NextLine(files, 1), filler);
+  EXPECT_EQ(NextLine(files, 1), "WWO");
   EXPECT_TRUE(AtEnd(files, 1));
-  ASSERT_EQ(pwrite(fd, "MORE\r\n", 6, 10), 6);
-  close(fd);
-  EXPECT_FALSE(AtEnd(files, 1));
+  ASSERT_EQ(pwrite(fd, "MORE\r\n", 6, static_cast<off_t>(kReadBlockBytes) + 5), 6);
+  EXPECT_FALSE(AtEnd(files, 1));  // the end test asks the file again
   EXPECT_EQ(NextLine(files, 1), "MORE");
   EXPECT_EQ(LastError(files), 0);
+
+  // Cut below the kept block: what it holds is still read, then the end.
+  OpenForReading(files, path, 2);
+  EXPECT_EQ(NextLine(files, 2), "ONE");
+  ASSERT_EQ(ftruncate(fd, 0), 0);
+  close(fd);
+  EXPECT_EQ(NextLine(files, 2), "y" + filler.substr(1));
+  EXPECT_EQ(NextLine(files, 2), "");
+  EXPECT_EQ(LastError(files), 62);
+  CloseAllFiles(files);
 }
 
 TEST(Reading, CutsALineBeyond16MiB) {

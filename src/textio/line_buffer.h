@@ -1,0 +1,69 @@
+// The lines of one output file on their way to the kernel: gathered in a
+// block of 64 KiB and written when the next line would not fit, when the
+// file is flushed or closed, and by the exit actions when a signal ends the
+// program. The file never receives part of a gathered line that the main
+// flow was still appending, and never a byte twice.
+//
+// How the signal handler stays right: the main flow publishes `committed`
+// only after a whole line is in the block, and marks `written` after each
+// write(2) returns, before it leaves the write. While it is inside one
+// write the handler cannot know how much of it landed from the return
+// value, so for a regular file it asks the file offset; for anything else
+// (a pipe, a terminal) it leaves that write's bytes alone rather than risk
+// sending them twice.
+#ifndef LSTCHK_TEXTIO_LINE_BUFFER_H
+#define LSTCHK_TEXTIO_LINE_BUFFER_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace lstchk {
+
+constexpr size_t kLineBufferBytes = size_t{64} << 10;
+
+// A write(2) the main flow is inside of: up to two pieces and the file
+// offset they start at.
+struct Flight {
+  std::atomic<const char*> first{nullptr};
+  std::atomic<size_t> firstLen{0};
+  std::atomic<const char*> second{nullptr};
+  std::atomic<size_t> secondLen{0};
+  std::atomic<int64_t> offset{0};
+};
+
+struct LineBuffer {
+  // Registers the buffer with the exit actions; the destructor takes it
+  // out again (it writes nothing).
+  LineBuffer(int fd, bool regularFile);
+  ~LineBuffer();
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  const int fd;
+  const bool regularFile;  // its offset tells how much of a write landed
+  std::unique_ptr<char[]> bytes;
+  std::atomic<size_t> committed{0};  // bytes of whole lines in the block
+  std::atomic<size_t> written{0};    // of those, the ones handed to the kernel
+  std::atomic<bool> inFlight{false};
+  Flight flight;
+  int64_t offset = 0;  // what the main flow's writes put in the file so far
+};
+
+// Gathers the text and CR LF. A line that does not fit first sends the
+// block; one longer than the block then goes out by itself. 0, or the
+// error number of the first write that failed (61 when one stored less
+// than it was given and the next stored nothing).
+int AppendLine(LineBuffer& buffer, const char* text, size_t size);
+// Hands every gathered byte to the kernel. 0 or the error number of the
+// failed write; the bytes it could not write are dropped either way.
+int FlushLines(LineBuffer& buffer);
+// The exit action: writes what every registered buffer holds and has not
+// written yet. Async-signal-safe: write(2) and lseek(2) only, no
+// allocation, no lock.
+void FlushLinesOnExit();
+
+}  // namespace lstchk
+
+#endif
