@@ -72,7 +72,7 @@ void BuildIndex(DirList& list) {
     // Links count, since a link to a file is a file; FindEntry decides.
     for (const DirEntry& entry : slot.dir->entries)
       if (entry.kind == EntryKind::kFile || entry.kind == EntryKind::kUnknown)
-        list.index.Add(entry.name, entry.upperHash, i);
+        list.index.Add(entry.upperHash, i);
   }
   ++list.builds;
 }
@@ -147,7 +147,7 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
   const DirList& list = cache.list;
   FoundFile found;
   uint64_t builds = list.builds;
-  uint64_t candidates = list.byPath | list.index.SlotsOf(name, hash);
+  uint64_t candidates = list.byPath | list.index.PositionsOf(hash);
   while (candidates != 0) {
     const int i = __builtin_ctzll(candidates);
     if (TrySlot(fs, prefixes, count, i, name, hash, &found.length)) {
@@ -158,7 +158,7 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
     // A position read again on the way may hold the name now.
     if (list.builds != builds) {
       builds = list.builds;
-      candidates = (list.byPath | list.index.SlotsOf(name, hash)) & (~uint64_t{1} << i);
+      candidates = (list.byPath | list.index.PositionsOf(hash)) & (~uint64_t{1} << i);
     }
   }
   return found;

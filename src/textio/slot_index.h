@@ -1,61 +1,53 @@
 // An index over a list of directories (the download directories): for each
 // upper-cased name, which positions of the list hold an entry of that name.
-// A name that is in none of them, most of a listing's misses, costs one
-// probe however many directories there are.
+// A name is answered by one probe of one eight-byte slot however many
+// directories there are, whether it is there or not.
 #ifndef LSTCHK_TEXTIO_SLOT_INDEX_H
 #define LSTCHK_TEXTIO_SLOT_INDEX_H
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
-
-#include "textio/name_index.h"
 
 namespace lstchk {
 
-// One bit per position: a list holds at most this many directories.
-constexpr int kMaxIndexedSlots = 64;
+// One bit per position, in the low bits of a slot.
+constexpr int kMaxIndexedSlots = 50;
 
+// Each slot holds the top bits of a name's UpperHash above the set of
+// positions that hold it; 0 is an empty slot. Names that meet in one slot
+// (the same top bits on one probe run) share their positions, so a set
+// may hold more positions than a name is in, never fewer: the caller looks
+// the name up in each position's own directory, which decides.
 struct SlotIndex {
-  struct Name {
-    std::string upper;   // the name, upper-cased
-    uint64_t slots = 0;  // bit i: position i holds it
-  };
-  std::vector<Name> names;
-  NameIndex byUpper;  // UpperHash -> names
+  static constexpr uint64_t kPositions = (uint64_t{1} << kMaxIndexedSlots) - 1;
+  std::vector<uint64_t> slots;
 
-  // Empty, with room for n distinct names.
+  // Empty, with room for n names.
   void Reset(size_t n) {
-    names.clear();
-    names.reserve(n);
-    byUpper.Reset(n);
+    size_t size = 16;
+    while (size < n * 2) size *= 2;  // at most half full: short probe runs
+    slots.assign(size, 0);
   }
 
-  // Records that position `slot` holds the name (hashed by UpperHash).
-  void Add(std::string_view name, uint64_t upperHash, int slot) {
-    const uint64_t bit = uint64_t{1} << slot;
-    const int32_t at = Find(name, upperHash);
-    if (at >= 0) {
-      names[at].slots |= bit;
-      return;
+  // Records that position i holds a name of this UpperHash.
+  void Add(uint64_t upperHash, int i) {
+    const uint64_t tag = upperHash & ~kPositions;
+    const size_t mask = slots.size() - 1;
+    size_t at = upperHash & mask;
+    while (slots[at] != 0 && (slots[at] & ~kPositions) != tag) at = (at + 1) & mask;
+    slots[at] |= tag | uint64_t{1} << i;
+  }
+
+  // The positions that may hold a name of this UpperHash, 0 for none.
+  uint64_t PositionsOf(uint64_t upperHash) const {
+    if (slots.empty()) return 0;
+    const uint64_t tag = upperHash & ~kPositions;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = upperHash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots[at];
+      if (slot == 0) return 0;
+      if ((slot & ~kPositions) == tag) return slot & kPositions;
     }
-    Name added{std::string(name), bit};
-    for (char& c : added.upper) c = UpperByte(c);
-    byUpper.Insert(upperHash, static_cast<int32_t>(names.size()));
-    names.push_back(std::move(added));
-  }
-
-  // The positions that hold the name, 0 when none does.
-  uint64_t SlotsOf(std::string_view name, uint64_t upperHash) const {
-    const int32_t at = Find(name, upperHash);
-    return at < 0 ? 0 : names[at].slots;
-  }
-
-  // The entry of names holding the name, or -1.
-  int32_t Find(std::string_view name, uint64_t upperHash) const {
-    return byUpper.Probe(upperHash,
-                         [&](int32_t at) { return SameUpper(names[at].upper, name); });
   }
 };
 
