@@ -144,7 +144,7 @@ TEST(CheckEntry, BuildsOnlyWhatFallsOnTheScreenOfAHugeFoundText) {
   DownloadDirs dirs(1);
   dirs.MakeFile(1, "A.ZIP", 123);
   dirs.MakeFile(1, "B.ZIP", 4567);
-  const Text prefix = Text(16'000'000, '/') + dirs.Prefix(1);
+  const Text prefix = RepeatChar(16'000'000, '/') + dirs.Prefix(1);
   dirs.run.settings.downloadDirs[1] = prefix;
   ProgressInputs inputs;
   inputs.widestDir = static_cast<int>(prefix.size()) + 14;
