@@ -1,0 +1,53 @@
+// Reading a Windows console back from a real terminal emulator: under wine,
+// the test program starts itself again in a detached tmux session, wine
+// draws that copy's console onto the pane, and the pane is read back with
+// its colours. Wine starts host (Unix) programs as it starts Windows ones,
+// which is how the test reaches tmux. Windows builds only.
+#ifndef LSTCHK_TESTS_SUPPORT_WINE_CONSOLE_H
+#define LSTCHK_TESTS_SUPPORT_WINE_CONSOLE_H
+
+#include <string>
+
+#include "support/vt.h"
+
+namespace lstchk::testing {
+
+// Runs the script with the host's /bin/sh and gives its exit status, or -1
+// when it could not be started (not under wine) or did not end within a
+// minute. What the script writes to its standard output lands in *output
+// when one is given.
+int HostShell(const std::string& script, std::string* output = nullptr);
+
+// True when this program runs under wine, started by tools/wine-run (which
+// names the wine to start again), and the host has tmux.
+bool WinePaneAvailable();
+
+// A detached tmux session, rows x 80, running a copy of this program under
+// wine with `variable`=1 in its environment.
+struct WinePane {
+  std::string socket;  // the tmux server's socket, as a word of the host's shell
+  int rows = 25;
+};
+
+// Starts the session; false when tmux or wine could not be started.
+bool StartWinePane(WinePane& pane, const std::string& variable, int rows);
+
+// Waits (about 20 s at most) until the pane's text holds `text`; false
+// when it never does.
+bool WaitForPaneText(const WinePane& pane, const std::string& text);
+
+// The pane's text, one line to a row.
+std::string PaneText(const WinePane& pane);
+
+// The pane's cells with their glyphs and colours.
+VtScreen PaneCells(const WinePane& pane);
+
+// Types keys into the pane, in tmux's key names ("Escape", "Up", "M-x").
+void SendKeys(const WinePane& pane, const std::string& keys);
+
+// Ends the session and whatever still runs in it.
+void EndWinePane(WinePane& pane);
+
+}  // namespace lstchk::testing
+
+#endif

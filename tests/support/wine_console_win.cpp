@@ -1,0 +1,194 @@
+#include "support/wine_console.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace lstchk::testing {
+namespace {
+
+// Wine's kernel32 converts between its paths and the host's; on Windows
+// itself these exports do not exist.
+template <typename Function>
+Function WineExport(const char* name) {
+  HMODULE kernel = GetModuleHandleW(L"kernel32");
+  FARPROC found = kernel == nullptr ? nullptr : GetProcAddress(kernel, name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+std::string HostPathOf(const std::wstring& path) {
+  using UnixNameOf = char*(CDECL*)(LPCWSTR);
+  auto unixName = WineExport<UnixNameOf>("wine_get_unix_file_name");
+  char* name = unixName == nullptr ? nullptr : unixName(path.c_str());
+  if (name == nullptr) return "";
+  std::string result(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+std::wstring WindowsPathOf(const std::string& hostPath) {
+  using DosNameOf = WCHAR*(CDECL*)(LPCSTR);
+  auto dosName = WineExport<DosNameOf>("wine_get_dos_file_name");
+  WCHAR* name = dosName == nullptr ? nullptr : dosName(hostPath.c_str());
+  if (name == nullptr) return L"";
+  std::wstring result(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return result;
+}
+
+std::wstring Widened(const std::string& text) {
+  std::wstring wide(text.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    wide.data(), static_cast<int>(wide.size()));
+  wide.resize(n > 0 ? n : 0);
+  return wide;
+}
+
+std::wstring TempFile(const wchar_t* prefix) {
+  wchar_t dir[MAX_PATH];
+  wchar_t file[MAX_PATH];
+  if (GetTempPathW(MAX_PATH, dir) == 0 || GetTempFileNameW(dir, prefix, 0, file) == 0) return L"";
+  return file;
+}
+
+// A word for the host's shell, whatever it holds.
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Tmux(const WinePane& pane) {
+  return "tmux -f /dev/null -S " + pane.socket + " ";
+}
+
+std::wstring SelfPath() {
+  wchar_t self[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return n == 0 || n == MAX_PATH ? L"" : std::wstring(self, n);
+}
+
+// The exit status the script left in the file, once it is there (within a
+// minute), else -1. Wine gives no handle of a host program it starts, so
+// the script says itself when it is done.
+int StatusWhenDone(const std::wstring& statusFile) {
+  for (int i = 0; i < 6000; ++i) {
+    std::ifstream in{std::filesystem::path(statusFile)};
+    int status = -1;
+    if (in >> status) return status;
+    Sleep(10);
+  }
+  return -1;
+}
+
+// Starts the host's /bin/sh on the script file; it runs on by itself.
+bool StartHostShell(const std::string& hostScript) {
+  const std::wstring shell = WindowsPathOf("/bin/sh");
+  if (shell.empty() || hostScript.empty()) return false;
+  std::wstring command = L"\"" + shell + L"\" \"" + Widened(hostScript) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+  return true;
+}
+
+}  // namespace
+
+int HostShell(const std::string& script, std::string* output) {
+  const std::wstring scriptFile = TempFile(L"sh");
+  const std::wstring outputFile = TempFile(L"out");
+  const std::wstring statusFile = TempFile(L"st");
+  DeleteFileW(statusFile.c_str());  // it comes when the script is done
+  const std::string hostStatus = HostPathOf(statusFile);
+  // The status goes to the file whole or not at all.
+  std::ofstream(std::filesystem::path(scriptFile), std::ios::binary)
+      << "(\n" << script << "\n) >" << Quoted(HostPathOf(outputFile)) << "\n"
+      << "echo $? >" << Quoted(hostStatus + ".part") << " && mv "
+      << Quoted(hostStatus + ".part") << " " << Quoted(hostStatus) << "\n";
+  int status = -1;
+  if (!hostStatus.empty() && StartHostShell(HostPathOf(scriptFile))) {
+    status = StatusWhenDone(statusFile);
+  }
+  if (output != nullptr) {
+    std::ifstream in{std::filesystem::path(outputFile), std::ios::binary};
+    output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  DeleteFileW(scriptFile.c_str());
+  DeleteFileW(outputFile.c_str());
+  DeleteFileW(statusFile.c_str());
+  return status;
+}
+
+bool WinePaneAvailable() {
+  return std::getenv("LSTCHK_WINE") != nullptr && std::getenv("WINEPREFIX") != nullptr &&
+         HostShell("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+bool StartWinePane(WinePane& pane, const std::string& variable, int rows) {
+  const char* wine = std::getenv("LSTCHK_WINE");
+  const char* prefix = std::getenv("WINEPREFIX");
+  const std::string self = HostPathOf(SelfPath());
+  if (wine == nullptr || prefix == nullptr || self.empty()) return false;
+  pane.socket =
+      "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::to_string(GetCurrentProcessId()) + ".tmux";
+  pane.rows = rows;
+  return HostShell(Tmux(pane) + "new-session -d -x 80 -y " + std::to_string(rows) +
+                   " env LC_ALL=C.UTF-8 WINEDEBUG=-all " + Quoted(variable + "=1") + " " +
+                   Quoted(std::string("WINEPREFIX=") + prefix) + " " + Quoted(wine) + " " +
+                   Quoted(self)) == 0;
+}
+
+bool WaitForPaneText(const WinePane& pane, const std::string& text) {
+  for (int i = 0; i < 1000; ++i) {
+    if (PaneText(pane).find(text) != std::string::npos) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+std::string PaneText(const WinePane& pane) {
+  std::string text;
+  HostShell(Tmux(pane) + "capture-pane -p 2>/dev/null", &text);
+  return text;
+}
+
+VtScreen PaneCells(const WinePane& pane) {
+  std::string shown;
+  HostShell(Tmux(pane) + "capture-pane -e -p -N 2>/dev/null", &shown);
+  // One row to a line, fed row by row so that the rows stay apart whatever
+  // the lines hold.
+  VtScreen cells(pane.rows, 80);
+  size_t start = 0;
+  for (int row = 1; row <= pane.rows && start < shown.size(); ++row) {
+    size_t end = shown.find('\n', start);
+    if (end == std::string::npos) end = shown.size();
+    cells.row = row;
+    cells.column = 1;
+    cells.wrapPending = false;
+    Feed(cells, shown.substr(start, end - start));
+    start = end + 1;
+  }
+  return cells;
+}
+
+void SendKeys(const WinePane& pane, const std::string& keys) {
+  HostShell(Tmux(pane) + "send-keys " + keys);
+}
+
+void EndWinePane(WinePane& pane) {
+  // tmux leaves its socket behind.
+  if (!pane.socket.empty()) {
+    HostShell(Tmux(pane) + "kill-server >/dev/null 2>&1; rm -f " + pane.socket);
+  }
+  pane.socket.clear();
+}
+
+}  // namespace lstchk::testing
