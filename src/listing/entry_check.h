@@ -19,8 +19,9 @@ struct EntryOutcome {
 Text FindInDownloadDirs(Run& run, const Text& lookupName);
 
 // Looks the entry up, measures a found file by the stat that confirms it
-// (file number 4 is not needed for it), shows the outcome in the Last file found or Not Found box and gives the line to
-// be written. Changes no run state.
+// (file number 4 is not needed for it), shows the outcome in the Last file
+// found or Not Found box and gives the line to be written. Changes no run
+// state.
 EntryOutcome CheckEntry(Run& run, const Text& line, const EntryFields& fields);
 
 // CheckEntry without copying the line: true for a found entry, whose

@@ -126,11 +126,11 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.byUpper.Clear();
   }
   if (dir.exists) TakeIdentity(dir, st);
-  const bool found = wasExists != dir.exists || wasListed != dir.listed;
+  const bool presenceChanged = wasExists != dir.exists || wasListed != dir.listed;
   // Only names that others were found through can change what a
   // directory part resolves to: a download directory's own files cannot.
-  if (found || (changed && dir.walkedThrough)) ++cache.epoch;
-  if (found || changed) {
+  if (presenceChanged || (changed && dir.walkedThrough)) ++cache.epoch;
+  if (presenceChanged || changed) {
     ++dir.generation;
     ++cache.changes;
   }

@@ -1,6 +1,5 @@
 #include "textio/host_fs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
