@@ -94,9 +94,9 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
 }
 
 // Fifty directories looked through as one: each name is where the lookup
-// by path finds it, whichever of the 64 positions of the index it is in,
-// also when two positions name the same directory, and after another
-// program took it out of the first directory that held it.
+// by path finds it, whichever of the fifty positions it is in (the last
+// one too), also when two positions name the same directory, and after
+// another program took it out of the first directory that held it.
 TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   TempDir dir;
   std::vector<Text> prefixes;
