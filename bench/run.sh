@@ -213,19 +213,25 @@ if [[ -n $dirs_sweep ]]; then
   # The 100,000 names of the disk over 10, 25 and 50 directories, and 100,000
   # entries that name none of them: every entry tries every directory, and
   # the time should not follow their number.
+  # The boards take turns, so that a moment of load elsewhere on the
+  # machine falls on all of them alike; the runs are short, so at least 10
+  # of each.
+  declare -A sweep_lb sweep_hl
+  for d in $dirs_sweep; do cat "$(sweep_board "$d")/files.lst" >/dev/null; done
+  for ((i = 0; i < (reps > 10 ? reps : 10); i++)); do
+    for d in $dirs_sweep; do
+      board=$(sweep_board "$d")
+      sweep_lb[$d]=$(min "${sweep_lb[$d]:-}" "$(elapsed run_lower_bound "$board")")
+      sweep_hl[$d]=$(min "${sweep_hl[$d]:-}" "$(elapsed run_headless "$board")")
+      check_outputs "$board" headless >/dev/null
+    done
+  done
   echo
   echo "| directories | files per directory | lower bound s | headless s | headless / lower bound | headless microseconds per entry |"
   echo "|---:|---:|---:|---:|---:|---:|"
   flat_lo="" flat_hi=""
   for d in $dirs_sweep; do
-    board=$(sweep_board "$d")
-    cat "$board/files.lst" >/dev/null
-    lb="" hl=""
-    for ((i = 0; i < reps; i++)); do
-      lb=$(min "$lb" "$(elapsed run_lower_bound "$board")")
-      hl=$(min "$hl" "$(elapsed run_headless "$board")")
-      check_outputs "$board" headless >/dev/null
-    done
+    lb=${sweep_lb[$d]} hl=${sweep_hl[$d]}
     flat_lo=$(min "$flat_lo" "$hl")
     flat_hi=$(max "$flat_hi" "$hl")
     awk -v d="$d" -v lb="$lb" -v hl="$hl" 'BEGIN {
@@ -240,11 +246,9 @@ if ((busy_case)); then
   cat "$busy_board/files.lst" >/dev/null
   run_lower_bound "$busy_board"  # the outputs to compare with: the other program's file is not listed
   quiet="" busy="" changes=0
-  for ((i = 0; i < reps; i++)); do
+  for ((i = 0; i < reps; i++)); do  # quiet and busy take turns
     quiet=$(min "$quiet" "$(elapsed run_headless "$busy_board")")
     check_outputs "$busy_board" quiet >/dev/null
-  done
-  for ((i = 0; i < reps; i++)); do
     "$tools/churn" "$busy_board/d01" 10 >"$scratch/churn.out" &
     churn=$!
     sleep 0.2
@@ -253,6 +257,7 @@ if ((busy_case)); then
     wait "$churn" || true
     check_outputs "$busy_board" busy >/dev/null
     changes=$((changes + $(sed -n 's/changes=//p' "$scratch/churn.out")))
+    sleep 3  # settled again for the next quiet run
   done
   listed=$(lines "$busy_board/files.lst")
   echo
