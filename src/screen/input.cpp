@@ -78,7 +78,7 @@ Text ReadKeyboardLine(Screen& screen) {
     if (key == '\b' || key == 127) {
       if (!line.empty()) {
         line.pop_back();
-        PrintText(screen, "\b \b");
+        EraseLastTyped(screen);
       }
       continue;
     }

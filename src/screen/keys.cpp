@@ -81,6 +81,32 @@ int ParseSequence(const char* bytes, int size, int i, uint16_t* scan) {
   return -1;
 }
 
+// The PC scan code that a printable character gives with Alt held, by the
+// key of the US layout that types it: the letter keys' codes, the BIOS
+// codes 120 to 131 of the digit row (1 to 0, - and =, shifted or not) and
+// the punctuation keys' own codes; 0 for the space bar.
+uint16_t AltKey(char c) {
+  // The letter keys' scan codes, A to Z.
+  static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  static constexpr char kDigitRow[] = "1234567890-=";
+  static constexpr char kShiftedDigitRow[] = "!@#$%^&*()_+";
+  static constexpr char kPunctuation[] = "[]';`\\,./";
+  static constexpr char kShiftedPunctuation[] = "{}\":~|<>?";
+  static constexpr uint8_t kPunctuationCodes[] = {26, 27, 40, 39, 41, 43, 51, 52, 53};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  for (int k = 0; k < 12; ++k) {
+    if (c == kDigitRow[k] || c == kShiftedDigitRow[k]) return static_cast<uint16_t>(120 + k);
+  }
+  for (int k = 0; k < 9; ++k) {
+    if (c == kPunctuation[k] || c == kShiftedPunctuation[k]) return kPunctuationCodes[k];
+  }
+  return 0;
+}
+
+bool IsPrintable(unsigned char c) { return c >= 32 && c < 127; }
+
 }  // namespace
 
 int ParseKeys(const char* bytes, int size, uint16_t* keys, int room) {
@@ -94,6 +120,14 @@ int ParseKeys(const char* bytes, int size, uint16_t* keys, int room) {
       if (next > 0) {
         if (scan != 0) keys[count++] = static_cast<uint16_t>(kExtendedKey | scan);
         i = next;
+        continue;
+      }
+      // Esc and a printable character in one read is that key with Alt
+      // held (a terminal sends it so), never Esc: it would stop the scan.
+      if (i + 1 < size && IsPrintable(static_cast<unsigned char>(bytes[i + 1]))) {
+        scan = AltKey(bytes[i + 1]);
+        if (scan != 0) keys[count++] = static_cast<uint16_t>(kExtendedKey | scan);
+        i += 2;
         continue;
       }
     }

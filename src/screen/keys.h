@@ -13,7 +13,9 @@ constexpr uint16_t kExtendedKey = 0x100;
 // Splits the bytes of one read into keys and stores up to room of them.
 // An escape sequence counts only when it arrived whole in these bytes:
 // cursor and function keys become extended keys, unknown sequences are
-// dropped, and an escape byte that starts no sequence is the Esc key.
+// dropped; an escape byte followed by a printable character is that key
+// with Alt held (an extended key with the key's PC scan code; Alt+Space
+// gives no key), and any other escape byte that starts no sequence is Esc.
 // Returns the number of keys stored.
 int ParseKeys(const char* bytes, int size, uint16_t* keys, int room);
 

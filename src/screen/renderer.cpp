@@ -53,8 +53,10 @@ void MoveTo(Terminal& t, int row, int column) {
   t.shownColumn = column;
 }
 
+// Without colours (NO_COLOR) no SGR code goes out at all: the cells keep
+// the terminal's own colours.
 void SetAttribute(Terminal& t, int attribute) {
-  AppendAttributeChange(t.frame, t.shownAttribute, attribute);
+  if (t.colour) AppendAttributeChange(t.frame, t.shownAttribute, attribute);
   t.shownAttribute = attribute;
 }
 
@@ -75,18 +77,19 @@ void StartFullRedraw(Screen& screen) {
 }
 
 // Lets the terminal scroll as the grid did, so that the rows that moved
-// need not be sent again. Only when the terminal's rows are the grid's.
-// Returns the first row that came in blank, or 0 when nothing scrolled.
+// need not be sent again: its last row is the grid's, also when it shows
+// only the grid's last rows. Returns the first grid row that came in
+// blank, or 0 when nothing scrolled.
 int ApplyScrolls(Screen& screen) {
   Terminal& t = screen.terminal;
   const int n = t.pendingScrolls;
-  if (t.height != screen.rows || t.width < kScreenColumns || n >= screen.rows) return 0;
+  if (t.height > screen.rows || t.width < kScreenColumns || n >= t.height) return 0;
   MoveTo(t, t.height, 1);
   SetAttribute(t, 7);
   t.frame.append(static_cast<size_t>(n), '\n');
   std::copy(t.shown.begin() + n * kScreenColumns, t.shown.end(), t.shown.begin());
   std::fill(t.shown.end() - n * kScreenColumns, t.shown.end(), Cell{});
-  return t.height - n + 1;
+  return screen.rows - n + 1;
 }
 
 // After a ClearScreen, the parts of a larger terminal that the grid does
@@ -127,17 +130,18 @@ void ResendGap(Terminal& t, const GlyphTable& glyphs, const Cell* cells, int col
   t.shownColumn = column;
 }
 
-// Rows from `erasedFrom` on (0: none) were blanked by the terminal, which
-// keeps only the background of an erased cell: every cell of theirs is
-// sent, so that a blank shows in its own colours as a written one does.
-void SendChangedCells(Screen& screen, int rows, int columns, int erasedFrom) {
+// Sends the grid's rows from shift + 1 on to the terminal's rows from 1 on.
+// Grid rows from `erasedFrom` on (0: none) were blanked by the terminal,
+// which keeps only the background of an erased cell: every cell of theirs
+// is sent, so that a blank shows in its own colours as a written one does.
+void SendChangedCells(Screen& screen, int shift, int rows, int columns, int erasedFrom) {
   Terminal& t = screen.terminal;
   const GlyphTable& glyphs = t.utf8 ? Utf8GlyphTable() : AsciiGlyphTable();
   for (int row = 1; row <= rows; ++row) {
-    const size_t base = static_cast<size_t>(row - 1) * kScreenColumns;
+    const size_t base = static_cast<size_t>(row + shift - 1) * kScreenColumns;
     const Cell* cells = screen.cells.data() + base;
     Cell* shown = t.shown.data() + base;
-    const bool erased = erasedFrom > 0 && row >= erasedFrom;
+    const bool erased = erasedFrom > 0 && row + shift >= erasedFrom;
     for (int column = 1; column <= columns; ++column) {
       const Cell cell = cells[column - 1];
       if (!erased && cell == shown[column - 1]) continue;
@@ -178,13 +182,23 @@ void AppendAttributeChange(std::string& out, int from, int to) {
   out += 'm';
 }
 
+void NoteOutputWritten(Screen& screen) {
+  Terminal& t = screen.terminal;
+  t.outputShared = true;
+  t.shownRow = 0;
+  t.shownColumn = 0;
+}
+
 void RenderFrame(Screen& screen) {
   Terminal& t = screen.terminal;
   if (t.fd < 0 || t.failed) return;
   t.frame.clear();
   if (UpdateTerminalSize(t, false)) t.fullRedraw = true;
   if (t.shown.size() != screen.cells.size()) t.fullRedraw = true;
+  // A terminal with fewer rows than the grid shows its last rows, where
+  // the status bar, the line being answered and the cursor are.
   const int rows = std::min(screen.rows, t.height);
+  const int shift = screen.rows - rows;
   const int columns = std::min(kScreenColumns, t.width);
   int erasedFrom = 0;
   if (t.fullRedraw) {
@@ -196,8 +210,11 @@ void RenderFrame(Screen& screen) {
   }
   t.pendingScrolls = 0;
   t.clearPending = false;
-  SendChangedCells(screen, rows, columns, erasedFrom);
-  MoveTo(t, std::clamp(screen.cursorRow, 1, t.height), std::clamp(screen.cursorColumn, 1, t.width));
+  SendChangedCells(screen, shift, rows, columns, erasedFrom);
+  if (!t.frame.empty() || !t.outputShared) {
+    MoveTo(t, std::clamp(screen.cursorRow - shift, 1, t.height),
+           std::clamp(screen.cursorColumn, 1, t.width));
+  }
   if (t.pendingBells > 0) t.frame += '\a';
   t.pendingBells = 0;
   if (!t.frame.empty()) SendToTerminal(t, t.frame);

@@ -14,11 +14,18 @@ constexpr int64_t kFrameIntervalNs = 16'000'000;
 
 // Sends, in one write, what the terminal needs to show the grid and its
 // cursor: only the cells that differ from what it shows, within its width
-// and height, with cursor moves and colour changes only where needed; a
+// and height (a terminal with fewer rows than the grid shows the grid's
+// last rows, the cursor moved with them), with cursor moves and colour changes only where needed; a
 // row the terminal blanked itself (a full redraw, a scroll) is sent whole,
 // since an erased cell keeps only its background. A grid that has not
 // changed sends nothing.
 void RenderFrame(Screen& screen);
+
+// The standard output (not the terminal) was just written, and another
+// program may show it on the terminal (as `| tee` does), where its text
+// follows the cursor: from now on the cursor is moved only by a frame that
+// draws cells, and the next move is absolute.
+void NoteOutputWritten(Screen& screen);
 
 // The SGR sequence that changes the colours from attribute `from` (-1 for
 // unknown) to `to`; nothing when they are equal.

@@ -15,7 +15,7 @@ namespace lstchk {
 
 namespace {
 
-void WriteToOutput(int fd, const char* data, size_t size) {
+void WriteToFd(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -27,6 +27,15 @@ void WriteToOutput(int fd, const char* data, size_t size) {
       return;  // a failed write to the standard output passes silently
     }
   }
+}
+
+// Another program may show the standard output on the same terminal (as
+// `| tee` does): the screen's changes reach the terminal first, so that
+// the text comes after them, never under them.
+void WriteToOutput(Screen& screen, const char* data, size_t size) {
+  if (HasTerminal(screen)) FlushScreen(screen);
+  WriteToFd(screen.outFd, data, size);
+  if (HasTerminal(screen)) NoteOutputWritten(screen);
 }
 
 void ScrollGrid(Screen& screen) {
@@ -43,11 +52,23 @@ void LineFeed(Screen& screen) {
   }
 }
 
+// Text printed on the terminal starts inside the grid, wherever the cursor
+// was placed.
+void ClampCursor(Screen& screen) {
+  screen.cursorRow = std::clamp(screen.cursorRow, 1, screen.rows);
+  screen.cursorColumn = std::clamp(screen.cursorColumn, 1, kScreenColumns);
+}
+
+// The cell under the cursor, which is inside the grid.
+Cell& CursorCell(Screen& screen) {
+  return screen.cells[static_cast<size_t>(screen.cursorRow - 1) * kScreenColumns +
+                      static_cast<size_t>(screen.cursorColumn - 1)];
+}
+
 // The console side of the standard output: control bytes act, every other
 // byte is stored as its glyph in the cell's own attribute.
 void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
-  screen.cursorRow = std::clamp(screen.cursorRow, 1, screen.rows);
-  screen.cursorColumn = std::clamp(screen.cursorColumn, 1, kScreenColumns);
+  ClampCursor(screen);
   for (size_t i = 0; i < size; ++i) {
     const uint8_t byte = static_cast<uint8_t>(data[i]);
     switch (byte) {
@@ -66,12 +87,9 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
       case '\a':
         if (HasTerminal(screen)) ++screen.terminal.pendingBells;
         continue;
-      default: {
-        const size_t index = static_cast<size_t>(screen.cursorRow - 1) * kScreenColumns +
-                             static_cast<size_t>(screen.cursorColumn - 1);
-        screen.cells[index].character = byte;
+      default:
+        CursorCell(screen).character = byte;
         ++screen.cursorColumn;
-      }
     }
     if (screen.cursorColumn > kScreenColumns) {
       screen.cursorColumn = 1;
@@ -157,7 +175,7 @@ void PrintText(Screen& screen, const Text& text) {
     PrintIntoGrid(screen, text.data(), text.size());
     RenderSoon(screen);
   } else {
-    WriteToOutput(screen.outFd, text.data(), text.size());
+    WriteToOutput(screen, text.data(), text.size());
   }
 }
 
@@ -168,7 +186,25 @@ void PrintLine(Screen& screen, const Text& text) {
     return;
   }
   const Text line = text + "\r\n";  // one write for the whole line
-  WriteToOutput(screen.outFd, line.data(), line.size());
+  WriteToOutput(screen, line.data(), line.size());
+}
+
+void EraseLastTyped(Screen& screen) {
+  if (!OutputIsTerminal(screen)) {
+    PrintText(screen, "\b \b");
+    return;
+  }
+  ClampCursor(screen);
+  if (screen.cursorColumn > 1) {
+    --screen.cursorColumn;
+  } else if (screen.cursorRow > 1) {
+    --screen.cursorRow;
+    screen.cursorColumn = kScreenColumns;
+  } else {
+    return;
+  }
+  CursorCell(screen).character = ' ';
+  RenderSoon(screen);
 }
 
 void RenderSoon(Screen& screen) {

@@ -85,12 +85,20 @@ Text ReadLine(Screen& screen);
 // redirected input, one byte when one is waiting; after the end of that
 // input it makes no more system calls. Lets the renderer send what changed.
 Text PollKey(Screen& screen);
-// The bytes unchanged to the standard output with write(2); when that is
+// The bytes unchanged to the standard output with write(2), once the
+// terminal shows the grid's changes (another program may show that output
+// on the same terminal, as `| tee` does); when the standard output is
 // the terminal, into the grid at the cursor instead (CR, LF, BS, TAB and
 // BEL act, LF at the bottom row scrolls, every other byte shows as its
 // glyph in the cell's attribute).
 void PrintText(Screen& screen, const Text& text);
 void PrintLine(Screen& screen, const Text& text);
+
+// The line editor's Backspace: takes back the glyph before the cursor,
+// also across a row's end (from column 1 to column 80 of the row above),
+// so that the screen shows the answer as it will be used. When the
+// standard output is not the terminal, "\b \b" goes there.
+void EraseLastTyped(Screen& screen);
 
 // Lets the renderer send what changed, at most about 60 times a second;
 // Flush sends it now. Both do nothing without a terminal.

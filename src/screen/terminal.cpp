@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "textio/exit_actions.h"
 
@@ -15,41 +17,56 @@ namespace lstchk {
 
 namespace {
 
-// Colours back to the terminal's own, autowrap on, cursor shown.
+// Colours back to the terminal's own, autowrap on, cursor shown; without
+// colours the colour reset is left out, as no colour code is ever sent.
 constexpr char kResetBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr size_t kResetLength = sizeof kResetBytes - 1;
+constexpr size_t kColourResetLength = sizeof "\x1b[0m" - 1;
 
-// What the signal handlers need to hand the terminal back. This is the one
-// piece of process-wide state: a handler has no other way to reach it.
+const char* ResetBytes(bool colour) {
+  return colour ? kResetBytes : kResetBytes + kColourResetLength;
+}
+size_t ResetLength(bool colour) {
+  return colour ? kResetLength : kResetLength - kColourResetLength;
+}
+
+// What the signal handlers need to hand the terminal back and take it
+// again. This is the one piece of process-wide state: a handler has no
+// other way to reach it.
 struct SavedTerminal {
-  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t attached = 0;  // between AttachTerminal and ReleaseTerminal
+  volatile sig_atomic_t active = 0;    // the terminal has the program's modes
   int fd = -1;
+  bool colour = true;
   termios modes{};
   termios programModes{};  // set again when a stopped program goes on
   struct sigaction previousWinch {};
   struct sigaction previousStop {};
+  struct sigaction previousContinue {};
   bool stopInstalled = false;
 };
 SavedTerminal saved;
+// The size is to be read again and the whole screen redrawn (a resize, or
+// the program going on after a stop).
 volatile sig_atomic_t resized = 0;
 
-// The terminal's exit action. Async-signal-safe: tcsetattr and write only.
+bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+// The terminal's exit action, and the hand-over when stopped.
+// Async-signal-safe: tcsetattr and write only.
 void RestoreModes() {
   if (!saved.active) return;
   saved.active = 0;
   tcsetattr(saved.fd, TCSANOW, &saved.modes);
-  ssize_t ignored = write(saved.fd, kResetBytes, sizeof kResetBytes - 1);
+  ssize_t ignored = write(saved.fd, ResetBytes(saved.colour), ResetLength(saved.colour));
   (void)ignored;
 }
 
 void OnResize(int) { resized = 1; }
 
-// Ctrl-C and the like reach the program as signals only while the
-// keyboard is not its standard input; Ctrl-Z there stops it. The shell
-// gets its modes back while the program is stopped, and the program its
-// own (and a full redraw) when it goes on.
+// Ctrl-Z: the shell gets its modes back while the program is stopped.
 void OnStop(int signal) {
   const int savedErrno = errno;
-  const bool wasActive = saved.active;
   RestoreModes();
   struct sigaction ours {};
   sigaction(signal, &saved.previousStop, &ours);
@@ -59,7 +76,17 @@ void OnStop(int signal) {
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);  // stops here until SIGCONT
   sigaction(signal, &ours, nullptr);
-  if (wasActive) {
+  errno = savedErrno;
+}
+
+// Going on after a stop of any kind (Ctrl-Z, SIGSTOP or SIGTTIN from
+// anywhere, after which the shell may have set its own modes): the program
+// takes its modes again and redraws everything, but only once it is the
+// terminal's foreground; a job resumed in the background waits for the
+// SIGCONT that brings it back.
+void OnContinue(int) {
+  const int savedErrno = errno;
+  if (saved.attached && InForeground(saved.fd)) {
     tcsetattr(saved.fd, TCSANOW, &saved.programModes);
     saved.active = 1;
     resized = 1;
@@ -85,19 +112,36 @@ void InstallHandlers() {
     stop.sa_flags = SA_RESTART;
     saved.stopInstalled = sigaction(SIGTSTP, &stop, nullptr) == 0;
   }
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &saved.previousContinue);
 }
 
 void RemoveHandlers() {
   SetExitAction(kExitTerminal, nullptr);
   sigaction(SIGWINCH, &saved.previousWinch, nullptr);
+  sigaction(SIGCONT, &saved.previousContinue, nullptr);
   if (saved.stopInstalled) sigaction(SIGTSTP, &saved.previousStop, nullptr);
   saved.stopInstalled = false;
 }
 
 }  // namespace
 
+bool TermCanPlaceCursor() {
+  const char* term = getenv("TERM");
+  return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
+}
+
+bool ColoursWanted() {
+  const char* noColour = getenv("NO_COLOR");
+  return noColour == nullptr || noColour[0] == '\0';
+}
+
 bool AttachTerminal(Terminal& terminal, int inFd) {
   if (terminal.fd >= 0) return true;
+  if (!TermCanPlaceCursor()) return false;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   termios modes{};
@@ -107,23 +151,27 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
     return false;
   }
   terminal.fd = fd;
+  terminal.colour = ColoursWanted();
   terminal.savedModes = modes;
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
 
   saved.fd = fd;
+  saved.colour = terminal.colour;
   saved.modes = modes;
 
+  // The signal keys stay on: Ctrl-C is the break, Ctrl-Z stops the
+  // program, Ctrl-\ quits it, during the scan as at a prompt.
   termios raw = modes;
-  raw.c_lflag &= ~(ICANON | ECHO | ECHONL);
+  raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
   if (terminal.keyboardIsInput) {
-    // Ctrl-C, Ctrl-S and the like become keys; CR stays CR.
-    raw.c_lflag &= ~(ISIG | IEXTEN);
+    // Ctrl-S, Ctrl-Q and the like become keys; CR stays CR.
     raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
   }
   // Reads never wait; ReadLine waits with poll.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   saved.programModes = raw;
+  saved.attached = 1;
   saved.active = 1;
   InstallHandlers();
   tcsetattr(fd, TCSANOW, &raw);
@@ -140,11 +188,15 @@ bool IsAttachedTerminal(const Terminal& terminal, int fd) {
 void ReleaseTerminal(Terminal& terminal) {
   if (terminal.fd < 0) return;
   if (saved.fd == terminal.fd) {
-    if (saved.active) {
-      saved.active = 0;
+    saved.attached = 0;
+    // In the background the modes are the shell's, and setting them would
+    // stop the program (SIGTTOU).
+    if (saved.active && InForeground(terminal.fd)) {
       tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
-      if (!terminal.failed) SendToTerminal(terminal, kResetBytes);
+      const std::string reset(ResetBytes(terminal.colour), ResetLength(terminal.colour));
+      if (!terminal.failed) SendToTerminal(terminal, reset);
     }
+    saved.active = 0;
     RemoveHandlers();
     saved.fd = -1;
   }

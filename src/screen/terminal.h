@@ -1,5 +1,6 @@
 // The controlling terminal: the one owner of its modes, which it restores
-// on every way out (normal end, break, SIGTERM, SIGHUP, SIGQUIT, a crash).
+// on every way out (normal end, break, SIGTERM, SIGHUP, SIGQUIT, a crash)
+// and while the program is stopped.
 #ifndef LSTCHK_SCREEN_TERMINAL_H
 #define LSTCHK_SCREEN_TERMINAL_H
 
@@ -20,6 +21,7 @@ struct Terminal {
   // The rest is owned by terminal.cpp and the renderer.
   bool keyboardIsInput = false;  // the standard input is this terminal
   bool utf8 = false;             // glyphs go out as UTF-8, else ASCII
+  bool colour = true;            // SGR colours are sent (NO_COLOR unset or empty)
   int width = 80;
   int height = 25;
   termios savedModes{};
@@ -40,6 +42,9 @@ struct Terminal {
   int pendingBells = 0;
   int shownRow = 0;
   int shownColumn = 0;
+  // The standard output, not the terminal, was written: another program
+  // may have shown it on the terminal, where its text follows the cursor.
+  bool outputShared = false;
   int shownAttribute = -1;
   int64_t lastFrameNs = 0;
   bool failed = false;  // a write to the terminal failed: stop drawing
@@ -47,18 +52,27 @@ struct Terminal {
   std::string frame;    // the bytes of one frame, reused
 };
 
-// Opens the controlling terminal when the program has one and is in its
-// foreground, saves its modes and sets the program's: non-canonical, no
-// echo, and, when the standard input is the terminal, no signal keys.
-// Installs the handlers that restore the modes. False without a terminal.
+// Whether TERM names a terminal that can place a cursor: not unset, empty
+// or "dumb".
+bool TermCanPlaceCursor();
+// Whether colours may be sent: NO_COLOR unset or empty.
+bool ColoursWanted();
+
+// Opens the controlling terminal when the program has one, TERM can place
+// a cursor and the program is in the terminal's foreground; saves its
+// modes and sets the program's: non-canonical, no echo, the signal keys
+// on. Makes the restoring of the modes an exit action; a stop gives the
+// shell its modes back, and going on in the foreground takes the
+// program's again with a full redraw. False without a terminal.
 bool AttachTerminal(Terminal& terminal, int inFd);
 // Whether the descriptor is the attached terminal itself.
 bool IsAttachedTerminal(const Terminal& terminal, int fd);
 // Restores the saved modes, resets the colours, turns autowrap back on and
 // closes the terminal. Safe to call more than once.
 void ReleaseTerminal(Terminal& terminal);
-// Ends the program as the break does: restores the terminal, then ends by
-// SIGINT with its default action.
+// Ends the program as the break does: runs the exit actions (the outputs
+// written, the terminal restored), then ends by SIGINT with its default
+// action.
 [[noreturn]] void BreakProgram(Terminal& terminal);
 
 // Re-reads the window size after a SIGWINCH (or when forced); true when

@@ -92,13 +92,35 @@ TEST(ShowCheckingBox, DrawsTheFrameAndTheNumberWithTheCursorBehindIt) {
   EXPECT_EQ(screen.cursorColumn, 51);
 }
 
-TEST(ShowCheckingBox, WritesTheTextWholePastTheFrameForTheLargestNumber) {
-  Screen screen;
-  ShowCheckingBox(screen, INT32_MAX);
-  const std::string text = "Checking file number 2147483647...";
-  EXPECT_EQ(CellText(screen, 11, 26, static_cast<int>(text.size())), text);
-  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 26, static_cast<int>(text.size()), 11));
-  EXPECT_EQ(screen.cursorColumn, 26 + static_cast<int>(text.size()));
+// The number is shown whole up to the 32-bit maximum, and every cell but
+// the box's interior (columns 25 to 54) stays as drawn.
+TEST(ShowCheckingBox, KeepsTheTextInsideTheBoxUpToTheLargestNumber) {
+  struct BoxCase {
+    int32_t number;
+    std::string interior;  // columns 25 to 54
+  };
+  const BoxCase cases[] = {
+      {99999, " Checking file number 99999..."},
+      {100000, " Checking file number 100000.."},
+      {1000000, " Checking file number 1000000."},
+      {99999999, " Checking file number 99999999"},
+      {100000000, " Checking file 100000000...   "},
+      {INT32_MAX, " Checking file 2147483647...  "},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.number);
+    Screen screen;
+    WriteAt(screen, std::string(80 * 3, '\xB1'), 10, 1, 3);
+    ShowCheckingBox(screen, c.number);
+    EXPECT_EQ(CellText(screen, 11, 25, 30), c.interior);
+    EXPECT_EQ(BoxRow(screen, 11), "\xB3" + c.interior + "\xB3");
+    EXPECT_EQ(CellText(screen, 11, 1, 23), std::string(23, '\xB1'));
+    EXPECT_EQ(CellText(screen, 11, 56, 25), std::string(25, '\xB1'));
+    EXPECT_TRUE(CellsHaveAttribute(screen, 11, 55, 1, 12));
+    const int textEnd = 25 + static_cast<int>(c.interior.find_last_not_of(' '));
+    EXPECT_TRUE(CellsHaveAttribute(screen, 11, 26, textEnd - 25, 11));
+    EXPECT_EQ(screen.cursorColumn, textEnd + 1);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "run/version.h"
 #include "screen/cp437.h"
@@ -69,6 +70,35 @@ TEST(TmuxTest, TheDrawnScreenShowsTheSameInARealTerminal) {
       }
     }
   }
+}
+
+// The shell's view after the setup dialog on the common 24 rows: the
+// confirmation and the closing line stay in view, and what the shell
+// prints next comes on the row below them, covering nothing.
+TEST(TmuxTest, TheShellGoesOnBelowTheSetupDialogsLastLineOn24Rows) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  testing::TempDir dir;
+  testing::TmuxSession session("cd " + testing::Quoted(dir.root) + " && env LC_ALL=C.UTF-8 " +
+                                   testing::Quoted(LSTCHK_BINARY) + "; printf 'PROMPT>'; sleep 60",
+                               24, 80);
+  ASSERT_TRUE(session.started);
+  const std::string first = session.WaitFor("download directories in your system:");
+  ASSERT_NE(first.find("download directories in your system:"), std::string::npos) << first;
+  for (const char* answer : {"3", "FILES\\A", "FILES\\B", "FILES\\C", "MASTER.FMS", "NEW.FMS", "y"})
+    session.Type(answer, true);
+  const std::string pane = session.WaitFor("PROMPT>");
+  std::vector<std::string> rows;
+  for (size_t start = 0, end; start < pane.size(); start = end + 1) {
+    end = pane.find('\n', start);
+    if (end == std::string::npos) end = pane.size();
+    std::string row = pane.substr(start, end - start);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 24u) << pane;
+  EXPECT_EQ(rows[21], "Is the above correct? y") << pane;
+  EXPECT_EQ(rows[22], "Configuration file LSTCHK.CNF saved on default drive.") << pane;
+  EXPECT_EQ(rows[23], "PROMPT>") << pane;
 }
 
 }  // namespace

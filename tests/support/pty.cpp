@@ -50,6 +50,19 @@ bool PumpOnce(PtyChild& child, int timeoutMs, bool wantReport) {
   return (fds[2].revents & (POLLIN | POLLHUP)) != 0;
 }
 
+void SetEnvironment(const PtyOptions& options) {
+  setenv("LC_ALL", options.locale, 1);
+  setenv("TERM", "xterm", 1);  // whatever the tests were started under
+  for (const std::string& entry : options.environment) {
+    const size_t equals = entry.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(entry.c_str());
+    } else {
+      setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+    }
+  }
+}
+
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
@@ -79,7 +92,7 @@ PtyChild StartInPty(const PtyBody& body, const PtyOptions& options) {
     close(output[0]);
     close(output[1]);
     if (child.slave > 2) close(child.slave);
-    setenv("LC_ALL", options.locale, 1);
+    SetEnvironment(options);
     body(report[1], control[0]);
     _exit(0);
   }
@@ -98,6 +111,17 @@ PtyChild StartInPty(const PtyBody& body, const PtyOptions& options) {
   SetNonBlocking(child.master);
   SetNonBlocking(child.output);
   return child;
+}
+
+PtyChild StartShellInPty(const std::string& directory, const std::string& command,
+                         const PtyOptions& options) {
+  return StartInPty(
+      [&directory, &command](int, int) {
+        if (chdir(directory.c_str()) != 0) return;
+        setenv("LSTCHK", LSTCHK_BINARY, 1);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      },
+      options);
 }
 
 void TypeKeys(PtyChild& child, const std::string& bytes) {
@@ -130,15 +154,36 @@ std::string ReadReportLine(PtyChild& child) {
   return line;
 }
 
-bool CollectUntil(PtyChild& child, const std::string& suffix) {
+// Collects terminal output until `done` holds (at most 20 s).
+template <typename Done>
+bool CollectWhileNot(PtyChild& child, Done done) {
   const int64_t deadline = NowMs() + kPatienceMs;
   while (NowMs() < deadline) {
-    if (child.screen.size() >= suffix.size() &&
-        child.screen.compare(child.screen.size() - suffix.size(), suffix.size(), suffix) == 0)
-      return true;
+    if (done()) return true;
     PumpOnce(child, 50, false);
   }
   return false;
+}
+
+bool CollectUntil(PtyChild& child, const std::string& suffix) {
+  return CollectWhileNot(child, [&] {
+    return child.screen.size() >= suffix.size() &&
+           child.screen.compare(child.screen.size() - suffix.size(), suffix.size(), suffix) == 0;
+  });
+}
+
+bool CollectUntilHolds(PtyChild& child, const std::string& text, size_t from) {
+  return CollectWhileNot(child, [&] { return child.screen.find(text, from) != std::string::npos; });
+}
+
+bool CollectUntilNonCanonical(PtyChild& child) {
+  return CollectWhileNot(child, [&] { return (TerminalModes(child).c_lflag & ICANON) == 0; });
+}
+
+void CollectWaiting(PtyChild& child) {
+  pollfd p{child.master, POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && Collect(child.master, child.screen)) {
+  }
 }
 
 termios TerminalModes(const PtyChild& child) {
@@ -157,9 +202,7 @@ int FinishChild(PtyChild& child) {
     PumpOnce(child, 10, false);
   }
   child.pid = -1;
-  pollfd p{child.master, POLLIN, 0};
-  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && Collect(child.master, child.screen)) {
-  }
+  CollectWaiting(child);
   return status;
 }
 

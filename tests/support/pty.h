@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace lstchk::testing {
 
@@ -18,6 +19,8 @@ struct PtyOptions {
   bool inputIsTerminal = true;   // else the standard input is a pipe
   bool outputIsTerminal = true;  // else the standard output is a pipe
   const char* locale = "C.UTF-8";  // LC_ALL in the child
+  // Set in the child after TERM=xterm: "NAME=value" sets, "NAME" unsets.
+  std::vector<std::string> environment;
 };
 
 // Closes its descriptors when it goes away.
@@ -43,6 +46,11 @@ struct PtyChild {
 using PtyBody = std::function<void(int report, int control)>;
 
 PtyChild StartInPty(const PtyBody& body, const PtyOptions& options = {});
+// Runs `sh -c command` in the directory on the terminal, with LSTCHK in
+// its environment naming the built program; the shell and what it starts
+// are the terminal's foreground.
+PtyChild StartShellInPty(const std::string& directory, const std::string& command,
+                         const PtyOptions& options = {});
 // Types the bytes on the terminal's keyboard.
 void TypeKeys(PtyChild& child, const std::string& bytes);
 // Sends the bytes to the child's control descriptor.
@@ -52,6 +60,15 @@ void SendControl(PtyChild& child, const std::string& bytes);
 std::string ReadReportLine(PtyChild& child);
 // Collects terminal output until it ends with `suffix` (at most 20 s).
 bool CollectUntil(PtyChild& child, const std::string& suffix);
+// Collects terminal output until what came from byte `from` on holds
+// `text` (at most 20 s).
+bool CollectUntilHolds(PtyChild& child, const std::string& text, size_t from = 0);
+// Collects terminal output until the terminal is in non-canonical mode, as
+// the program sets it (at most 20 s).
+bool CollectUntilNonCanonical(PtyChild& child);
+// Collects what the child has sent to the terminal so far, without waiting
+// (all of it when the child is stopped).
+void CollectWaiting(PtyChild& child);
 // The terminal's modes as they are now.
 termios TerminalModes(const PtyChild& child);
 // Waits for the child (killing it after 20 s) and collects what is left of

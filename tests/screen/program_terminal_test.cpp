@@ -1,0 +1,241 @@
+// The built program on real pseudo-terminals as operators have them: fewer
+// rows than the grid, the standard output through `tee`, a job stopped and
+// resumed, the keys people press.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/e2e_support.h"
+#include "run/terminal_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+// The lines of a CR LF text.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The terminal as the shell command left it, with the exit status.
+VtScreen ShellScreen(PtyChild& child, int rows, int* status) {
+  *status = FinishChild(child);
+  VtScreen vt(rows, 80);
+  Feed(vt, child.screen);
+  return vt;
+}
+
+constexpr char kEscHint[] = "Press [Esc] to abort...";
+constexpr int kScanPairs = 50000;  // a scan that lasts well beyond a few frames
+
+// The terminal row that shows a row of the 25-row grid.
+int ShownRow(int gridRow, int rows) { return gridRow - std::max(0, 25 - rows); }
+
+// A board whose listing takes a while to scan: found and missing entries
+// by turns.
+void WriteLongListing(const Board& board) {
+  board.AddFile("dl1/util.zip", 5);
+  const std::string pair = CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")});
+  std::string listing;
+  for (int i = 0; i < kScanPairs; ++i) listing += pair;
+  board.WriteListing(listing);
+}
+
+// Starts the program on a terminal of the given rows with the long
+// listing, and waits until the progress screen has reached the terminal.
+PtyChild StartScan(const Board& board, int rows) {
+  WriteLongListing(board);
+  PtyOptions options;
+  options.rows = rows;
+  PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
+  EXPECT_TRUE(CollectUntilHolds(child, kEscHint));
+  return child;
+}
+
+// Whether the terminal's modes are the ones it had before the program.
+::testing::AssertionResult ModesRestored(const PtyChild& child) {
+  const termios now = TerminalModes(child);
+  const termios& before = child.modesAtStart;
+  if (now.c_lflag == before.c_lflag && now.c_iflag == before.c_iflag &&
+      now.c_oflag == before.c_oflag && now.c_cc[VMIN] == before.c_cc[VMIN] &&
+      now.c_cc[VTIME] == before.c_cc[VTIME])
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the terminal was left in other modes";
+}
+
+// A board whose listing has one entry found and one not.
+void WriteSmallListing(const Board& board) {
+  board.AddFile("dl1/util.zip", 5);
+  board.WriteListing(CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")}));
+}
+
+struct TeeCase {
+  const char* what;
+  std::string arguments;
+  int firstRow;  // of the grid, where the text starts
+  std::string text;
+};
+void PrintTo(const TeeCase& c, std::ostream* os) { *os << c.what; }
+
+class TeeOnTerminalTest : public ::testing::TestWithParam<TeeCase> {};
+
+// `tee` shows the standard output on the same terminal: its text comes
+// after the screen's changes, so no clear or redraw wipes it.
+TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
+  const TeeCase& c = GetParam();
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    Board board;
+    WriteSmallListing(board);
+    PtyOptions options;
+    options.rows = rows;
+    PtyChild child =
+        StartShellInPty(board.Path(), "\"$LSTCHK\" " + c.arguments + " | tee run.log", options);
+    int status = 0;
+    const VtScreen vt = ShellScreen(child, rows, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(board.Read("run.log"), c.text);
+    const std::vector<std::string> lines = Lines(c.text);
+    const int first = std::max(1, c.firstRow - (25 - rows));  // the terminal's row
+    for (int row = 1; row <= rows; ++row) {
+      const int line = row - first;
+      const std::string expected =
+          line >= 0 && line < static_cast<int>(lines.size()) ? lines[line] : "";
+      EXPECT_EQ(RowText(vt, row), expected) << "row " << row;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TeeOnTerminalTest,
+    ::testing::Values(
+        TeeCase{"Summary", "", 3, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT")},
+        TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
+        TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
+                "Unable to open output file NODIR/NEW.FMS\r\n"}),
+    [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
+
+class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};
+
+// On fewer rows the terminal shows the grid's last rows, the status bar
+// among them. A SIGSTOP from another process, the shell's line mode while
+// stopped, then SIGCONT: the program takes its modes again and the scan
+// goes on without Enter; Alt+X is no Esc and does not stop it. The last
+// line of the summary stays above the cursor, where the shell goes on.
+TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
+  const int rows = GetParam();
+  Board board;
+  PtyChild child = StartScan(board, rows);
+  kill(child.pid, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child.pid, &status, WUNTRACED), child.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  CollectWaiting(child);
+  VtScreen drawn(rows, 80);
+  Feed(drawn, child.screen);
+  EXPECT_EQ(RowText(drawn, rows, 29, 51), kEscHint);
+  EXPECT_EQ(CgaAttribute(drawn.At(rows, 29)), 31);
+  if (rows >= 24) {
+    EXPECT_EQ(RowText(drawn, ShownRow(2, rows), 3, 25), kTitleText);
+  }
+
+  tcsetattr(child.slave, TCSANOW, &child.modesAtStart);  // as the shell does
+  kill(child.pid, SIGCONT);
+  ASSERT_TRUE(CollectUntilNonCanonical(child)) << "the program's modes are back";
+  TypeKeys(child, "\x1bx");  // Alt+X
+  const VtScreen vt = ShellScreen(child, rows, &status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(ModesRestored(child));
+  EXPECT_EQ(board.Read("NEW.FMS").size(), kScanPairs * (Entry("UTIL.ZIP", "5").size() + 2))
+      << "the scan went on to the end";
+  const int last = ShownRow(16, rows);  // the summary's last line, below "Done!" on row 3
+  EXPECT_EQ(RowText(vt, last), kSignOffLines.back());
+  EXPECT_EQ(vt.row, last + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScanOnTerminalTest, ::testing::Values(25, 24, 20),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
+// Ctrl-C is the break during the scan too: the program ends by SIGINT with
+// whole lines in its outputs and the terminal restored.
+TEST(ScanOnTerminal, CtrlCEndsTheScanBySigint) {
+  Board board;
+  PtyChild child = StartScan(board, 24);
+  TypeKeys(child, "\x03");
+  int status = 0;
+  ShellScreen(child, 24, &status);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_TRUE(ModesRestored(child));
+  const std::string found = board.Read("NEW.FMS");
+  const std::string missing = board.Read("NOTFOUND.TXT");
+  const size_t line = Entry("UTIL.ZIP", "5").size() + 2;
+  EXPECT_EQ(found.size() % line, 0u) << "whole lines only";
+  EXPECT_EQ(missing.size() % line, 0u) << "whole lines only";
+  EXPECT_LT(found.size(), kScanPairs * line) << "the scan was stopped";
+}
+
+// The setup dialog's answers for three directories, typed ahead: its last
+// lines then fall on the grid's rows 23 to 25, and the final line end
+// scrolls the grid by one.
+constexpr char kDialogAnswers[] = "3\rFILES\\A\rFILES\\B\rFILES\\C\rMASTER.FMS\rNEW.FMS\ry\r";
+constexpr char kConfirmation[] = "Is the above correct? y";
+constexpr char kSaved[] = "Configuration file LSTCHK.CNF saved on default drive.";
+
+class SetupDialogOnTerminalTest : public ::testing::TestWithParam<int> {};
+
+// On fewer rows than the grid the last prompt and the closing line stay in
+// view, and what the shell prints after the program comes below them.
+TEST_P(SetupDialogOnTerminalTest, LeavesItsLastLinesAboveTheShellsNextLine) {
+  const int rows = GetParam();
+  Board board(false);
+  PtyOptions options;
+  options.rows = rows;
+  PtyChild child = StartShellInPty(board.Path(), "\"$LSTCHK\"; printf 'PROMPT>'", options);
+  ASSERT_TRUE(CollectUntilHolds(child, "Enter number of download directories"));
+  TypeKeys(child, kDialogAnswers);
+  int status = 0;
+  const VtScreen vt = ShellScreen(child, rows, &status);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(RowText(vt, rows - 2), kConfirmation);
+  EXPECT_EQ(RowText(vt, rows - 1), kSaved);
+  EXPECT_EQ(RowText(vt, rows), "PROMPT>");
+  EXPECT_EQ(RowText(vt, rows - 3), "");
+  EXPECT_EQ(RowText(vt, rows - 4), "New filename to be created by this program is NEW.FMS");
+  EXPECT_TRUE(board.Exists("LSTCHK.CNF"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SetupDialogOnTerminalTest, ::testing::Values(25, 24, 20),
+                         [](const auto& info) { return std::to_string(info.param) + "Rows"; });
+
+// A terminal that cannot place a cursor (TERM unset, empty or dumb) gets
+// no screen: the run is the headless one, its text as it is.
+TEST(ProgramOnADumbTerminal, RunsHeadlessWithNoControlSequences) {
+  for (const char* term : {"TERM", "TERM=", "TERM=dumb"}) {
+    SCOPED_TRACE(term);
+    Board board;
+    WriteSmallListing(board);
+    PtyOptions options;
+    options.environment.push_back(term);
+    PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
+    int status = 0;
+    ShellScreen(child, 25, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(child.screen.find('\x1b'), std::string::npos);
+    const std::string text = SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT");
+    std::string shown;  // the terminal's own line discipline turns LF into CR LF
+    for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(child.screen, shown);
+    EXPECT_EQ(board.Read("NEW.FMS"), CrLf({Entry("UTIL.ZIP", "5")}));
+  }
+}
+
+}  // namespace
+}  // namespace lstchk::testing
