@@ -1,6 +1,6 @@
 // make_board: builds a synthetic board for the benchmark.
 //
-//   make_board DIR [ENTRIES] [--dirs D] [--files F] [--seed S]
+//   make_board DIR [ENTRIES] [--dirs D] [--files F] [--found P] [--big N] [--seed S]
 //
 // DIR gets D download directories d01, d02, ... of F files each (lower-case
 // 8.3 names; sparse files of realistic sizes, so the board costs almost no
@@ -9,8 +9,10 @@
 // (named "FILES.LST" in the settings) of ENTRIES file entries: a header, "*"
 // and "\" pass lines, plain and "=" prefixed entries each followed by 0 to 3
 // description lines, every line at least 32 characters, CR LF line ends.
-// 70 % of the entries name an existing file chosen uniformly over all files,
-// so lookups end in early and late directories alike; the rest name no file.
+// P % of the entries (default 70) name an existing file chosen uniformly
+// over all files, so lookups end in early and late directories alike; the
+// rest name no file. With --big, d01 is filled up to N files with empty
+// files that no entry names (a huge download directory).
 // Everything is drawn from a fixed seed: the same arguments give the same
 // board, byte for byte. The download directories are kept when a stamp file
 // says they were made with the same parameters.
@@ -54,6 +56,8 @@ struct Options {
   long entries = 100000;
   int dirs = 50;
   int files = 2000;
+  int found = 70;  // percent of the entries that name an existing file
+  long big = 0;    // d01 filled up to this many files
   uint64_t seed = 19940704;
 };
 
@@ -70,7 +74,8 @@ struct BoardFile {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: make_board DIR [ENTRIES] [--dirs D] [--files F] [--seed S]\n");
+               "usage: make_board DIR [ENTRIES] [--dirs D] [--files F] [--found P] [--big N] "
+               "[--seed S]\n");
   std::exit(2);
 }
 
@@ -85,6 +90,8 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (a == "--dirs") o.dirs = static_cast<int>(value());
     else if (a == "--files") o.files = static_cast<int>(value());
+    else if (a == "--found") o.found = static_cast<int>(value());
+    else if (a == "--big") o.big = value();
     else if (a == "--seed") o.seed = static_cast<uint64_t>(value());
     else if (!a.empty() && a[0] == '-') Usage();
     else plain.push_back(a);
@@ -92,7 +99,9 @@ Options ParseOptions(int argc, char** argv) {
   if (plain.empty() || plain.size() > 2) Usage();
   o.dir = plain[0];
   if (plain.size() == 2) o.entries = std::strtol(plain[1].c_str(), nullptr, 10);
-  if (o.dirs < 1 || o.dirs > 50 || o.files < 1 || o.entries < 1) Usage();
+  if (o.dirs < 1 || o.dirs > 50 || o.files < 1 || o.entries < 1 || o.found < 0 ||
+      o.found > 100 || o.big < 0)
+    Usage();
   return o;
 }
 
@@ -152,7 +161,7 @@ void DrawFiles(const Options& o, Rng& rng, std::vector<BoardFile>& files,
 
 std::string StampText(const Options& o) {
   return "dirs=" + std::to_string(o.dirs) + " files=" + std::to_string(o.files) +
-         " seed=" + std::to_string(o.seed) + "\n";
+         " big=" + std::to_string(o.big) + " seed=" + std::to_string(o.seed) + "\n";
 }
 
 bool StampMatches(const std::string& path, const std::string& text) {
@@ -178,6 +187,15 @@ void MakeDirectories(const Options& o, const std::vector<BoardFile>& files) {
     int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) Fail("create " + p);
     if (ftruncate(fd, f.size) != 0) Fail("ftruncate " + p);
+    close(fd);
+  }
+  // Names of a kind no entry names (no listed name has the extension BSY).
+  for (long i = o.files; i < o.big; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/q%07ld.bsy", i);
+    std::string p = o.dir + "/" + DirName(0) + name;
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) Fail("create " + p);
     close(fd);
   }
   FILE* s = std::fopen(stamp.c_str(), "wb");
@@ -285,7 +303,7 @@ ListingCounts WriteListing(const Options& o, Rng& rng,
              " -------------------------");
       ++c.passes;
     }
-    bool exists = rng.Unit() < 0.70;
+    bool exists = rng.Unit() < o.found / 100.0;
     bool prefixed = rng.Below(5) == 0;
     if (exists) {
       const BoardFile& bf = files[rng.Below(files.size())];

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: builds the release tree, generates the boards, times lstchk
-# headless and in a pseudo-terminal against the lower bound, and prints the
-# table. See bench/README.md.
+# headless and in a pseudo-terminal against the lower bound, counts its
+# system calls, sweeps the number of directories, runs it beside another
+# program busy in a huge download directory, and prints the tables and the
+# targets. See bench/README.md.
 #
 #   bench/run.sh [ENTRIES ...]        default: 10000 100000 1000000
 #
@@ -12,8 +14,9 @@
 #   REPS       runs per case up to 100,000 entries, best kept (default 3);
 #              larger cases run once
 #   NO_BUILD=1 take BUILD_DIR as it is, build nothing
-#   DIRS       directory counts for the 100,000-entry sweep over the number
-#              of directories tried (default "10 25 50"; empty: no sweep)
+#   DIRS       directory counts for the sweep of entries not found (default
+#              "10 25 50"; empty: no sweep)
+#   BUSY=0     without the busy directory case
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,11 +26,12 @@ sizes=("$@")
 bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 reps=${REPS:-3}
 dirs_sweep=${DIRS-10 25 50}
+busy_case=${BUSY:-1}
 
 if [[ -n ${NO_BUILD:-} ]]; then
   : "${BUILD_DIR:?NO_BUILD needs BUILD_DIR}"
 elif [[ -n ${BUILD_DIR:-} ]]; then
-  cmake --build "$BUILD_DIR" --target lstchk make_board lower_bound pty_run
+  cmake --build "$BUILD_DIR" --target lstchk make_board lower_bound pty_run churn
 else
   (cd "$root" && cmake --preset release && cmake --build --preset release)
   BUILD_DIR=$root/build/release
@@ -38,6 +42,10 @@ tools=$BUILD_DIR/bench
 if [[ ! -x /usr/bin/time ]]; then
   echo "installing /usr/bin/time (Debian package time)"
   apt-get install -y time >/dev/null
+fi
+if ! command -v strace >/dev/null; then
+  echo "installing strace"
+  apt-get install -y strace >/dev/null
 fi
 
 label() {  # 10000 -> 10k
@@ -103,10 +111,16 @@ echo "== generating boards under $bench_dir"
 for n in "${sizes[@]}"; do
   "$tools/make_board" "$bench_dir/b$(label "$n")" "$n"
 done
-sweep_board() { if (($1 == 50)); then echo "$bench_dir/b100k"; else echo "$bench_dir/b100k-d$1"; fi; }
+# The same 100,000 names on the disk spread over D directories, and a
+# listing whose entries all name no file: each entry tries all D.
+sweep_board() { echo "$bench_dir/missing-d$1"; }
 for d in $dirs_sweep; do
-  "$tools/make_board" "$(sweep_board "$d")" 100000 --dirs "$d"
+  "$tools/make_board" "$(sweep_board "$d")" 100000 --dirs "$d" --files $((100000 / d)) --found 0
 done
+busy_board=$bench_dir/b100k-busy
+if ((busy_case)); then
+  "$tools/make_board" "$busy_board" 100000 --big 150000
+fi
 sleep 3  # every directory settled: more than 2 s since its last change
 
 results=$scratch/results
@@ -135,11 +149,15 @@ for n in "${sizes[@]}"; do
   echo "   $(label "$n"): lower bound ${lb}s, headless ${hl}s, pty ${pty}s, $bytes bytes to the terminal"
 done
 
+targets=$scratch/targets
+: >"$targets"
+target() { echo "$@" >>"$targets"; }
+
 echo
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)"
 echo "runs per case: best of $reps up to 100k entries, 1 above"
 echo
-awk '
+awk -v targets="$targets" '
   BEGIN {
     print "| entries | listing lines | lower bound s | headless s | headless entries/s | headless / lower bound | pty s | pty entries/s | pty / headless | bytes to terminal | peak RSS lower bound MB | peak RSS headless MB | peak RSS pty MB | outputs |"
     print "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
@@ -167,35 +185,90 @@ awk '
       }
       printf "; fixed cost about %.3f s\n", (us[ns[1]] - marg[2]) * ns[1] / 1e6
     }
-    print ""
-    print "targets:"
-    if (100000 in hlr) printf "  headless 100k <= 1.5 x lower bound:  %.2f  %s\n", hlr[100000], hlr[100000] <= 1.5 ? "met" : "MISSED"
-    if (100000 in ptr) printf "  pty 100k <= 1.2 x headless:          %.2f  %s\n", ptr[100000], ptr[100000] <= 1.2 ? "met" : "MISSED"
-    if (100000 in by)  printf "  pty 100k <= 1 MB to the terminal:    %d bytes  %s\n", by[100000], by[100000] <= 1048576 ? "met" : "MISSED"
-    if (1000000 in mem) printf "  peak memory 1M <= 64 MB:             %.1f MB  %s\n", mem[1000000] / 1024, mem[1000000] <= 65536 ? "met" : "MISSED"
+    if (100000 in hlr) printf "  headless 100k <= 1.3 x lower bound:        %.2f  %s\n", hlr[100000], hlr[100000] <= 1.3 ? "met" : "MISSED" >> targets
+    if (100000 in ptr) printf "  pty 100k <= 1.1 x headless:                %.2f  %s\n", ptr[100000], ptr[100000] <= 1.1 ? "met" : "MISSED" >> targets
+    if (100000 in by)  printf "  pty 100k <= 1 MB to the terminal:          %d bytes  %s\n", by[100000], by[100000] <= 1048576 ? "met" : "MISSED" >> targets
+    if (1000000 in mem) printf "  peak memory 1M <= 64 MB:                   %.1f MB  %s\n", mem[1000000] / 1024, mem[1000000] <= 65536 ? "met" : "MISSED" >> targets
     if (NR >= 3) {
       lo = marg[2]; hi = marg[2]
       for (i = 3; i <= NR; i++) { if (marg[i] < lo) lo = marg[i]; if (marg[i] > hi) hi = marg[i] }
-      printf "  linear in N (spread of the cost per further entry): %.2f  %s\n", hi / lo, hi / lo <= 1.3 ? "met" : "MISSED"
+      printf "  linear in N (spread of the cost per further entry): %.2f  %s\n", hi / lo, hi / lo <= 1.3 ? "met" : "MISSED" >> targets
     }
   }' "$results"
 
-[[ -n $dirs_sweep ]] || exit 0
-# The same listing size over boards of fewer directories: the time of a run
-# should grow with the directories tried, by no more than the lookups cost.
-echo
-echo "| directories | directories tried per entry | lower bound s | headless s | headless / lower bound | headless microseconds per entry |"
-echo "|---:|---:|---:|---:|---:|---:|"
-for d in $dirs_sweep; do
-  board=$(sweep_board "$d")
-  cat "$board/files.lst" >/dev/null
-  lb="" hl=""
-  for ((i = 0; i < reps; i++)); do
-    lb=$(min "$lb" "$(elapsed run_lower_bound "$board")")
-    hl=$(min "$hl" "$(elapsed run_headless "$board")")
-    check_outputs "$board" headless >/dev/null
+# System calls of the whole headless run, counted by strace (which slows
+# the run, so the directory checks, one stat per directory every 50 ms,
+# are counted more often than in a run of its own).
+if [[ " ${sizes[*]} " == *" 100000 "* ]]; then
+  board=$bench_dir/b100k
+  (cd "$board" && setsid -w strace -f -c -o "$scratch/strace.txt" "$lstchk" </dev/null >/dev/null 2>&1)
+  calls=$(awk '$NF == "total" { print $4 }' "$scratch/strace.txt")
+  echo
+  echo "system calls, headless, 100k entries: $calls in all, $(awk -v c="$calls" 'BEGIN { printf "%.3f", c / 100000 }') per entry; the most frequent:"
+  awk 'NR > 2 && $1 !~ /^-/ && $NF != "total" { printf "  %s %s", $NF, $4; if (++k == 6) exit } END { print "" }' "$scratch/strace.txt"
+  target "$(awk -v c="$calls" 'BEGIN { printf "  system calls 100k <= 1.0 per entry:        %.3f  %s", c / 100000, c <= 100000 ? "met" : "MISSED" }')"
+fi
+
+if [[ -n $dirs_sweep ]]; then
+  # The 100,000 names of the disk over 10, 25 and 50 directories, and 100,000
+  # entries that name none of them: every entry tries every directory, and
+  # the time should not follow their number.
+  # The boards take turns, so that a moment of load elsewhere on the
+  # machine falls on all of them alike; the runs are short, so at least 10
+  # of each.
+  declare -A sweep_lb sweep_hl
+  for d in $dirs_sweep; do cat "$(sweep_board "$d")/files.lst" >/dev/null; done
+  for ((i = 0; i < (reps > 10 ? reps : 10); i++)); do
+    for d in $dirs_sweep; do
+      board=$(sweep_board "$d")
+      sweep_lb[$d]=$(min "${sweep_lb[$d]:-}" "$(elapsed run_lower_bound "$board")")
+      sweep_hl[$d]=$(min "${sweep_hl[$d]:-}" "$(elapsed run_headless "$board")")
+      check_outputs "$board" headless >/dev/null
+    done
   done
-  # 70 % found after (d + 1) / 2 directories on average, 30 % try all d.
-  awk -v d="$d" -v lb="$lb" -v hl="$hl" 'BEGIN {
-    printf "| %d | %.1f | %.3f | %.3f | %.2f | %.2f |\n", d, 0.7 * (d + 1) / 2 + 0.3 * d, lb, hl, hl / lb, 1e6 * hl / 100000 }'
-done
+  echo
+  echo "| directories | files per directory | lower bound s | headless s | headless / lower bound | headless microseconds per entry |"
+  echo "|---:|---:|---:|---:|---:|---:|"
+  flat_lo="" flat_hi=""
+  for d in $dirs_sweep; do
+    lb=${sweep_lb[$d]} hl=${sweep_hl[$d]}
+    flat_lo=$(min "$flat_lo" "$hl")
+    flat_hi=$(max "$flat_hi" "$hl")
+    awk -v d="$d" -v lb="$lb" -v hl="$hl" 'BEGIN {
+      printf "| %d | %d | %.3f | %.3f | %.2f | %.2f |\n", d, 100000 / d, lb, hl, hl / lb, 1e6 * hl / 100000 }'
+  done
+  target "$(awk -v lo="$flat_lo" -v hi="$flat_hi" 'BEGIN { printf "  not found, slowest <= 1.1 x fastest over %s directories: %.2f  %s", "'"${dirs_sweep// /, }"'", hi / lo, hi / lo <= 1.1 ? "met" : "MISSED" }')"
+fi
+
+if ((busy_case)); then
+  # 150,000 files in d01, first quiet, then with another program creating
+  # or deleting a file there every 10 ms.
+  cat "$busy_board/files.lst" >/dev/null
+  run_lower_bound "$busy_board"  # the outputs to compare with: the other program's file is not listed
+  quiet="" busy="" changes=0
+  for ((i = 0; i < reps; i++)); do  # quiet and busy take turns
+    quiet=$(min "$quiet" "$(elapsed run_headless "$busy_board")")
+    check_outputs "$busy_board" quiet >/dev/null
+    "$tools/churn" "$busy_board/d01" 10 >"$scratch/churn.out" &
+    churn=$!
+    sleep 0.2
+    busy=$(min "$busy" "$(elapsed run_headless "$busy_board")")
+    kill -TERM "$churn"
+    wait "$churn" || true
+    check_outputs "$busy_board" busy >/dev/null
+    changes=$((changes + $(sed -n 's/changes=//p' "$scratch/churn.out")))
+    sleep 3  # settled again for the next quiet run
+  done
+  listed=$(lines "$busy_board/files.lst")
+  echo
+  echo "| busy directory (150,000 files) | headless s | listing lines/s |"
+  echo "|---|---:|---:|"
+  awk -v q="$quiet" -v b="$busy" -v l="$listed" 'BEGIN {
+    printf "| quiet | %.3f | %.0f |\n| changed every 10 ms | %.3f | %.0f |\n", q, l / q, b, l / b }'
+  echo "($changes changes made by the other program over $reps busy runs)"
+  target "$(awk -v q="$quiet" -v b="$busy" 'BEGIN { printf "  busy directory >= 0.5 x the quiet speed:   %.2f  %s", q / b, (q / b >= 0.5) ? "met" : "MISSED" }')"
+fi
+
+echo
+echo "targets:"
+cat "$targets"

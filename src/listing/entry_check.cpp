@@ -1,6 +1,8 @@
 #include "listing/entry_check.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 #include "listing/routing.h"
 
@@ -22,17 +24,22 @@ bool IsPlainName(const Text& lookupName) {
   return lookupName.find_first_of("\\/:") == Text::npos;
 }
 
-// Leaves the first candidate that names a file in `candidate`.
-bool FindInto(Run& run, const Text& lookupName, Text& candidate) {
-  if (!IsPlainName(lookupName)) return false;
+// The slot (1 to directoryCount) of the first download directory holding
+// the file, 0 for none, and the file's length.
+struct Found {
+  int slot = 0;
+  int64_t length = 0;
+};
+
+// The same answer as FileExists on each directory + name in slot order;
+// the stat that confirms the file also measures it.
+Found Find(Run& run, const Text& lookupName) {
+  if (!IsPlainName(lookupName)) return {};
   const int last = std::min<int>(run.settings.directoryCount, kMaxDirectories);
-  if (last < 1) return false;
-  // The same answer as FileExists on each directory + name in slot order.
-  const int at = FindFirstExisting(run.files, &run.settings.downloadDirs[1], last, lookupName);
-  if (at < 0) return false;
-  candidate.assign(run.settings.downloadDirs[at + 1]);
-  candidate.append(lookupName);
-  return true;
+  if (last < 1) return {};
+  const FoundFile found =
+      FindFirstExisting(run.files, &run.settings.downloadDirs[1], last, lookupName);
+  return Found{found.at + 1, found.length};
 }
 
 void ShowNotFound(Screen& screen, const Text& lookupName) {
@@ -43,27 +50,40 @@ void ShowNotFound(Screen& screen, const Text& lookupName) {
               kNotFoundColumn + static_cast<int>(lookupName.size()));
 }
 
-// The probe is opened shared and closed at once; a file that cannot be
-// opened (a pattern, a file held by another program) measures 0.
-int64_t MeasureFile(Files& files, const Text& path) {
-  OpenForReading(files, path, kProbeFile);
-  const int64_t length = FileSize(files, kProbeFile);
-  CloseFile(files, kProbeFile);
-  return length;
+// Writes the bytes [span.from, span.to) of the pieces taken as one text
+// at (row, column) of the text's start.
+void WritePart(Run& run, std::initializer_list<std::string_view> pieces, TextSpan span,
+               int row, int column) {
+  Text& shown = run.state.scratch.shown;
+  shown.clear();
+  int64_t at = 0;
+  for (std::string_view piece : pieces) {
+    const int64_t end = at + static_cast<int64_t>(piece.size());
+    const int64_t from = std::max(span.from, at), to = std::min(span.to, end);
+    if (from < to)
+      shown.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
+    at = end;
+  }
+  WriteAt(run.screen, shown, row, column + static_cast<int>(span.from), kBoxAttribute);
 }
 
-void ShowFound(Run& run, const Text& foundPath, const Text& sizeText) {
-  Text& shown = run.state.scratch.shown;
-  const ProgressGeometry& box = run.geometry;
-  shown.assign(static_cast<size_t>(std::max(box.foundBoxWidth - 1, 0)), ' ');
-  WriteAt(run.screen, shown, kFoundRow, box.foundTextCol, kBoxAttribute);
-  shown.assign(foundPath);
-  shown.append(" = ");
-  shown.append(sizeText);
-  shown.append(" bytes");
-  WriteAt(run.screen, shown, kFoundRow, box.foundTextCol, kBoxAttribute);
-  PlaceCursor(run.screen, kFoundRow,
-              box.foundTextCol + static_cast<int>(shown.size()));
+// The box line is cleared from the text column to the box's inner right
+// edge, and the found path, " = ", the size and " bytes" written whole from
+// there. A download directory can be as long as a settings line, so only
+// what falls on the screen of either is ever built.
+void ShowFound(Run& run, const Text& prefix, const Text& lookupName, const Text& sizeText) {
+  const int column = run.geometry.foundTextCol;
+  const int64_t blanks = std::max(run.geometry.foundBoxWidth - 1, 0);
+  const TextSpan cleared = VisibleSpan(run.screen, kFoundRow, column, blanks);
+  run.state.scratch.shown.assign(static_cast<size_t>(cleared.to - cleared.from), ' ');
+  WriteAt(run.screen, run.state.scratch.shown, kFoundRow, column + static_cast<int>(cleared.from),
+          kBoxAttribute);
+  const std::initializer_list<std::string_view> text = {prefix, lookupName, " = ", sizeText,
+                                                        " bytes"};
+  int64_t length = 0;
+  for (std::string_view piece : text) length += static_cast<int64_t>(piece.size());
+  WritePart(run, text, VisibleSpan(run.screen, kFoundRow, column, length), kFoundRow, column);
+  PlaceCursor(run.screen, kFoundRow, column + static_cast<int>(length));
 }
 
 // Digits that do not fit the size field are never cut (that would write a
@@ -89,19 +109,22 @@ void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
 }  // namespace
 
 Text FindInDownloadDirs(Run& run, const Text& lookupName) {
-  Text candidate;
-  if (!FindInto(run, lookupName, candidate)) candidate.clear();
-  return candidate;
+  const Found found = Find(run, lookupName);
+  return found.slot > 0 ? run.settings.downloadDirs[found.slot] + lookupName : Text();
 }
 
 bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt) {
-  Text& foundPath = run.state.scratch.candidate;
-  if (!FindInto(run, fields.lookupName, foundPath)) {
+  // Finding the file and measuring it are one step: the stat that confirms
+  // the file gives its length, so the size probe (file number 4) is never
+  // opened, and a file the program may not read still shows its true size
+  // (a pattern, which names no one file, shows 0).
+  const Found found = Find(run, fields.lookupName);
+  if (found.slot == 0) {
     ShowNotFound(run.screen, fields.lookupName);
     return false;
   }
-  const Text sizeText = IntToText(MeasureFile(run.files, foundPath));
-  ShowFound(run, foundPath, sizeText);
+  const Text sizeText = IntToText(found.length);
+  ShowFound(run, run.settings.downloadDirs[found.slot], fields.lookupName, sizeText);
   Rebuild(fields, sizeText, rebuilt);
   return true;
 }

@@ -18,16 +18,17 @@ struct EntryOutcome {
 // A name holding \, / or : is never looked up.
 Text FindInDownloadDirs(Run& run, const Text& lookupName);
 
-// Looks the entry up, measures a found file through file number 4, shows
-// the outcome in the Last file found or Not Found box and gives the line to
-// be written. Changes no run state.
+// Looks the entry up, measures a found file by the stat that confirms it
+// (file number 4 is not needed for it), shows the outcome in the Last file
+// found or Not Found box and gives the line to be written. Changes no run
+// state.
 EntryOutcome CheckEntry(Run& run, const Text& line, const EntryFields& fields);
 
 // CheckEntry without copying the line: true for a found entry, whose
 // rewritten line is then in `rebuilt` (its storage reused); for an entry
 // not found the line as read is the one to write and `rebuilt` is left
-// alone. Uses run.state.scratch.candidate and .shown on the way, so
-// neither may be passed in.
+// alone. Uses run.state.scratch.shown on the way, so it may not be passed
+// in.
 bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt);
 
 }  // namespace lstchk

@@ -9,7 +9,6 @@ namespace lstchk {
 
 constexpr int kNewListingFile = 2;
 constexpr int kTrashFile = 3;
-constexpr int kProbeFile = 4;
 
 // Called once for each listing line (without its line end, at least 32
 // bytes), in listing order. Never ends the run.

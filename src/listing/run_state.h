@@ -17,7 +17,6 @@ constexpr int kMaxHeldLines = 10;
 // line to the next.
 struct LineScratch {
   EntryFields fields;
-  Text candidate;  // a download directory prefix and the lookup name
   Text shown;      // the text of the Last file found box
   Text rebuilt;    // the rewritten entry
 };

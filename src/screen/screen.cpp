@@ -138,17 +138,30 @@ void ClearScreen(Screen& screen) {
   screen.cursorColumn = 1;
 }
 
+namespace {
+
+int64_t FirstCell(int row, int column) {
+  return (static_cast<int64_t>(row) - 1) * kScreenColumns + (static_cast<int64_t>(column) - 1);
+}
+
+}  // namespace
+
+TextSpan VisibleSpan(const Screen& screen, int row, int column, int64_t length) {
+  const int64_t first = FirstCell(row, column);
+  const int64_t from = std::clamp<int64_t>(-first, 0, length);
+  const int64_t to = std::clamp<int64_t>(static_cast<int64_t>(screen.cells.size()) - first, from, length);
+  return TextSpan{from, to};
+}
+
 void WriteAt(Screen& screen, const Text& text, int row, int column, int attribute) {
-  const int64_t first = (static_cast<int64_t>(row) - 1) * kScreenColumns + (column - 1);
-  const int64_t end = first + static_cast<int64_t>(text.size());
-  const int64_t from = std::max<int64_t>(first, 0);
-  const int64_t to = std::min<int64_t>(end, static_cast<int64_t>(screen.cells.size()));
+  const int64_t first = FirstCell(row, column);
+  const TextSpan span = VisibleSpan(screen, row, column, static_cast<int64_t>(text.size()));
   const uint8_t low = static_cast<uint8_t>(attribute & 0xFF);
   const char* bytes = text.data();
   Cell* cells = screen.cells.data();
-  for (int64_t index = from; index < to; ++index) {
-    cells[index].character = static_cast<uint8_t>(bytes[index - first]);
-    cells[index].attribute = low;
+  for (int64_t at = span.from; at < span.to; ++at) {
+    cells[first + at].character = static_cast<uint8_t>(bytes[at]);
+    cells[first + at].attribute = low;
   }
 }
 

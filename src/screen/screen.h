@@ -61,6 +61,14 @@ void ClearScreen(Screen& screen);
 // cursor does not move and nothing goes through the standard output.
 void WriteAt(Screen& screen, const Text& text, int row, int column,
              int attribute);
+// The bytes of a text of `length` bytes that WriteAt at (row, column)
+// would store, as offsets [from, to) into the text (empty when none falls
+// inside the grid), so that a caller of a long text builds only them.
+struct TextSpan {
+  int64_t from = 0;
+  int64_t to = 0;
+};
+TextSpan VisibleSpan(const Screen& screen, int row, int column, int64_t length);
 void PlaceCursor(Screen& screen, int row, int column);
 
 // A line from the standard input, at most 127 bytes, echoed (as PrintText

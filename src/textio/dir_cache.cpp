@@ -14,6 +14,7 @@ namespace lstchk {
 namespace {
 
 constexpr int64_t kCoarseNanos = 2'000'000'000;
+constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
 
 bool SameTime(const timespec& a, const timespec& b) {
@@ -62,7 +63,7 @@ void IndexEntries(CachedDir& dir) {
   for (size_t i = 0; i < dir.entries.size(); ++i) {
     DirEntry& entry = dir.entries[i];
     entry.nextSame = -1;
-    uint64_t hash = UpperHash(entry.name);
+    uint64_t hash = entry.upperHash = UpperHash(entry.name);
     int32_t first = dir.byUpper.Probe(
         hash, [&](int32_t other) { return SameUpper(dir.entries[other].name, entry.name); });
     if (first < 0) {
@@ -94,13 +95,14 @@ bool ReadNames(DirCache& cache, CachedDir& dir, struct stat& st) {
   names.clear();
   while (dirent* d = readdir(stream)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    names.push_back(DirEntry{d->d_name, KindOfType(d->d_type), -1});
+    names.push_back(DirEntry{d->d_name, KindOfType(d->d_type), -1, 0});
   }
   closedir(stream);
   return true;
 }
 
-void Read(DirCache& cache, CachedDir& dir, int64_t now) {
+void Read(DirCache& cache, CachedDir& dir) {
+  const int64_t started = PreciseNow();
   bool wasExists = dir.exists, wasListed = dir.listed;
   struct stat st;
   bool changed = false;
@@ -124,9 +126,31 @@ void Read(DirCache& cache, CachedDir& dir, int64_t now) {
     dir.byUpper.Clear();
   }
   if (dir.exists) TakeIdentity(dir, st);
-  if (changed || wasExists != dir.exists || wasListed != dir.listed) ++cache.epoch;
-  dir.stale = false;
-  dir.checkedAt = dir.readAt = now;
+  const bool presenceChanged = wasExists != dir.exists || wasListed != dir.listed;
+  // Only names that others were found through can change what a
+  // directory part resolves to: a download directory's own files cannot.
+  if (presenceChanged || (changed && dir.walkedThrough)) ++cache.epoch;
+  if (presenceChanged || changed) {
+    ++dir.generation;
+    ++cache.changes;
+  }
+  dir.stale = dir.changed = false;
+  // Stamped when the read ends, so that a long read is not due again at
+  // once, and timed for the read bound.
+  dir.readEndedAt = PreciseNow();
+  dir.readNanos = dir.readEndedAt - started;
+  dir.checkedAt = MonotonicNow();
+}
+
+bool MayReadAgain(const CachedDir& dir) {
+  return PreciseNow() - dir.readEndedAt >= kReadBoundFactor * dir.readNanos;
+}
+
+// One stat: the directory is (or is not) there as it was when last read.
+bool StillTheSame(const CachedDir& dir) {
+  struct stat st;
+  bool present = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
+  return present == dir.exists && (!present || SameIdentity(dir, st));
 }
 
 }  // namespace
@@ -161,15 +185,18 @@ CachedDir& DirNode(DirCache& cache, std::string_view path) {
 }
 
 void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
-  if (!dir.stale && now - dir.checkedAt <= CheckDueNanos()) return;
-  if (dir.stale || (dir.coarse && now - dir.readAt > CheckDueNanos())) return Read(cache, dir, now);
-  struct stat st;
-  bool present = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
-  if (present == dir.exists && (!present || SameIdentity(dir, st))) {
+  if (dir.stale) return Read(cache, dir);
+  if (now - dir.checkedAt <= CheckDueNanos()) return;
+  // A coarse directory is read, not checked; a change already seen needs
+  // no second look.
+  if (!dir.coarse && !dir.changed && StillTheSame(dir)) {
     dir.checkedAt = now;
     return;
   }
-  Read(cache, dir, now);
+  if (MayReadAgain(dir)) return Read(cache, dir);
+  // Until then the names read last stand.
+  dir.changed = true;
+  dir.checkedAt = now;
 }
 
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
@@ -211,15 +238,16 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
   return best;
 }
 
-DirCache::~DirCache() { DropHeld(*this); }
-
-void DropHeld(DirCache& cache) {
-  if (cache.heldFd >= 0) close(cache.heldFd);
-  cache.heldFd = -1;
+bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
+  if (MayReadAgain(dir)) {
+    ForgetDirectory(cache, dir);
+    return true;
+  }
+  dir.changed = true;
+  return false;
 }
 
 void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
-  DropHeld(cache);
   for (auto& [path, node] : cache.dirs)
     if (node.get() == &dir || (dir.exists && node->exists && node->dev == dir.dev &&
                                node->ino == dir.ino))
@@ -242,6 +270,7 @@ CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
     } else {
       EntryKind kind;
       const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
+      dir->walkedThrough = true;
       if (entry == nullptr) return false;
       childPath = JoinPath(dir->path, entry->name);
     }

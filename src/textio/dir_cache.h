@@ -3,7 +3,10 @@
 // Only names are kept, never sizes. A cached directory is checked again by
 // one stat at most every 50 ms, and read again when that check fails; one
 // whose mtime was less than 2 s old when it was read (a coarse clock could
-// hide a change in the same tick) is read again every 50 ms instead.
+// hide a change in the same tick) is read again every 50 ms instead. No
+// directory is read again sooner than ten times as long as its last read
+// took, so that a huge directory another program keeps changing costs at
+// most a tenth of the run; the program's own changes are read at once.
 #ifndef LSTCHK_TEXTIO_DIR_CACHE_H
 #define LSTCHK_TEXTIO_DIR_CACHE_H
 
@@ -21,6 +24,7 @@
 
 #include "textio/clock.h"
 #include "textio/name_index.h"
+#include "textio/slot_index.h"
 
 namespace lstchk {
 
@@ -32,6 +36,7 @@ struct DirEntry {
   std::string name;
   EntryKind kind = EntryKind::kUnknown;
   int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+  uint64_t upperHash = 0;  // UpperHash of the name
 };
 
 struct TextHash {
@@ -49,10 +54,15 @@ struct CachedDir {
   bool listed = false;     // false: cannot be read, lookups use exact paths
   bool stale = true;       // read again on next use
   bool coarse = false;     // mtime too close to the read to trust a check
+  bool changed = false;    // seen changed; read again once the read bound allows
+  bool walkedThrough = false;  // other directories were found by its names
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{}, ctime{};
-  int64_t checkedAt = 0, readAt = 0;  // monotonic nanoseconds
+  int64_t checkedAt = 0;     // MonotonicNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;   // PreciseNow, for the read bound
+  int64_t readNanos = 0;     // how long the last read took
+  uint64_t generation = 0;            // moves whenever its names change
   std::vector<DirEntry> entries;      // in the order the directory lists them
   NameIndex byUpper;                  // upper-cased name -> first entry
 };
@@ -104,27 +114,47 @@ struct ListedPrefix {
   ResolvedPrefix value;
 };
 
+// The list of directory prefixes looked through again and again, taken as
+// one: which directory each position names, and one index of their names.
+// It is brought up to date whenever a position's answer would be checked
+// again by its own directory's rules (at most every 50 ms), whenever any
+// directory's names change, and at the program's own changes.
+struct DirList {
+  struct Slot {
+    CachedDir* dir = nullptr;  // nullptr: the prefix names no directory
+    uint64_t generation = 0;   // the directory's, as the index holds it
+    bool byPath = false;       // answered by the path: no separator at the
+                               // end, or a directory that cannot be listed
+    bool operator==(const Slot&) const = default;
+  };
+  const std::string* prefixes = nullptr;  // the caller's array, by identity
+  int count = 0;
+  std::vector<Slot> slots;
+  uint64_t byPath = 0;      // the positions answered by the path, one bit each
+  SlotIndex index;          // the names of the other positions' directories
+  int64_t freshUntil = 0;   // MonotonicNow up to which the answers hold
+  uint64_t epoch = 0;       // the cache's epoch and changes when last brought
+  uint64_t changes = 0;     // up to date
+  uint64_t builds = 0;      // moves whenever the index is built again
+};
+
 struct DirCache {
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list
-  uint64_t epoch = 1;  // moves whenever some directory's names change
+  DirList list;
+  // Moves whenever what a directory part resolves to may have changed: the
+  // names of a directory that others were found through, a directory
+  // appearing or going, the program's own changes.
+  uint64_t epoch = 1;
+  uint64_t changes = 0;  // moves whenever any directory's names change
   std::string path;                  // scratch, kept to avoid allocation
   std::string joined;                // scratch: a prefix and a name
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
 
-  // The file a FileExists found, opened to confirm it is there, held for
-  // the OpenForReading of the same name that measures it next.
-  int heldFd = -1;
-  std::string heldName;
-  int64_t heldAt = 0;
-  int64_t heldSize = 0;  // its length when it was opened
-  int64_t heldMeasuredAt = 0;  // PreciseNow
-
   DirCache() = default;
   DirCache(const DirCache&) = delete;
   DirCache& operator=(const DirCache&) = delete;
-  ~DirCache();
 };
 
 // "" joined with a name is the name itself (the working directory).
@@ -185,11 +215,13 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 // The same, with the name's UpperHash already known.
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           uint64_t upperHash, Wanted wanted, EntryKind* kind);
-// Closes the held file, if any.
-void DropHeld(DirCache& cache);
 // The program's own change in a directory: its names are read again at once
-// (under every path that leads to it), and no file found before is held.
+// (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);
+// A name the cache shows is gone from the disk: the cache is behind. True
+// when the read bound lets the directory be read again at once (it then is,
+// at its next use); false when it is read as soon as the bound allows.
+bool ReadAgainSoon(DirCache& cache, CachedDir& dir);
 
 }  // namespace lstchk
 

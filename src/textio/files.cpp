@@ -27,15 +27,13 @@ bool MayOpen(Files& files, int number) {
   return true;
 }
 
-void Take(Files& files, int number, int error, int fd, bool forWriting,
-          OpenMeasure opened = {}) {
+void Take(Files& files, int number, int error, int fd, bool forWriting) {
   files.lastError = error;
   if (error != kNoError) return;
   OpenFile& file = files.table[number];
   file = OpenFile{};
   file.fd = fd;
   file.forWriting = forWriting;
-  file.opened = opened;
 }
 
 // A regular file's offset tells the exit action how much of an
@@ -71,16 +69,13 @@ int Release(OpenFile& file) {
   return error;
 }
 
-constexpr int64_t kFreshMeasureNanos = 1'000'000;
-
 }  // namespace
 
 void OpenForReading(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
   int fd = -1;
-  OpenMeasure opened;
-  int error = HostOpenForReading(files.fs, name, &fd, &opened);
-  Take(files, number, error, fd, false, opened);
+  int error = HostOpenForReading(files.fs, name, &fd);
+  Take(files, number, error, fd, false);
 }
 
 void OpenForWritingUncut(Files& files, const Text& name, int number) {
@@ -141,7 +136,6 @@ void CloseAllFiles(Files& files) {
     OpenFile& file = files.table[number];
     if (file.fd >= 0) Release(file);
   }
-  HostReleaseHeld(files.fs);
 }
 
 void WriteLine(Files& files, int number, const Text& text) {
@@ -175,7 +169,7 @@ bool FileExists(Files& files, const Text& name) {
   return HostFileExists(files.fs, name);
 }
 
-int FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
+FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
   files.lastError = kNoError;
   return HostFindFirstExisting(files.fs, prefixes, count, name);
 }
@@ -183,9 +177,6 @@ int FindFirstExisting(Files& files, const Text* prefixes, int count, const Text&
 int64_t FileSize(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return 0;
-  const OpenMeasure opened = file->opened;
-  file->opened = OpenMeasure{};
-  if (opened.size >= 0 && PreciseNow() - opened.at <= kFreshMeasureNanos) return opened.size;
   struct stat st;
   if (fstat(file->fd, &st) != 0) {
     files.lastError = ErrorNumberOf(errno);

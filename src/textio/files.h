@@ -40,7 +40,6 @@ struct OpenFile {
   ReadBlock read;          // for reading: the position and the block kept after it
   std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
   bool writeFailed = false;  // some write to it failed since it was opened (kept after closing)
-  OpenMeasure opened;        // the open's measure, for the FileSize right after it
 };
 
 struct Files {
@@ -131,14 +130,11 @@ bool WriteFailed(const Files& files, int number);
 // True when at least one regular file matches the name, which may hold
 // the wildcards ? and * in its last component. Never records an error.
 bool FileExists(Files& files, const Text& name);
-// The position (0 to count - 1) of the first of prefixes[i] + name that
-// FileExists accepts, tried in order, or -1: the same answers, without
-// building the names that are not there. Never records an error.
-int FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name);
-// Length in bytes of the open file, 64-bit; 0 on failure. The first call
-// within a millisecond of OpenForReading gives the length the open itself
-// measured (a second measurement could tell nothing new); any other call
-// measures the file again.
+// The first of prefixes[i] + name that FileExists accepts, tried in order,
+// with the length the stat that confirmed it measured: the same answers,
+// without building the names that are not there. Never records an error.
+FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name);
+// Length in bytes of the open file, 64-bit; 0 on failure.
 int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.

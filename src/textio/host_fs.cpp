@@ -1,6 +1,5 @@
 #include "textio/host_fs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,52 +18,37 @@ HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
-namespace {
-
-enum class Answer { kNo, kYes, kStale };
-
-// Whether the file the cache shows at a path is there: opened and checked,
-// and held open for the measurement that follows a found file.
-Answer Confirm(DirCache& cache, const CachedDir& dir, std::string_view name, bool hold,
-               int64_t now) {
-  DropHeld(cache);
-  int fd = open(cache.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
   struct stat st;
-  if (fd >= 0) {
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular || !hold) {
-      close(fd);
-      return regular ? Answer::kYes : Answer::kNo;
-    }
-    cache.heldFd = fd;
-    cache.heldName.assign(name);
-    cache.heldAt = now;
-    cache.heldSize = static_cast<int64_t>(st.st_size);
-    cache.heldMeasuredAt = PreciseNow();
+  if (stat(cache.path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return Answer::kNo;
+    *length = pattern ? 0 : static_cast<int64_t>(st.st_size);
     return Answer::kYes;
   }
-  // Not readable, or no descriptor left: a stat decides.
-  if (!Vanished(errno) && stat(cache.path.c_str(), &st) == 0)
-    return S_ISREG(st.st_mode) ? Answer::kYes : Answer::kNo;
-  ForgetDirectory(cache, dir);
-  return Answer::kStale;
+  if (!Vanished(errno)) return Answer::kNo;
+  return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
 }
+
+namespace {
 
 // The regular file a last component names, from the cache. The cache's no
 // may lag by up to 50 ms, which no run can tell from the file coming a
-// moment later; its yes is confirmed, since a found file is measured next.
-Answer FileExistsOnce(DirCache& cache, std::string_view name) {
+// moment later; its yes is confirmed, since a found file is measured by it.
+Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
   int64_t now = MonotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
-  bool pattern = at.pattern;
   if (!at.dir->listed) {
-    if (pattern) return Answer::kNo;
-    std::string path;
-    return Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile ? Answer::kYes : Answer::kNo;
+    // Only an exact name can be tried where the names cannot be read.
+    if (at.pattern || HasNul(at.last)) return Answer::kNo;
+    JoinPathInto(at.dir->path, at.last, cache.path);
+    struct stat st;
+    if (stat(cache.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Answer::kNo;
+    *length = static_cast<int64_t>(st.st_size);
+    return Answer::kYes;
   }
   const DirEntry* found = nullptr;
-  if (!pattern) {
+  if (!at.pattern) {
     EntryKind kind;
     found = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
   } else {
@@ -76,87 +60,18 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name) {
   }
   if (found == nullptr) return Answer::kNo;
   JoinPathInto(at.dir->path, found->name, cache.path);
-  return Confirm(cache, *at.dir, name, !pattern, now);
+  return ConfirmFile(cache, *at.dir, at.pattern, length);
 }
 
 }  // namespace
 
-void HostReleaseHeld(HostFs& fs) { DropHeld(*fs.cache); }
-
-bool HostFileExists(HostFs& fs, std::string_view name) {
-  Answer answer = FileExistsOnce(*fs.cache, name);
-  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name);
-  return answer == Answer::kYes;
-}
-
-namespace {
-
-bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name) {
-  DirCache& cache = *fs.cache;
-  cache.joined.assign(prefix);
-  cache.joined.append(name);
-  return HostFileExists(fs, cache.joined);
-}
-
-// A name that, joined to a prefix ending in a separator, is the last
-// component of the result and names no pattern: the cases the lookup by
-// directory answers the same as the lookup by path.
-bool IsLookupComponent(std::string_view name) {
-  for (char c : name)
-    if (IsSeparator(c) || c == '?' || c == '*' || c == '\0') return false;
-  return !name.empty();
-}
-
-constexpr int kProbesAhead = 4;
-
-void PrefetchSlot(const DirCache& cache, int i, int count, uint64_t hash) {
-  if (i < count)
-    if (const CachedDir* dir = cache.listPrefixes[i].value.dir) dir->byUpper.Prefetch(hash);
-}
-
-// The directory a prefix ending in a separator names, as ResolveDirPart
-// says; `now` is read again after whatever cost a system call.
-CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* now) {
-  ListedPrefix& memo = cache.listPrefixes[i];
-  if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
-  CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
-  *now = MonotonicNow();
-  return dir;
-}
-
-}  // namespace
-
-int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
-                          std::string_view name) {
-  DirCache& cache = *fs.cache;
-  if (count <= 0) return -1;
-  if (!IsLookupComponent(name)) {
-    for (int i = 0; i < count; ++i)
-      if (TryJoined(fs, prefixes[i], name)) return i;
-    return -1;
-  }
-  if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
-  const uint64_t hash = UpperHash(name);
-  // The index slots the name probes are fetched from memory a few
-  // directories ahead of the search.
-  for (int i = 0; i < kProbesAhead; ++i) PrefetchSlot(cache, i, count, hash);
-  // Between system calls the clock moves by less than its own step.
-  int64_t now = MonotonicNow();
-  for (int i = 0; i < count; ++i) {
-    PrefetchSlot(cache, i + kProbesAhead, count, hash);
-    const std::string& prefix = prefixes[i];
-    if (!prefix.empty() && IsSeparator(prefix.back())) {
-      CachedDir* dir = ListedDir(cache, i, prefix, &now);
-      if (dir == nullptr) continue;
-      EntryKind kind;
-      if (dir->listed && !FindEntry(cache, *dir, name, hash, Wanted::kFile, &kind)) continue;
-    }
-    // Found, or not to be answered by directory: the common lookup decides,
-    // confirms a found file and holds it for its measurement.
-    if (TryJoined(fs, prefix, name)) return i;
-    now = MonotonicNow();
-  }
-  return -1;
+bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
+  int64_t measured = 0;
+  Answer answer = FileExistsOnce(*fs.cache, name, &measured);
+  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, &measured);
+  if (answer != Answer::kYes) return false;
+  if (length != nullptr) *length = measured;
+  return true;
 }
 
 int HostDeleteFiles(HostFs& fs, std::string_view name) {

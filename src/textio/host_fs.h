@@ -6,6 +6,7 @@
 #ifndef LSTCHK_TEXTIO_HOST_FS_H
 #define LSTCHK_TEXTIO_HOST_FS_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,33 +36,32 @@ int ErrorNumberOf(int err);
 // set on success. Anything else bearing the name (a directory, a device, a
 // FIFO) gives 75 and is never opened.
 int HostOpenForReading(HostFs& fs, std::string_view name, int* fd);
-
-// The length of a file as the open that proved it regular measured it,
-// and when (PreciseNow).
-struct OpenMeasure {
-  int64_t size = -1;
-  int64_t at = 0;
-};
-// The same, also giving the open's own measure of the file.
-int HostOpenForReading(HostFs& fs, std::string_view name, int* fd, OpenMeasure* measure);
 // Opens the existing file the name matches case-insensitively, keeping its
 // bytes, or creates it under the name as given (mode 0666 less the umask).
 // A device is opened as it is; a FIFO with no reader gives 68; a file
 // without any write permission bit gives 75, also for root.
 int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd);
-// True when a regular file matches the name or pattern. A file found by
-// its name is held open for an HostOpenForReading of the same name within
-// 50 ms, which then costs no further system call.
-bool HostFileExists(HostFs& fs, std::string_view name);
-// The position (0 to count - 1) of the first prefix for which
-// HostFileExists(prefix + name) holds, trying them in order, or -1. Each
-// prefix ending in a separator is resolved from a memo kept by position,
-// and the name is hashed once and looked for in each directory's names;
-// any other case is tried as HostFileExists itself would try it.
-int HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
-                          std::string_view name);
-// Closes the file held by HostFileExists, if any.
-void HostReleaseHeld(HostFs& fs);
+// True when a regular file matches the name or pattern. A yes of the cache
+// is confirmed by one stat of the file's path, whose length is then stored
+// in *length when it is given (0 for a pattern, which names no one file).
+bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length = nullptr);
+
+// What a lookup through a list of directory prefixes found.
+struct FoundFile {
+  int at = -1;         // the position of the prefix; -1: none gives a file
+  int64_t length = 0;  // by the stat that confirmed the file; 0 for a pattern
+};
+// The first prefix for which HostFileExists(prefix + name) holds, trying
+// them in order, with the length that it measured. The list (up to 64
+// prefixes) is taken as one: the directories its prefixes name, each
+// resolved and checked by its own rules, and one index of all their names,
+// so that a name in none of them costs one probe. Between those checks (at
+// most 50 ms apart) the same array is taken to hold the same prefixes, as
+// the download directories of a run do. A prefix without a separator at
+// its end, a directory that cannot be listed and a name that is no plain
+// last component are tried as HostFileExists itself would try them.
+FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
+                                std::string_view name);
 // Deletes the matching regular files in the order their directory lists
 // them; 53 when none matches, 75 at a read-only one (deletion stops there).
 int HostDeleteFiles(HostFs& fs, std::string_view name);

@@ -42,6 +42,15 @@ void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now);
 // and the kind is what else bears the name (kMissing for nothing).
 EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path);
 
+enum class Answer { kNo, kYes, kStale };
+
+// Whether the file the cache shows at cache.path (an entry of dir) is
+// there: one stat, which also measures it, into *length (0 for a pattern).
+// A name the cache holds and the disk does not means the cache is behind:
+// kStale when its directory is to be read again and the answer given
+// afresh, kNo when the read bound holds the reading back.
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length);
+
 // The error number for the errno a failed call left.
 int LastErrnoNumber();
 

@@ -47,19 +47,9 @@ int OpenExisting(HostFs& fs, const std::string& path, EntryKind kind, int* fd) {
   return *fd < 0 ? FailedCall(fs) : kNoError;
 }
 
-int OpenForReadingOnce(HostFs& fs, std::string_view name, int* fd, bool* stale,
-                       OpenMeasure* measure) {
+int OpenForReadingOnce(HostFs& fs, std::string_view name, int* fd, bool* stale) {
   DirCache& cache = *fs.cache;
   int64_t now = MonotonicNow();
-  if (cache.heldFd >= 0) {
-    if (cache.heldName == name && now - cache.heldAt <= CheckDueNanos()) {
-      *fd = cache.heldFd;
-      cache.heldFd = -1;
-      *measure = OpenMeasure{cache.heldSize, cache.heldMeasuredAt};
-      return kNoError;
-    }
-    DropHeld(cache);
-  }
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return Failed(fs, ENOENT, kPathNotFound);
   if (at.last.empty()) return Failed(fs, ENOENT, kFileNotFound);
@@ -84,22 +74,16 @@ int OpenForReadingOnce(HostFs& fs, std::string_view name, int* fd, bool* stale,
     return Failed(fs, EACCES, kAccessError);
   }
   *fd = opened;
-  *measure = OpenMeasure{static_cast<int64_t>(st.st_size), PreciseNow()};
   return kNoError;
 }
 
 }  // namespace
 
-int HostOpenForReading(HostFs& fs, std::string_view name, int* fd, OpenMeasure* measure) {
-  bool stale = false;
-  int error = OpenForReadingOnce(fs, name, fd, &stale, measure);
-  if (stale) error = OpenForReadingOnce(fs, name, fd, &stale, measure);
-  return error;
-}
-
 int HostOpenForReading(HostFs& fs, std::string_view name, int* fd) {
-  OpenMeasure measure;
-  return HostOpenForReading(fs, name, fd, &measure);
+  bool stale = false;
+  int error = OpenForReadingOnce(fs, name, fd, &stale);
+  if (stale) error = OpenForReadingOnce(fs, name, fd, &stale);
+  return error;
 }
 
 int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd) {

@@ -51,11 +51,6 @@ struct NameIndex {
     }
   }
 
-  // Asks for the first slot a hash probes to be brought into the cache.
-  void Prefetch(uint64_t hash) const {
-    if (!slots.empty()) __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
-  }
-
   void Insert(uint64_t hash, int32_t entry) {
     size_t mask = slots.size() - 1;
     size_t i = hash & mask;

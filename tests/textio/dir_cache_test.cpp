@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/temp_dir.h"
+#include "textio/dir_cache.h"
 #include "textio/files.h"
 #include "textio/textio_support.h"
 
@@ -106,7 +110,9 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
 
 TEST(DirCache, NeverReportsAFileThatHasGone) {
   // A found file is measured next: the cache's yes is confirmed at once,
-  // while its no may lag by up to 50 ms.
+  // while its no may lag by up to 50 ms. The changes come a few ms after
+  // the reads, as no directory is read again sooner than ten times as long
+  // as its last read took.
   TempDir dir;
   WriteFile(dir.Path("area/gone.zip"), "");
   WriteFile(dir.Path("area/renamed.zip"), "r\r\n");
@@ -119,6 +125,7 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   EXPECT_TRUE(FileExists(files, gone));
   EXPECT_TRUE(FileExists(files, renamed));
   EXPECT_TRUE(FileExists(files, moved));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
   unlink(dir.Path("area/gone.zip").c_str());
   rename(dir.Path("area/renamed.zip").c_str(), dir.Path("area/Renamed.Zip").c_str());
   rename(dir.Path("moved").c_str(), dir.Path("elsewhere").c_str());
@@ -129,6 +136,33 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   EXPECT_EQ(LastError(files), 0);
   EXPECT_EQ(NextLine(files, 4), "r");
   CloseFile(files, 4);
+}
+
+// A directory is never read again sooner than ten times as long as its last
+// read took: one that took 10 s (so the cache is told) keeps its names for
+// all of another program's changes, whether its times can be trusted or
+// not, while the program's own change reads it again at once.
+TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOnce) {
+  for (bool oldDirectory : {true, false}) {
+    SCOPED_TRACE(oldDirectory ? "old directory" : "changed this second");
+    TempDir dir;
+    WriteFile(dir.Path("area/keep.zip"), "");
+    if (oldDirectory) {
+      ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));
+    }
+    Files files;
+    const Text added = dir.Path("AREA\\ADDED.ZIP");
+    EXPECT_FALSE(FileExists(files, added));
+    files.fs.cache->dirs.at(dir.Path("area"))->readNanos = 10'000'000'000;
+    InAnotherProcess([&] { WriteFile(dir.Path("area/added.zip"), ""); });
+    Wait100ms();
+    EXPECT_FALSE(FileExists(files, added));
+    EXPECT_TRUE(FileExists(files, dir.Path("AREA\\KEEP.ZIP")));
+    OpenForWriting(files, dir.Path("AREA\\OWN.TXT"), 2);
+    CloseFile(files, 2);
+    EXPECT_TRUE(FileExists(files, added));
+    EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OWN.TXT")));
+  }
 }
 
 // Checks run where the directory "area" can be searched but not listed:

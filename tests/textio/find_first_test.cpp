@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -30,8 +28,12 @@ int ByCandidates(const std::vector<Text>& prefixes, const Text& name) {
   return -1;
 }
 
-int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
+FoundFile Found(Files& files, const std::vector<Text>& prefixes, const Text& name) {
   return FindFirstExisting(files, prefixes.data(), static_cast<int>(prefixes.size()), name);
+}
+
+int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
+  return Found(files, prefixes, name).at;
 }
 
 int64_t SizeOf(Files& files, const Text& name) {
@@ -91,6 +93,48 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
   chmod(dir.Path("u").c_str(), 0755);
 }
 
+// Fifty directories looked through as one: each name is where the lookup
+// by path finds it, whichever of the fifty positions it is in (the last
+// one too), also when two positions name the same directory, and after
+// another program took it out of the first directory that held it.
+TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
+  TempDir dir;
+  std::vector<Text> prefixes;
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(mkdir(dir.Path("d" + std::to_string(i)).c_str(), 0755), 0);
+    prefixes.push_back(Dos(dir.Path("d" + std::to_string(i) + "/")));
+  }
+  prefixes[40] = prefixes[3];  // the same directory twice
+  std::vector<Text> names;
+  for (int k = 0; k < 60; ++k) {
+    const std::string name = "f" + std::to_string(k) + ".zip";
+    names.push_back(UpperCase(name));
+    for (int i = 0; i < 50; ++i)
+      if ((i + k) % (k % 7 + 3) == 0 && i >= k % 45)  // spread over early and late positions
+        WriteFile(dir.Path("d" + std::to_string(i) + "/" + name), "");
+  }
+  WriteFile(dir.Path("d49/last.zip"), "");  // only in the last position
+  names.push_back("LAST.ZIP");
+  ASSERT_EQ(mkdir(dir.Path("d33/both.zip").c_str(), 0755), 0);  // a directory first
+  WriteFile(dir.Path("d47/BOTH.ZIP"), "");
+  names.push_back("both.zip");
+  WriteFile(dir.Path("d36/moved.zip"), "");
+  WriteFile(dir.Path("d38/moved.zip"), "");
+  names.push_back("NONE.ZIP");
+  Files files;
+  for (const Text& name : names) {
+    SCOPED_TRACE(name);
+    const int expected = ByCandidates(prefixes, name);
+    EXPECT_EQ(FindFirst(files, prefixes, name), expected);
+  }
+  EXPECT_EQ(FindFirst(files, prefixes, "LAST.ZIP"), 49);
+  EXPECT_EQ(FindFirst(files, prefixes, "BOTH.ZIP"), 47);
+  EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 36);
+  InAnotherProcess([&] { unlink(dir.Path("d36/moved.zip").c_str()); });
+  Wait100ms();
+  EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 38);
+}
+
 TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
   TempDir dir;
   WriteFile(dir.Path("b/X.ZIP"), "12");
@@ -100,33 +144,28 @@ TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
   Files files;
   for (auto [name, size] : {std::pair<Text, int64_t>{"x.Zip", 6}, {"x.zip", 4}, {"X.zIP", 2}}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(FindFirst(files, prefixes, name), 1);
-    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);
+    const FoundFile found = Found(files, prefixes, name);
+    ASSERT_EQ(found.at, 1);
+    EXPECT_EQ(found.length, size);
+    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);  // the same file opened by name
   }
 }
 
-// The open's own measure serves only the FileSize right after it.
-TEST(FileSize, MeasuresAgainWhatGrewAfterTheOpen) {
+// Names are cached, sizes never: a file rewritten in place between two
+// lookups, while its directory is still answered from memory, shows its
+// new length.
+TEST(FindFirstExisting, MeasuresTheFileAtEveryLookup) {
   TempDir dir;
+  WriteFile(dir.Path("a/x.zip"), "12");
+  ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("a")));
   const std::vector<Text> prefixes = {Dos(dir.Path("a/"))};
   Files files;
-  for (bool found : {false, true}) {
-    SCOPED_TRACE(found ? "held by the lookup" : "opened by name");
-    WriteFile(dir.Path("a/x.zip"), "12");
-    if (found) {
-      ASSERT_EQ(FindFirst(files, prefixes, "X.ZIP"), 0);
-    }
-    OpenForReading(files, prefixes[0] + "X.ZIP", 4);
-    int grow = open(dir.Path("a/x.zip").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(grow, 0);
-    ASSERT_EQ(write(grow, "34", 2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(FileSize(files, 4), 4);
-    ASSERT_EQ(write(grow, "56", 2), 2);
-    EXPECT_EQ(FileSize(files, 4), 6);
-    close(grow);
-    CloseFile(files, 4);
-  }
+  EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 2);
+  const int grow = open(dir.Path("a/x.zip").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(grow, 0);
+  ASSERT_EQ(write(grow, "34", 2), 2);
+  close(grow);
+  EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 4);
 }
 
 TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {

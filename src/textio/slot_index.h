@@ -1,0 +1,56 @@
+// An index over a list of directories (the download directories): for each
+// upper-cased name, which positions of the list hold an entry of that name.
+// A name is answered by one probe of one eight-byte slot however many
+// directories there are, whether it is there or not.
+#ifndef LSTCHK_TEXTIO_SLOT_INDEX_H
+#define LSTCHK_TEXTIO_SLOT_INDEX_H
+
+#include <cstdint>
+#include <vector>
+
+namespace lstchk {
+
+// One bit per position, in the low bits of a slot.
+constexpr int kMaxIndexedSlots = 50;
+
+// Each slot holds the top bits of a name's UpperHash above the set of
+// positions that hold it; 0 is an empty slot. Names that meet in one slot
+// (the same top bits on one probe run) share their positions, so a set
+// may hold more positions than a name is in, never fewer: the caller looks
+// the name up in each position's own directory, which decides.
+struct SlotIndex {
+  static constexpr uint64_t kPositions = (uint64_t{1} << kMaxIndexedSlots) - 1;
+  std::vector<uint64_t> slots;
+
+  // Empty, with room for n names.
+  void Reset(size_t n) {
+    size_t size = 16;
+    while (size < n * 2) size *= 2;  // at most half full: short probe runs
+    slots.assign(size, 0);
+  }
+
+  // Records that position i holds a name of this UpperHash.
+  void Add(uint64_t upperHash, int i) {
+    const uint64_t tag = upperHash & ~kPositions;
+    const size_t mask = slots.size() - 1;
+    size_t at = upperHash & mask;
+    while (slots[at] != 0 && (slots[at] & ~kPositions) != tag) at = (at + 1) & mask;
+    slots[at] |= tag | uint64_t{1} << i;
+  }
+
+  // The positions that may hold a name of this UpperHash, 0 for none.
+  uint64_t PositionsOf(uint64_t upperHash) const {
+    if (slots.empty()) return 0;
+    const uint64_t tag = upperHash & ~kPositions;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = upperHash & mask;; at = (at + 1) & mask) {
+      const uint64_t slot = slots[at];
+      if (slot == 0) return 0;
+      if ((slot & ~kPositions) == tag) return slot & kPositions;
+    }
+  }
+};
+
+}  // namespace lstchk
+
+#endif
