@@ -31,9 +31,11 @@ busy_case=${BUSY:-1}
 if [[ -n ${NO_BUILD:-} ]]; then
   : "${BUILD_DIR:?NO_BUILD needs BUILD_DIR}"
 elif [[ -n ${BUILD_DIR:-} ]]; then
+  # The benchmark tools are built only when asked for.
+  cmake -B "$BUILD_DIR" -DLSTCHK_BENCH=ON >/dev/null
   cmake --build "$BUILD_DIR" --target lstchk make_board lower_bound pty_run churn
 else
-  (cd "$root" && cmake --preset release && cmake --build --preset release)
+  (cd "$root" && cmake --preset release -DLSTCHK_BENCH=ON && cmake --build --preset release)
   BUILD_DIR=$root/build/release
 fi
 lstchk=$BUILD_DIR/src/lstchk
