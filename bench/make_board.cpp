@@ -99,19 +99,21 @@ Options ParseOptions(int argc, char** argv) {
   if (plain.empty() || plain.size() > 2) Usage();
   o.dir = plain[0];
   if (plain.size() == 2) o.entries = std::strtol(plain[1].c_str(), nullptr, 10);
-  if (o.dirs < 1 || o.dirs > 50 || o.files < 1 || o.entries < 1 || o.found < 0 ||
-      o.found > 100 || o.big < 0)
+  if (o.dirs < 1 || o.dirs > 50 || o.files < 1 || o.entries < 1 || o.found < 0 || o.found > 100 ||
+      o.big < 0)
     Usage();
   return o;
 }
 
 std::string Upper(std::string s) {
-  for (char& c : s) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return s;
 }
 
 std::string Lower(std::string s) {
-  for (char& c : s) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
 
@@ -148,7 +150,8 @@ void DrawFiles(const Options& o, Rng& rng, std::vector<BoardFile>& files,
   for (int d = 0; d < o.dirs; ++d) {
     for (int f = 0; f < o.files; ++f) {
       std::string n;
-      do n = RandomName(rng); while (!used.insert(n).second);
+      do n = RandomName(rng);
+      while (!used.insert(n).second);
       files.push_back({n, d, RandomSize(rng)});
     }
   }
@@ -237,12 +240,13 @@ void WriteSettings(const Options& o) {
   if (std::fclose(f) != 0) Fail("write " + path);
 }
 
-const char* kWords[] = {
-    "utility", "for", "the", "BBS", "sysop", "with", "full", "source", "new",
-    "version", "fixes", "bugs", "in", "door", "game", "ANSI", "graphics",
-    "shareware", "editor", "archive", "offline", "mail", "reader", "QWK",
-    "packet", "terminal", "program", "modem", "setup", "fast", "small", "DOS",
-    "menu", "system", "file", "transfer", "protocol", "ZMODEM", "registered"};
+const char* kWords[] = {"utility",  "for",      "the",       "BBS",     "sysop",    "with",
+                        "full",     "source",   "new",       "version", "fixes",    "bugs",
+                        "in",       "door",     "game",      "ANSI",    "graphics", "shareware",
+                        "editor",   "archive",  "offline",   "mail",    "reader",   "QWK",
+                        "packet",   "terminal", "program",   "modem",   "setup",    "fast",
+                        "small",    "DOS",      "menu",      "system",  "file",     "transfer",
+                        "protocol", "ZMODEM",   "registered"};
 
 void AppendWords(Rng& rng, std::string& s, size_t target) {
   while (s.size() < target) {
@@ -252,19 +256,16 @@ void AppendWords(Rng& rng, std::string& s, size_t target) {
   s.pop_back();
 }
 
-std::string EntryLine(Rng& rng, const std::string& name, int64_t oldSize,
-                      bool prefixed) {
+std::string EntryLine(Rng& rng, const std::string& name, int64_t oldSize, bool prefixed) {
   char head[64];
   if (prefixed)
     std::snprintf(head, sizeof head, "=%-12s%8lld", name.c_str(),
                   static_cast<long long>(oldSize % 100000000));
   else
-    std::snprintf(head, sizeof head, "%-12s%9lld", name.c_str(),
-                  static_cast<long long>(oldSize));
+    std::snprintf(head, sizeof head, "%-12s%9lld", name.c_str(), static_cast<long long>(oldSize));
   char date[48];
-  std::snprintf(date, sizeof date, "  %02d-%02d-%02d  ",
-                1 + static_cast<int>(rng.Below(12)), 1 + static_cast<int>(rng.Below(28)),
-                88 + static_cast<int>(rng.Below(7)));
+  std::snprintf(date, sizeof date, "  %02d-%02d-%02d  ", 1 + static_cast<int>(rng.Below(12)),
+                1 + static_cast<int>(rng.Below(28)), 88 + static_cast<int>(rng.Below(7)));
   std::string s = std::string(head) + date;
   AppendWords(rng, s, 40 + rng.Below(36));
   return s;
@@ -281,8 +282,7 @@ struct ListingCounts {
   long lines = 0, existing = 0, missing = 0, descriptions = 0, passes = 0;
 };
 
-ListingCounts WriteListing(const Options& o, Rng& rng,
-                           const std::vector<BoardFile>& files,
+ListingCounts WriteListing(const Options& o, Rng& rng, const std::vector<BoardFile>& files,
                            const std::vector<std::string>& missing) {
   std::string path = o.dir + "/files.lst";
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -312,8 +312,7 @@ ListingCounts WriteListing(const Options& o, Rng& rng,
       w.Line(EntryLine(rng, bf.name, old, prefixed));
       ++c.existing;
     } else {
-      w.Line(EntryLine(rng, missing[rng.Below(missing.size())], RandomSize(rng),
-                       prefixed));
+      w.Line(EntryLine(rng, missing[rng.Below(missing.size())], RandomSize(rng), prefixed));
       ++c.missing;
     }
     uint64_t r = rng.Below(100);
@@ -342,9 +341,10 @@ int main(int argc, char** argv) {
   Rng listingRng{o.seed ^ static_cast<uint64_t>(o.entries)};
   ListingCounts c = WriteListing(o, listingRng, files, missing);
   AgeDirectories(o);
-  std::printf("board %s: %d dirs x %d files; listing %ld lines: %ld entries "
-              "(%ld existing, %ld missing), %ld descriptions, %ld pass lines\n",
-              o.dir.c_str(), o.dirs, o.files, c.lines, c.existing + c.missing,
-              c.existing, c.missing, c.descriptions, c.passes);
+  std::printf(
+      "board %s: %d dirs x %d files; listing %ld lines: %ld entries "
+      "(%ld existing, %ld missing), %ld descriptions, %ld pass lines\n",
+      o.dir.c_str(), o.dirs, o.files, c.lines, c.existing + c.missing, c.existing, c.missing,
+      c.descriptions, c.passes);
   return 0;
 }

@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   double wall = Now() - start;
-  std::string how = timedOut ? "timeout"
+  std::string how = timedOut            ? "timeout"
                     : WIFEXITED(status) ? std::to_string(WEXITSTATUS(status))
                                         : "signal" + std::to_string(WTERMSIG(status));
-  std::printf("bytes=%lld wall_s=%.4f maxrss_kb=%ld status=%s\n", bytes, wall,
-              usage.ru_maxrss, how.c_str());
+  std::printf("bytes=%lld wall_s=%.4f maxrss_kb=%ld status=%s\n", bytes, wall, usage.ru_maxrss,
+              how.c_str());
   return timedOut ? 1 : 0;
 }

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool prefixed = line[0] == '=';
   Check(fields.equalsPrefix == prefixed, "an equals sign in column 1 makes a prefixed entry");
   Check(fields.nameField == line.substr(prefixed ? 1 : 0, 12), "the name field is 12 columns");
-  Check(fields.sizeField == line.substr(prefixed ? 13 : 12, prefixed ? 8 : 9), "the size field ends in column 21");
+  Check(fields.sizeField == line.substr(prefixed ? 13 : 12, prefixed ? 8 : 9),
+        "the size field ends in column 21");
   Check(fields.restField == line.substr(21), "the rest begins in column 22");
 
   std::string lookup = fields.nameField;

@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string joined;
   for (size_t i = 1; i < args.size(); ++i) joined += (i > 1 ? " " : "") + args[i];
-  joined.erase(0, joined.find_first_not_of(" \t") == std::string::npos ? joined.size()
-                                                                        : joined.find_first_not_of(" \t"));
+  joined.erase(0, joined.find_first_not_of(" \t") == std::string::npos
+                      ? joined.size()
+                      : joined.find_first_not_of(" \t"));
   std::string tail = lstchk::CommandTailFromArgs(static_cast<int>(args.size()), argv.data());
-  Check(tail == joined, "the tail is the arguments joined with single blanks, less leading blanks and tabs");
+  Check(tail == joined,
+        "the tail is the arguments joined with single blanks, less leading blanks and tabs");
 
   // The split of the raw input too, so that runs of separators are tried.
   for (const std::string* text : {&tail, &input}) {

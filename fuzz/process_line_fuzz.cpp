@@ -141,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (name.find_first_of("?*") != std::string::npos) continue;
     Check(name.find_first_of(std::string("\\/:\0", 4)) == std::string::npos,
           "a name holding a separator or a NUL is never found");
-    Check(board.files.count(Upper(name)) == 1, "a rewritten entry names a file in a download directory");
+    Check(board.files.count(Upper(name)) == 1,
+          "a rewritten entry names a file in a download directory");
   }
   return 0;
 }

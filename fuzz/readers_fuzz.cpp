@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lstchk::Files files;
   lstchk::OpenForReading(files, path, kFile);
   Check(lstchk::LastError(files) == lstchk::kNoError, "the input file opens");
-  Check(lstchk::FileSize(files, kFile) == static_cast<int64_t>(bytes.size()), "FileSize is the file's length");
+  Check(lstchk::FileSize(files, kFile) == static_cast<int64_t>(bytes.size()),
+        "FileSize is the file's length");
 
   const size_t maxCalls = 2 * bytes.size() + 16;
   for (size_t call = 0; call < maxCalls; ++call) {
@@ -73,28 +74,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string line = lstchk::NextLine(files, kFile);
         if (expected.line.size() <= kLongestText) {
           Check(line == expected.line, "NextLine gives the bytes up to the line end");
-          Check(lstchk::LastError(files) == expected.error, "NextLine records 62 exactly at the end of the data");
+          Check(lstchk::LastError(files) == expected.error,
+                "NextLine records 62 exactly at the end of the data");
           Check(static_cast<size_t>(files.table[kFile].read.Position()) == expected.position,
                 "NextLine stops right after the last byte it consumed");
         }
         break;
       }
-      case 1:
-        lstchk::ReadItem(files, kFile);
-        break;
-      case 2:
-        lstchk::ReadNumber(files, kFile);
-        break;
+      case 1: lstchk::ReadItem(files, kFile); break;
+      case 2: lstchk::ReadNumber(files, kFile); break;
       default: {
         bool atEnd = lstchk::AtEnd(files, kFile);
         bool expected = before >= bytes.size() || bytes[before] == 26;
         Check(atEnd == expected, "AtEnd is true at the end of the data or at a Ctrl-Z");
-        if (!atEnd) Check(static_cast<size_t>(files.table[kFile].read.Position()) == before, "AtEnd keeps the byte it looked at");
+        if (!atEnd)
+          Check(static_cast<size_t>(files.table[kFile].read.Position()) == before,
+                "AtEnd keeps the byte it looked at");
         break;
       }
     }
     const auto after = static_cast<size_t>(files.table[kFile].read.Position());
-    Check(after >= before && after <= bytes.size(), "the position moves forward and stays inside the file");
+    Check(after >= before && after <= bytes.size(),
+          "the position moves forward and stays inside the file");
     if (lstchk::LastError(files) == lstchk::kInputPastEnd && after >= bytes.size()) break;
   }
   lstchk::CloseAllFiles(files);

@@ -57,7 +57,8 @@ void CheckSent(const std::string& f, const lstchk::Terminal& t) {
     if (b == 0x1b) {
       Check(i + 1 < f.size() && f[i + 1] == '[', "every escape the renderer sends is a CSI");
       size_t end = i + 2;
-      while (end < f.size() && ((f[end] >= '0' && f[end] <= '9') || f[end] == ';' || f[end] == '?')) ++end;
+      while (end < f.size() && ((f[end] >= '0' && f[end] <= '9') || f[end] == ';' || f[end] == '?'))
+        ++end;
       Check(end < f.size() && f[end] >= '@' && f[end] <= '~', "a CSI ends in its final byte");
       if (f[end] == 'H' && end > i + 2) {
         std::string params = f.substr(i + 2, end - i - 2);
@@ -113,15 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         lstchk::PlaceCursor(screen, row, column);
         break;
       }
-      case 2:
-        lstchk::PrintText(screen, in.Text());
-        break;
-      case 3:
-        lstchk::ClearScreen(screen);
-        break;
-      default:
-        lstchk::FlushScreen(screen);
-        break;
+      case 2: lstchk::PrintText(screen, in.Text()); break;
+      case 3: lstchk::ClearScreen(screen); break;
+      default: lstchk::FlushScreen(screen); break;
     }
     Check(screen.cells.size() == static_cast<size_t>(screen.rows) * lstchk::kScreenColumns,
           "the grid keeps its size");

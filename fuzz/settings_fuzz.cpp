@@ -14,7 +14,8 @@
 #include "run/settings.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (chdir(lstchk::fuzz::ScratchDir().c_str()) != 0) lstchk::fuzz::Fail("chdir to the scratch directory");
+  if (chdir(lstchk::fuzz::ScratchDir().c_str()) != 0)
+    lstchk::fuzz::Fail("chdir to the scratch directory");
   return 0;
 }
 
@@ -38,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         widest = std::max(widest, settings.downloadDirs[slot].size());
       }
     }
-    Check(settings.widestDir == static_cast<int>(widest) + 14, "widestDir is the longest directory plus 14");
-    Check(run.files.table[lstchk::kSettingsFile].fd >= 0, "the settings file stays open after loading");
+    Check(settings.widestDir == static_cast<int>(widest) + 14,
+          "widestDir is the longest directory plus 14");
+    Check(run.files.table[lstchk::kSettingsFile].fd >= 0,
+          "the settings file stays open after loading");
   }
   lstchk::CloseAllFiles(run.files);
   return 0;

@@ -20,9 +20,7 @@ constexpr size_t kPrefixedSizeWidth = 8;
 
 // A separator or a drive colon would let a listing line reach outside the
 // download directories.
-bool IsPlainName(const Text& lookupName) {
-  return lookupName.find_first_of("\\/:") == Text::npos;
-}
+bool IsPlainName(const Text& lookupName) { return lookupName.find_first_of("\\/:") == Text::npos; }
 
 // The slot (1 to directoryCount) of the first download directory holding
 // the file, 0 for none, and the file's length.
@@ -46,14 +44,13 @@ void ShowNotFound(Screen& screen, const Text& lookupName) {
   static const Text blanks(kNameWidth, ' ');
   WriteAt(screen, blanks, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
   WriteAt(screen, lookupName, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  PlaceCursor(screen, kNotFoundRow,
-              kNotFoundColumn + static_cast<int>(lookupName.size()));
+  PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(lookupName.size()));
 }
 
 // Writes the bytes [span.from, span.to) of the pieces taken as one text
 // at (row, column) of the text's start.
-void WritePart(Run& run, std::initializer_list<std::string_view> pieces, TextSpan span,
-               int row, int column) {
+void WritePart(Run& run, std::initializer_list<std::string_view> pieces, TextSpan span, int row,
+               int column) {
   Text& shown = run.state.scratch.shown;
   shown.clear();
   int64_t at = 0;

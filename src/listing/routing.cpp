@@ -13,13 +13,10 @@ namespace {
 // heldCount only has to tell "ten or fewer" from "more than ten".
 constexpr int kHeldCountCap = kMaxHeldLines + 1;
 
-int Target(const RunState& state) {
-  return state.lastFound ? kNewListingFile : kTrashFile;
-}
+int Target(const RunState& state) { return state.lastFound ? kNewListingFile : kTrashFile; }
 
 void CountEntry(RunState& state) {
-  if (state.entryNumber < std::numeric_limits<int32_t>::max())
-    ++state.entryNumber;
+  if (state.entryNumber < std::numeric_limits<int32_t>::max()) ++state.entryNumber;
 }
 
 }  // namespace
@@ -40,8 +37,7 @@ void RouteLine(Run& run, const Text& line) {
   const int target = Target(state);
   if (!state.topMode) {
     const int held = std::min(state.heldCount, kMaxHeldLines);
-    for (int i = 0; i < held; ++i)
-      WriteLine(run.files, target, state.heldLines[i]);
+    for (int i = 0; i < held; ++i) WriteLine(run.files, target, state.heldLines[i]);
   }
   WriteLine(run.files, target, line);
   state.heldCount = 0;
@@ -52,9 +48,7 @@ void ProcessLine(Run& run, const Text& line) {
   ShowCheckingBox(run.screen, state.entryNumber);
   EntryFields& fields = state.scratch.fields;
   switch (ClassifyLine(line, fields)) {
-    case LineKind::DescriptionLine:
-      TakeDescription(run, line);
-      return;
+    case LineKind::DescriptionLine: TakeDescription(run, line); return;
     case LineKind::HeaderLine:
       state.lastFound = true;
       RouteLine(run, line);
@@ -64,9 +58,7 @@ void ProcessLine(Run& run, const Text& line) {
       state.lastFound = true;
       RouteLine(run, line);
       return;
-    case LineKind::PassLine:
-      WriteLine(run.files, kNewListingFile, line);
-      return;
+    case LineKind::PassLine: WriteLine(run.files, kNewListingFile, line); return;
     case LineKind::FileEntry: {
       Text& rebuilt = state.scratch.rebuilt;
       state.lastFound = CheckEntryInto(run, fields, rebuilt);

@@ -17,13 +17,13 @@ constexpr int kMaxHeldLines = 10;
 // line to the next.
 struct LineScratch {
   EntryFields fields;
-  Text shown;      // the text of the Last file found box
-  Text rebuilt;    // the rewritten entry
+  Text shown;    // the text of the Last file found box
+  Text rebuilt;  // the rewritten entry
 };
 
 struct RunState {
   std::array<Text, kMaxHeldLines> heldLines;  // the first heldCount, up to 10
-  int heldCount = 0;   // description lines since the last routing step
+  int heldCount = 0;                          // description lines since the last routing step
   bool topMode = false;
   bool lastFound = false;
   int32_t entryNumber = 1;  // never wraps: it stops at the 32-bit maximum

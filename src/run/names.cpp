@@ -29,13 +29,11 @@ bool ListingExists(Run& run, bool fromCommand) {
     PrintLine(run.screen, "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.");
   }
   EndBeforeScan(run, run.listingPath.empty() ? Text("no listing named")
-                                              : run.listingPath + ": listing not found");
+                                             : run.listingPath + ": listing not found");
   return false;
 }
 
-bool Names(Run& run, const Text& a, const Text& b) {
-  return a == b || SameFile(run.files, a, b);
-}
+bool Names(Run& run, const Text& a, const Text& b) { return a == b || SameFile(run.files, a, b); }
 
 // Opening an output empties it, so no output may name the listing, the
 // settings or the other output, under the same text or another one for
@@ -88,8 +86,7 @@ void RefuseClash(Run& run, Clash clash) {
     EndBeforeScan(run, reason);
   };
   switch (clash) {
-    case Clash::kNone:
-      return;
+    case Clash::kNone: return;
     case Clash::kNewIsListing:
       return refuse({"Input and Output filenames cannot ", "be identical!"},
                     run.newListingPath + ": the new listing is the listing itself");

@@ -37,11 +37,8 @@ constexpr char kUsageSummary[] =
 // no screen cleared, no file looked at. True when one was.
 bool AnswerOption(Run& run, const CommandLine& commandLine) {
   switch (commandLine.command) {
-    case Command::kCheck:
-      return false;
-    case Command::kVersion:
-      PrintLine(run.screen, kTitleText);
-      return true;
+    case Command::kCheck: return false;
+    case Command::kVersion: PrintLine(run.screen, kTitleText); return true;
     case Command::kHelp:
       PrintLine(run.screen, kTitleText);
       for (const char* line : kUsageLines) PrintLine(run.screen, line);
@@ -78,9 +75,10 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     return;
   }
   if (!LoadSettings(run)) {
-    EndBeforeScan(run, run.settings.directoryCount == 0
-                           ? Text("LSTCHK.CNF: no valid count of download directories on its first line")
-                           : Text(kTooManyDirectories));
+    EndBeforeScan(run,
+                  run.settings.directoryCount == 0
+                      ? Text("LSTCHK.CNF: no valid count of download directories on its first line")
+                      : Text(kTooManyDirectories));
     return;
   }
   if (!ResolveNames(run, commandLine.tail)) return;

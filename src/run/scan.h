@@ -12,12 +12,12 @@ namespace lstchk {
 // Why the scan stopped. Only kNaturalEnd means that every line of the
 // listing reached an output.
 enum class ScanStop {
-  kNaturalEnd,         // the data ended after a line end, or after a short last line
-  kShortLine,          // a line shorter than 32 bytes with more text after it
-  kNoCrLineEnds,       // the data ended inside a line, and the listing has no CR at all
-  kUnterminatedLine,   // the data ended inside a line that holds something
-  kReadFailure,        // reading failed with an error other than the end of the data
-  kEsc,                // Esc was waiting
+  kNaturalEnd,        // the data ended after a line end, or after a short last line
+  kShortLine,         // a line shorter than 32 bytes with more text after it
+  kNoCrLineEnds,      // the data ended inside a line, and the listing has no CR at all
+  kUnterminatedLine,  // the data ended inside a line that holds something
+  kReadFailure,       // reading failed with an error other than the end of the data
+  kEsc,               // Esc was waiting
 };
 
 struct ScanEnd {

@@ -14,7 +14,8 @@ void Warn(Run& run, const Text& line) {
 }
 
 void WarnIfIncomplete(Run& run, int number, const Text& path) {
-  if (WriteFailed(run.files, number)) Warn(run, "writing " + path + " failed; the file is incomplete.");
+  if (WriteFailed(run.files, number))
+    Warn(run, "writing " + path + " failed; the file is incomplete.");
 }
 
 // The summary reads the same however the scan stopped; this line tells an
@@ -24,11 +25,11 @@ void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
   const Text& listing = run.listingPath;
   const Text line = std::to_string(end.lineNumber);
   switch (end.stop) {
-    case ScanStop::kNaturalEnd:
-      return;
+    case ScanStop::kNaturalEnd: return;
     case ScanStop::kShortLine:
-      Warn(run, "the check stopped at line " + line + " of " + listing +
-                    ", a line shorter than 32 characters; the lines after it are in neither output.");
+      Warn(run,
+           "the check stopped at line " + line + " of " + listing +
+               ", a line shorter than 32 characters; the lines after it are in neither output.");
       return;
     case ScanStop::kNoCrLineEnds:
       Warn(run, listing + " has no CR line ends; nothing was checked.");

@@ -61,9 +61,7 @@ bool WaitForKey(Screen& screen, uint16_t& key) {
   return true;
 }
 
-void RingBell(Screen& screen) {
-  ++screen.terminal.pendingBells;
-}
+void RingBell(Screen& screen) { ++screen.terminal.pendingBells; }
 
 Text ReadKeyboardLine(Screen& screen) {
   Text line;

@@ -29,10 +29,12 @@ uint16_t LetterKey(char final) {
 // The scan code of "ESC [ n ~"; 0 for none.
 uint16_t TildeKey(int n) {
   switch (n) {
-    case 1: case 7: return kHome;
+    case 1:
+    case 7: return kHome;
     case 2: return kInsert;
     case 3: return kDelete;
-    case 4: case 8: return kEnd;
+    case 4:
+    case 8: return kEnd;
     case 5: return kPageUp;
     case 6: return kPageDown;
     case 23: return kF11;

@@ -25,8 +25,7 @@ struct ProgressInputs {
 
 // Clears the screen and draws the whole display in its fixed order; the
 // cursor stays at row 1, column 1. Returns the box geometry.
-ProgressGeometry DrawProgressScreen(Screen& screen,
-                                    const ProgressInputs& inputs);
+ProgressGeometry DrawProgressScreen(Screen& screen, const ProgressInputs& inputs);
 
 }  // namespace lstchk
 

@@ -72,24 +72,16 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     const uint8_t byte = static_cast<uint8_t>(data[i]);
     switch (byte) {
-      case '\r':
-        screen.cursorColumn = 1;
-        continue;
-      case '\n':
-        LineFeed(screen);
-        continue;
+      case '\r': screen.cursorColumn = 1; continue;
+      case '\n': LineFeed(screen); continue;
       case '\b':
         if (screen.cursorColumn > 1) --screen.cursorColumn;
         continue;
-      case '\t':
-        screen.cursorColumn = ((screen.cursorColumn - 1) / 8 + 1) * 8 + 1;
-        break;
+      case '\t': screen.cursorColumn = ((screen.cursorColumn - 1) / 8 + 1) * 8 + 1; break;
       case '\a':
         if (HasTerminal(screen)) ++screen.terminal.pendingBells;
         continue;
-      default:
-        CursorCell(screen).character = byte;
-        ++screen.cursorColumn;
+      default: CursorCell(screen).character = byte; ++screen.cursorColumn;
     }
     if (screen.cursorColumn > kScreenColumns) {
       screen.cursorColumn = 1;
@@ -149,7 +141,8 @@ int64_t FirstCell(int row, int column) {
 TextSpan VisibleSpan(const Screen& screen, int row, int column, int64_t length) {
   const int64_t first = FirstCell(row, column);
   const int64_t from = std::clamp<int64_t>(-first, 0, length);
-  const int64_t to = std::clamp<int64_t>(static_cast<int64_t>(screen.cells.size()) - first, from, length);
+  const int64_t to =
+      std::clamp<int64_t>(static_cast<int64_t>(screen.cells.size()) - first, from, length);
   return TextSpan{from, to};
 }
 

@@ -34,7 +34,7 @@ struct Screen {
   // A byte of the standard input read past a CR that was not its LF; the
   // next PollKey or ReadLine takes it first. -1 when there is none.
   int pendingByte = -1;
-  Terminal terminal;        // no terminal attached: the grid is memory only
+  Terminal terminal;  // no terminal attached: the grid is memory only
 };
 
 // Whether a terminal is attached (the grid is shown on it).
@@ -59,8 +59,7 @@ void ClearScreen(Screen& screen);
 // attribute, into consecutive cells from (row, column) by the row-major
 // order of 80 cells to a row; cells outside the grid are dropped. The
 // cursor does not move and nothing goes through the standard output.
-void WriteAt(Screen& screen, const Text& text, int row, int column,
-             int attribute);
+void WriteAt(Screen& screen, const Text& text, int row, int column, int attribute);
 // The bytes of a text of `length` bytes that WriteAt at (row, column)
 // would store, as offsets [from, to) into the text (empty when none falls
 // inside the grid), so that a caller of a long text builds only them.

@@ -47,9 +47,9 @@ struct Terminal {
   bool outputShared = false;
   int shownAttribute = -1;
   int64_t lastFrameNs = 0;
-  bool failed = false;  // a write to the terminal failed: stop drawing
+  bool failed = false;     // a write to the terminal failed: stop drawing
   uint64_t bytesSent = 0;  // all that went to the terminal, for measuring
-  std::string frame;    // the bytes of one frame, reused
+  std::string frame;       // the bytes of one frame, reused
 };
 
 // Whether TERM names a terminal that can place a cursor: not unset, empty

@@ -64,8 +64,9 @@ void IndexEntries(CachedDir& dir) {
     DirEntry& entry = dir.entries[i];
     entry.nextSame = -1;
     uint64_t hash = entry.upperHash = UpperHash(entry.name);
-    int32_t first = dir.byUpper.Probe(
-        hash, [&](int32_t other) { return SameUpper(dir.entries[other].name, entry.name); });
+    int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
+      return SameUpper(dir.entries[other].name, entry.name);
+    });
     if (first < 0) {
       dir.byUpper.Insert(hash, static_cast<int32_t>(i));
       continue;
@@ -213,8 +214,9 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
-  int32_t first = dir.byUpper.Probe(
-      upperHash, [&](int32_t entry) { return SameUpper(dir.entries[entry].name, name); });
+  int32_t first = dir.byUpper.Probe(upperHash, [&](int32_t entry) {
+    return SameUpper(dir.entries[entry].name, name);
+  });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
   EntryKind bestKind = EntryKind::kMissing;
@@ -249,8 +251,8 @@ bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
 
 void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
   for (auto& [path, node] : cache.dirs)
-    if (node.get() == &dir || (dir.exists && node->exists && node->dev == dir.dev &&
-                               node->ino == dir.ino))
+    if (node.get() == &dir ||
+        (dir.exists && node->exists && node->dev == dir.dev && node->ino == dir.ino))
       node->stale = true;
   ++cache.epoch;
 }
@@ -315,7 +317,8 @@ PrefixTable::Slot& PrefixTable::Add(std::string_view key, uint64_t hash) {
 CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash,
                           int64_t now) {
   PrefixTable::Slot& memo = cache.prefixes.Find(dirPart, dirHash);
-  if (memo.used && memo.value.epoch == cache.epoch && now - memo.value.resolvedAt <= CheckDueNanos()) {
+  if (memo.used && memo.value.epoch == cache.epoch &&
+      now - memo.value.resolvedAt <= CheckDueNanos()) {
     CachedDir* dir = memo.value.dir;
     if (dir != nullptr) Refresh(cache, *dir, now);
     // A refresh that changed names may have changed what this part names.

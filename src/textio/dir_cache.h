@@ -35,7 +35,7 @@ enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown }
 struct DirEntry {
   std::string name;
   EntryKind kind = EntryKind::kUnknown;
-  int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+  int32_t nextSame = -1;   // next entry with the same upper-cased name, in read order
   uint64_t upperHash = 0;  // UpperHash of the name
 };
 
@@ -51,20 +51,20 @@ struct CachedDir {
   // changes (a change would be seen only by the next 50 ms check).
   std::string path;
   bool exists = false;
-  bool listed = false;     // false: cannot be read, lookups use exact paths
-  bool stale = true;       // read again on next use
-  bool coarse = false;     // mtime too close to the read to trust a check
-  bool changed = false;    // seen changed; read again once the read bound allows
+  bool listed = false;         // false: cannot be read, lookups use exact paths
+  bool stale = true;           // read again on next use
+  bool coarse = false;         // mtime too close to the read to trust a check
+  bool changed = false;        // seen changed; read again once the read bound allows
   bool walkedThrough = false;  // other directories were found by its names
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime{}, ctime{};
-  int64_t checkedAt = 0;     // MonotonicNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;   // PreciseNow, for the read bound
-  int64_t readNanos = 0;     // how long the last read took
-  uint64_t generation = 0;            // moves whenever its names change
-  std::vector<DirEntry> entries;      // in the order the directory lists them
-  NameIndex byUpper;                  // upper-cased name -> first entry
+  int64_t checkedAt = 0;          // MonotonicNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;        // PreciseNow, for the read bound
+  int64_t readNanos = 0;          // how long the last read took
+  uint64_t generation = 0;        // moves whenever its names change
+  std::vector<DirEntry> entries;  // in the order the directory lists them
+  NameIndex byUpper;              // upper-cased name -> first entry
 };
 
 constexpr int64_t kRecheckNanos = 50'000'000;
@@ -130,12 +130,12 @@ struct DirList {
   const std::string* prefixes = nullptr;  // the caller's array, by identity
   int count = 0;
   std::vector<Slot> slots;
-  uint64_t byPath = 0;      // the positions answered by the path, one bit each
-  SlotIndex index;          // the names of the other positions' directories
-  int64_t freshUntil = 0;   // MonotonicNow up to which the answers hold
-  uint64_t epoch = 0;       // the cache's epoch and changes when last brought
-  uint64_t changes = 0;     // up to date
-  uint64_t builds = 0;      // moves whenever the index is built again
+  uint64_t byPath = 0;     // the positions answered by the path, one bit each
+  SlotIndex index;         // the names of the other positions' directories
+  int64_t freshUntil = 0;  // MonotonicNow up to which the answers hold
+  uint64_t epoch = 0;      // the cache's epoch and changes when last brought
+  uint64_t changes = 0;    // up to date
+  uint64_t builds = 0;     // moves whenever the index is built again
 };
 
 struct DirCache {
@@ -147,7 +147,7 @@ struct DirCache {
   // names of a directory that others were found through, a directory
   // appearing or going, the program's own changes.
   uint64_t epoch = 1;
-  uint64_t changes = 0;  // moves whenever any directory's names change
+  uint64_t changes = 0;              // moves whenever any directory's names change
   std::string path;                  // scratch, kept to avoid allocation
   std::string joined;                // scratch: a prefix and a name
   std::vector<DirEntry> readBuffer;  // scratch for a directory read
@@ -171,8 +171,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now);
 // The directory that a DOS directory part names, each component matched
 // case-insensitively, the exact name first; memoised for 50 ms under the
 // part's BytesHash.
-CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash,
-                          int64_t now);
+CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t dirHash, int64_t now);
 // The kind of an entry after links (one stat for kUnknown).
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry);
 
@@ -195,8 +194,8 @@ inline bool SameBytes(std::string_view a, std::string_view b) {
 // True when `memo` answers for the prefix as ResolveDirPart would, with no
 // system call: the same epoch, the resolution and the check of its
 // directory both under 50 ms old. memo.value.dir is then the answer.
-inline bool ListedHolds(const DirCache& cache, const ListedPrefix& memo,
-                        std::string_view prefix, int64_t now) {
+inline bool ListedHolds(const DirCache& cache, const ListedPrefix& memo, std::string_view prefix,
+                        int64_t now) {
   if (memo.value.epoch != cache.epoch || now - memo.value.resolvedAt > CheckDueNanos())
     return false;
   const CachedDir* dir = memo.value.dir;
@@ -204,8 +203,7 @@ inline bool ListedHolds(const DirCache& cache, const ListedPrefix& memo,
   return SameBytes(memo.key, prefix);
 }
 // ResolveDirPart for a prefix of a list, its answer copied into `memo`.
-CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view prefix,
-                         int64_t now);
+CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view prefix, int64_t now);
 
 // The entry matching a component among the entries of the wanted kind: the
 // exact name, else the case-insensitive match that sorts first by bytes.

@@ -50,10 +50,10 @@ uint64_t UpperHash(std::string_view s);
 
 // What a lookup needs to know of a name.
 struct NameScan {
-  size_t dirLength = 0;     // DirPartLength
-  uint64_t dirHash = 0;     // BytesHash of the directory part
-  uint64_t lastHash = 0;    // UpperHash of the last component
-  bool wildcards = false;   // HasWildcards of the last component
+  size_t dirLength = 0;    // DirPartLength
+  uint64_t dirHash = 0;    // BytesHash of the directory part
+  uint64_t lastHash = 0;   // UpperHash of the last component
+  bool wildcards = false;  // HasWildcards of the last component
 };
 NameScan ScanName(std::string_view name);
 

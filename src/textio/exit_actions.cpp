@@ -9,21 +9,20 @@ namespace lstchk {
 
 namespace {
 
-constexpr int kEndingSignals[] = {
-    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGXCPU, SIGUSR1,   SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
 #ifdef SIGPOLL
-    SIGPOLL,
+                                  SIGPOLL,
 #endif
 #ifdef SIGPWR
-    SIGPWR,
+                                  SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-    SIGSTKFLT,
+                                  SIGSTKFLT,
 #endif
-    // The crash signals: a fault re-executes its instruction and meets the
-    // default action once the handler has returned.
-    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+                                  // The crash signals: a fault re-executes its instruction and
+                                  // meets the default action once the handler has returned.
+                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 
 // The one piece of process-wide state of the ways out: a signal handler has

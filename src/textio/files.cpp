@@ -83,7 +83,8 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   int fd = -1;
   int error = HostOpenForWriting(files.fs, name, &fd);
   Take(files, number, error, fd, true);
-  if (error == kNoError) files.table[number].lines = std::make_unique<LineBuffer>(fd, IsRegularFile(fd));
+  if (error == kNoError)
+    files.table[number].lines = std::make_unique<LineBuffer>(fd, IsRegularFile(fd));
 }
 
 void OpenForWriting(Files& files, const Text& name, int number) {

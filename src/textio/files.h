@@ -35,9 +35,9 @@ enum ErrorNumber : int {
 constexpr int kMaxFileNumber = 15;
 
 struct OpenFile {
-  int fd = -1;             // -1: the number is free
+  int fd = -1;  // -1: the number is free
   bool forWriting = false;
-  ReadBlock read;          // for reading: the position and the block kept after it
+  ReadBlock read;                     // for reading: the position and the block kept after it
   std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
   bool writeFailed = false;  // some write to it failed since it was opened (kept after closing)
 };

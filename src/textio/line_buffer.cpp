@@ -139,7 +139,8 @@ void FlushOnExit(LineBuffer& buffer) {
 }  // namespace
 
 LineBuffer::LineBuffer(int fd, bool regularFile)
-    : fd(fd), regularFile(regularFile), bytes(std::make_unique_for_overwrite<char[]>(kLineBufferBytes)) {
+    : fd(fd), regularFile(regularFile),
+      bytes(std::make_unique_for_overwrite<char[]>(kLineBufferBytes)) {
   Publish();
   for (std::atomic<LineBuffer*>& slot : registered) {
     if (slot.load(kRelaxed) == nullptr) {

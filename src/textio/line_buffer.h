@@ -48,7 +48,7 @@ struct LineBuffer {
   std::atomic<size_t> written{0};    // of those, the ones handed to the kernel
   std::atomic<bool> inFlight{false};
   Flight flight;
-  int64_t offset = 0;  // what the main flow's writes put in the file so far
+  int64_t offset = 0;   // what the main flow's writes put in the file so far
   int failedErrno = 0;  // the errno behind the last write that failed, for the operator
 };
 

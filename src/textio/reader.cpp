@@ -115,8 +115,9 @@ Text ReadWith(Files& files, int number, Gather gather) {
 }
 
 Text ReadAnyItem(Files& files, int number, bool isNumber) {
-  return ReadWith(files, number,
-                  [isNumber](ByteSource& src, Text& item) { return GatherItem(src, item, isNumber); });
+  return ReadWith(files, number, [isNumber](ByteSource& src, Text& item) {
+    return GatherItem(src, item, isNumber);
+  });
 }
 
 // Looks at the bytes from the offset on, without consuming any, until one

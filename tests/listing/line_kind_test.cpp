@@ -37,24 +37,24 @@ TEST(ClassifyLine, KindsAndFieldsOfATableOfLines) {
       {"\\ marker with fms top in lower case....", LineKind::PassLine},
       {"*FMS TOP after an asterisk.............", LineKind::PassLine},
       {"********************************", LineKind::PassLine},
-      {"README.TXT  "s + "     1234" + kRest, LineKind::FileEntry, false,
-       "README.TXT  ", "     1234", "README.TXT"},
-      {"=SEVEN.Z     "s + "12345678" + kRest, LineKind::FileEntry, true,
-       "SEVEN.Z     ", "12345678", "SEVEN.Z"},
-      {"=\\FMS TOP    "s + "FMS TOP " + kRest, LineKind::FileEntry, true,
-       "\\FMS TOP    ", "FMS TOP ", "\\FMS TOP"},
+      {"README.TXT  "s + "     1234" + kRest, LineKind::FileEntry, false, "README.TXT  ",
+       "     1234", "README.TXT"},
+      {"=SEVEN.Z     "s + "12345678" + kRest, LineKind::FileEntry, true, "SEVEN.Z     ", "12345678",
+       "SEVEN.Z"},
+      {"=\\FMS TOP    "s + "FMS TOP " + kRest, LineKind::FileEntry, true, "\\FMS TOP    ",
+       "FMS TOP ", "\\FMS TOP"},
       {"A.ZIP\0\0 \0\0\0\0"s + "        7" + kRest, LineKind::FileEntry, false,
        "A.ZIP\0\0 \0\0\0\0"s, "        7", "A.ZIP"},
-      {"MY FILE \0ZIP"s + "       55" + kRest, LineKind::FileEntry, false,
-       "MY FILE \0ZIP"s, "       55", "MY FILE \0ZIP"s},
-      {"\0 \0 \0       "s + "        1" + kRest, LineKind::FileEntry, false,
-       "\0 \0 \0       "s, "        1", ""},
-      {"=            "s + "      99" + kRest, LineKind::FileEntry, true,
-       "            ", "      99", ""},
-      {"\tTAB.ZIP    "s + "        3" + kRest, LineKind::FileEntry, false,
-       "\tTAB.ZIP    ", "        3", "\tTAB.ZIP"},
-      {"0123456789AB"s + "CDEFGHIJK" + kRest, LineKind::FileEntry, false,
-       "0123456789AB", "CDEFGHIJK", "0123456789AB"},
+      {"MY FILE \0ZIP"s + "       55" + kRest, LineKind::FileEntry, false, "MY FILE \0ZIP"s,
+       "       55", "MY FILE \0ZIP"s},
+      {"\0 \0 \0       "s + "        1" + kRest, LineKind::FileEntry, false, "\0 \0 \0       "s,
+       "        1", ""},
+      {"=            "s + "      99" + kRest, LineKind::FileEntry, true, "            ", "      99",
+       ""},
+      {"\tTAB.ZIP    "s + "        3" + kRest, LineKind::FileEntry, false, "\tTAB.ZIP    ",
+       "        3", "\tTAB.ZIP"},
+      {"0123456789AB"s + "CDEFGHIJK" + kRest, LineKind::FileEntry, false, "0123456789AB",
+       "CDEFGHIJK", "0123456789AB"},
   };
   // One set of fields for all lines, as the scan reuses it: nothing of an
   // earlier entry may stay behind.
@@ -72,17 +72,14 @@ TEST(ClassifyLine, KindsAndFieldsOfATableOfLines) {
   }
 }
 
-std::string BoxRow(const Screen& screen, int row) {
-  return CellText(screen, row, 24, 32);
-}
+std::string BoxRow(const Screen& screen, int row) { return CellText(screen, row, 24, 32); }
 
 TEST(ShowCheckingBox, DrawsTheFrameAndTheNumberWithTheCursorBehindIt) {
   Screen screen;
   ShowCheckingBox(screen, 12345);
   ShowCheckingBox(screen, 7);  // leaves no digit of the longer number
   EXPECT_EQ(BoxRow(screen, 10), "\xDA" + std::string(30, '\xC4') + "\xBF");
-  EXPECT_EQ(BoxRow(screen, 11),
-            "\xB3 Checking file number 7...    \xB3");
+  EXPECT_EQ(BoxRow(screen, 11), "\xB3 Checking file number 7...    \xB3");
   EXPECT_EQ(BoxRow(screen, 12), "\xC0" + std::string(30, '\xC4') + "\xD9");
   EXPECT_TRUE(CellsHaveAttribute(screen, 10, 24, 32, 12));
   EXPECT_TRUE(CellsHaveAttribute(screen, 11, 24, 2, 12));
@@ -100,12 +97,9 @@ TEST(ShowCheckingBox, KeepsTheTextInsideTheBoxUpToTheLargestNumber) {
     std::string interior;  // columns 25 to 54
   };
   const BoxCase cases[] = {
-      {99999, " Checking file number 99999..."},
-      {100000, " Checking file number 100000.."},
-      {1000000, " Checking file number 1000000."},
-      {99999999, " Checking file number 99999999"},
-      {100000000, " Checking file 100000000...   "},
-      {INT32_MAX, " Checking file 2147483647...  "},
+      {99999, " Checking file number 99999..."},     {100000, " Checking file number 100000.."},
+      {1000000, " Checking file number 1000000."},   {99999999, " Checking file number 99999999"},
+      {100000000, " Checking file 100000000...   "}, {INT32_MAX, " Checking file 2147483647...  "},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.number);

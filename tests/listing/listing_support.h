@@ -25,8 +25,8 @@ inline std::string CellText(const Screen& screen, int row, int column, int count
   return text;
 }
 
-inline bool CellsHaveAttribute(const Screen& screen, int row, int column,
-                               int count, int attribute) {
+inline bool CellsHaveAttribute(const Screen& screen, int row, int column, int count,
+                               int attribute) {
   const int first = (row - 1) * kScreenColumns + (column - 1);
   for (int i = 0; i < count; ++i)
     if (screen.cells.at(first + i).attribute != attribute) return false;
@@ -48,8 +48,7 @@ struct DownloadDirs {
   void MakeFile(int slot, const std::string& name, int64_t length) const {
     const std::string path = Prefix(slot) + name;
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (fd < 0 || ftruncate(fd, length) != 0)
-      throw std::runtime_error("cannot make " + path);
+    if (fd < 0 || ftruncate(fd, length) != 0) throw std::runtime_error("cannot make " + path);
     close(fd);
   }
   void MakeDir(int slot, const std::string& name) const {

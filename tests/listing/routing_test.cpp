@@ -49,8 +49,7 @@ std::vector<std::string> Tokens(const std::string& sequence) {
 
 std::string FileOf(const std::string& sequence) {
   std::string bytes;
-  for (const std::string& token : Tokens(sequence))
-    bytes += WrittenLineOf(token) + "\r\n";
+  for (const std::string& token : Tokens(sequence)) bytes += WrittenLineOf(token) + "\r\n";
   return bytes;
 }
 

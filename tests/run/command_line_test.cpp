@@ -30,8 +30,7 @@ const Text k255(1, '\xff');
 INSTANTIATE_TEST_SUITE_P(
     Tails, SplitCommandTailTest,
     ::testing::Values(
-        SplitCase{"Empty", "", "", "", ""},
-        SplitCase{"OneWord", "a.fms", "a.fms", "", ""},
+        SplitCase{"Empty", "", "", "", ""}, SplitCase{"OneWord", "a.fms", "a.fms", "", ""},
         SplitCase{"TwoWords", "a.fms b.fms", "a.fms", "b.fms", ""},
         SplitCase{"ThreeWords", "a.fms b.fms c.txt", "a.fms", "b.fms", "c.txt"},
         SplitCase{"FourthWordDropped", "a b c d", "a", "b", "c"},
@@ -64,8 +63,7 @@ TEST_P(CommandTailTest, JoinsTheArgumentsWithSingleBlanks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandTailTest,
-    ::testing::Values(TailCase{"None", {}, ""},
-                      TailCase{"Three", {"a", "b", "c"}, "a b c"},
+    ::testing::Values(TailCase{"None", {}, ""}, TailCase{"Three", {"a", "b", "c"}, "a b c"},
                       TailCase{"EmptyArgumentGivesTwoBlanks", {"a", "", "c"}, "a  c"},
                       TailCase{"LeadingBlanksAndTabsRemoved", {" \t a", "b"}, "a b"},
                       TailCase{"LeadingEmptyArgumentRemoved", {"", "a"}, "a"},
@@ -104,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HelpAnywhere", {"a", "b", "-h"}, Command::kHelp, ""},
         ParseCase{"VersionBeforeABadOption", {"--version", "--bogus"}, Command::kVersion, ""},
         ParseCase{"BadOptionBeforeHelp", {"--bogus=1", "--help"}, Command::kBadOption, "--bogus=1"},
-        ParseCase{"OptionsAfterDoubleDashAreNames", {"--", "--help", "--bogus"}, Command::kCheck,
+        ParseCase{"OptionsAfterDoubleDashAreNames",
+                  {"--", "--help", "--bogus"},
+                  Command::kCheck,
                   "--help --bogus"}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.what; });
 

@@ -36,8 +36,8 @@ inline std::string CrLf(std::initializer_list<std::string_view> lines) {
 // the rest from column 22.
 inline std::string Entry(const std::string& name, const std::string& size,
                          const std::string& rest = "  07-04-94  A file of the board") {
-  return name + std::string(12 - name.size(), ' ') + std::string(9 - size.size(), ' ') +
-         size + rest;
+  return name + std::string(12 - name.size(), ' ') + std::string(9 - size.size(), ' ') + size +
+         rest;
 }
 
 // An entry with the equals sign in column 1: the size field has 8 columns.
@@ -50,10 +50,10 @@ inline std::string PrefixedEntry(const std::string& name, const std::string& siz
 // What the summary prints after its first line, for the three paths.
 inline std::string SummaryText(const std::string& listing, const std::string& newListing,
                                const std::string& trash) {
-  std::string text = CrLf({"Done!", trash + " contains a list of files not found.",
-                           listing + " was not modified.", "",
-                           newListing + " is your new FMS directory. Files not found were not",
-                           "added to this list.", "", "Thanks for using LSTCHK.", ""});
+  std::string text =
+      CrLf({"Done!", trash + " contains a list of files not found.", listing + " was not modified.",
+            "", newListing + " is your new FMS directory. Files not found were not",
+            "added to this list.", "", "Thanks for using LSTCHK.", ""});
   for (const char* line : kSignOffLines) text += std::string(line) + "\r\n";
   return text;
 }
@@ -78,8 +78,10 @@ inline FileState StateOf(const std::string& path) {
 // time it had (or is still absent).
 inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const FileState& before) {
   const FileState after = StateOf(path);
-  if (after.exists != before.exists) return ::testing::AssertionFailure() << "the listing appeared or vanished";
-  if (after.bytes != before.bytes) return ::testing::AssertionFailure() << "the listing was changed";
+  if (after.exists != before.exists)
+    return ::testing::AssertionFailure() << "the listing appeared or vanished";
+  if (after.bytes != before.bytes)
+    return ::testing::AssertionFailure() << "the listing was changed";
   if (after.mtime.tv_sec != before.mtime.tv_sec || after.mtime.tv_nsec != before.mtime.tv_nsec)
     return ::testing::AssertionFailure() << "the listing's modification time changed";
   return ::testing::AssertionSuccess();
@@ -191,8 +193,8 @@ struct Board {
   // input is all in the pipe before the program starts, so that the first
   // key poll is sure to see it.
   // The run must end with exit status 0: the whole listing was checked.
-  ProcessResult Run(const std::vector<std::string>& arguments = {},
-                    const std::string& input = "", Input how = Input::Streamed) const {
+  ProcessResult Run(const std::vector<std::string>& arguments = {}, const std::string& input = "",
+                    Input how = Input::Streamed) const {
     return RunEnding(0, arguments, input, how);
   }
   // The same for a run that must end with the given exit status.

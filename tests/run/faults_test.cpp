@@ -74,7 +74,9 @@ void Prepare(Board& board, const std::string& listing) {
 
 // FOUND.ZIP's entry as the new listing carries it; any listed size.
 std::string FoundEntry(const std::string& rest = kRest) { return Entry("FOUND.ZIP", "5", rest); }
-std::string ListedEntry(const std::string& name, const std::string& rest = kRest) { return Entry(name, "123", rest); }
+std::string ListedEntry(const std::string& name, const std::string& rest = kRest) {
+  return Entry(name, "123", rest);
+}
 
 // Runs the program in the directory with the standard input on /dev/null
 // and the standard output and error in a file (or on outputFd), calling
@@ -86,7 +88,9 @@ ProcessResult Spawn(const std::string& directory, const std::vector<std::string>
   TempDir streams;
   const std::string outPath = streams.Path("stdout");
   const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int out = outputFd >= 0 ? outputFd : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int out = outputFd >= 0
+                      ? outputFd
+                      : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (in < 0 || out < 0) {
     ADD_FAILURE() << "cannot open the standard streams";
     return {};
@@ -106,7 +110,8 @@ ProcessResult Spawn(const std::string& directory, const std::vector<std::string>
 }
 
 // Calls the action once, the first time the file has any bytes.
-std::function<void(pid_t)> OnceWritten(const std::string& path, const std::function<void(pid_t)>& action) {
+std::function<void(pid_t)> OnceWritten(const std::string& path,
+                                       const std::function<void(pid_t)>& action) {
   return [path, action, done = false](pid_t pid) mutable {
     if (!done && SizeOf(path) > 0) {
       done = true;
@@ -148,9 +153,11 @@ PtyOutcome RunInPty(const std::string& directory, const std::vector<std::string>
     poll(&fd, 1, 2);
     char buffer[65536];
     ssize_t n;
-    while ((n = read(child.master, buffer, sizeof buffer)) > 0) child.screen.append(buffer, static_cast<size_t>(n));
+    while ((n = read(child.master, buffer, sizeof buffer)) > 0)
+      child.screen.append(buffer, static_cast<size_t>(n));
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
+    if (waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0)
       break;
     if (std::chrono::steady_clock::now() > deadline) kill(child.pid, SIGKILL);
     if (hook) hook(child.pid, child.screen, child.master);
@@ -200,19 +207,26 @@ TEST_P(FullDisk, SummaryEndsWithTheWarning) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FullDisk,
-    ::testing::Values(
-        FullDiskCase{"NewListing", {"MASTER.FMS", "/dev/full"}, Repeated(ListedEntry("FOUND.ZIP"), 3), true},
-        FullDiskCase{"Trash", {"MASTER.FMS", "NEW.FMS", "/dev/full"},
-                     Repeated(ListedEntry("FOUND.ZIP"), 1) + Repeated(ListedEntry("MISSING.ZIP"), 1), true},
-        FullDiskCase{"TrashNeverWritten", {"MASTER.FMS", "NEW.FMS", "/dev/full"},
-                     Repeated(ListedEntry("FOUND.ZIP"), 2), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FullDisk,
+                         ::testing::Values(FullDiskCase{"NewListing",
+                                                        {"MASTER.FMS", "/dev/full"},
+                                                        Repeated(ListedEntry("FOUND.ZIP"), 3),
+                                                        true},
+                                           FullDiskCase{"Trash",
+                                                        {"MASTER.FMS", "NEW.FMS", "/dev/full"},
+                                                        Repeated(ListedEntry("FOUND.ZIP"), 1) +
+                                                            Repeated(ListedEntry("MISSING.ZIP"), 1),
+                                                        true},
+                                           FullDiskCase{"TrashNeverWritten",
+                                                        {"MASTER.FMS", "NEW.FMS", "/dev/full"},
+                                                        Repeated(ListedEntry("FOUND.ZIP"), 2),
+                                                        false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, FullTrashLeavesTheNewListingWhole) {
   Board board;
-  Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP"), ListedEntry("FOUND.ZIP")}));
+  Prepare(board,
+          CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP"), ListedEntry("FOUND.ZIP")}));
 
   board.RunEnding(1, {"MASTER.FMS", "NEW.FMS", "/dev/full"});
 
@@ -281,18 +295,31 @@ TEST_P(OpenFailure, GivesItsMessageAndKeepsTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, OpenFailure,
     ::testing::Values(
-        OpenFailureCase{"ReadOnlyNewListing", {}, "NEW.FMS", "Unable to open output file NEW.FMS",
+        OpenFailureCase{"ReadOnlyNewListing",
+                        {},
+                        "NEW.FMS",
+                        "Unable to open output file NEW.FMS",
                         "NEW.FMS: cannot create: Permission denied"},
         // The name matches the file on disk whatever its case, so the
         // read-only file is the one refused, not a new one made beside it.
-        OpenFailureCase{"ReadOnlyNewListingInLowerCase", {}, "new.fms", "Unable to open output file NEW.FMS",
+        OpenFailureCase{"ReadOnlyNewListingInLowerCase",
+                        {},
+                        "new.fms",
+                        "Unable to open output file NEW.FMS",
                         "NEW.FMS: cannot create: Permission denied"},
-        OpenFailureCase{"ReadOnlyTrash", {}, "NOTFOUND.TXT", "Unable to open trashcan file NOTFOUND.TXT",
+        OpenFailureCase{"ReadOnlyTrash",
+                        {},
+                        "NOTFOUND.TXT",
+                        "Unable to open trashcan file NOTFOUND.TXT",
                         "NOTFOUND.TXT: cannot create: Permission denied"},
-        OpenFailureCase{"MissingNewListingDirectory", {"MASTER.FMS", "nosuch/new.fms"}, nullptr,
+        OpenFailureCase{"MissingNewListingDirectory",
+                        {"MASTER.FMS", "nosuch/new.fms"},
+                        nullptr,
                         "Unable to open output file NOSUCH/NEW.FMS",
                         "NOSUCH/NEW.FMS: cannot create: No such file or directory"},
-        OpenFailureCase{"MissingTrashDirectory", {"MASTER.FMS", "NEW.FMS", "NOSUCH\\TRASH.TXT"}, nullptr,
+        OpenFailureCase{"MissingTrashDirectory",
+                        {"MASTER.FMS", "NEW.FMS", "NOSUCH\\TRASH.TXT"},
+                        nullptr,
                         "Unable to open trashcan file NOSUCH\\TRASH.TXT",
                         "NOSUCH\\TRASH.TXT: cannot create: No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -326,34 +353,64 @@ TEST_P(SpecialFile, IsNeverOpenedAsAFile) {
   EXPECT_TRUE(board.ListingKept(before));
 }
 
-void MakeFifo(const Board& board, const std::string& name) { ASSERT_EQ(mkfifo(board.Path(name).c_str(), 0644), 0); }
+void MakeFifo(const Board& board, const std::string& name) {
+  ASSERT_EQ(mkfifo(board.Path(name).c_str(), 0644), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SpecialFile,
     ::testing::Values(
-        SpecialFileCase{"FifoAsNewListing", [](const Board& b) { MakeFifo(b, "pipe.fms"); },
-                        {"MASTER.FMS", "PIPE.FMS"}, "Unable to open output file PIPE.FMS", "", 2},
-        SpecialFileCase{"DirectoryAsNewListing", [](const Board& b) { fs::create_directories(b.Path("new.fms")); },
-                        {}, "Unable to open output file NEW.FMS", "", 2},
-        SpecialFileCase{"FifoAsListing", [](const Board& b) { MakeFifo(b, "pipe.fms"); },
-                        {"PIPE.FMS", "NEW.FMS"}, "FMS directory <PIPE.FMS> not found.", "", 2},
-        SpecialFileCase{"DeviceAsListing", [](const Board&) {}, {"/dev/zero", "NEW.FMS"},
-                        "FMS directory </dev/zero> not found.", "", 2},
+        SpecialFileCase{"FifoAsNewListing",
+                        [](const Board& b) { MakeFifo(b, "pipe.fms"); },
+                        {"MASTER.FMS", "PIPE.FMS"},
+                        "Unable to open output file PIPE.FMS",
+                        "",
+                        2},
+        SpecialFileCase{"DirectoryAsNewListing",
+                        [](const Board& b) { fs::create_directories(b.Path("new.fms")); },
+                        {},
+                        "Unable to open output file NEW.FMS",
+                        "",
+                        2},
+        SpecialFileCase{"FifoAsListing",
+                        [](const Board& b) { MakeFifo(b, "pipe.fms"); },
+                        {"PIPE.FMS", "NEW.FMS"},
+                        "FMS directory <PIPE.FMS> not found.",
+                        "",
+                        2},
+        SpecialFileCase{"DeviceAsListing",
+                        [](const Board&) {},
+                        {"/dev/zero", "NEW.FMS"},
+                        "FMS directory </dev/zero> not found.",
+                        "",
+                        2},
         // A FIFO bearing an entry's name is no file: the entry is missing.
-        SpecialFileCase{"FifoInDownloadDirectory", [](const Board& b) { MakeFifo(b, "dl1/PIPE.ZIP"); }, {},
-                        "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
+        SpecialFileCase{"FifoInDownloadDirectory",
+                        [](const Board& b) { MakeFifo(b, "dl1/PIPE.ZIP"); },
+                        {},
+                        "Done!",
+                        CrLf({ListedEntry("PIPE.ZIP")})},
         // Links are followed to what they name, and that is no file either.
         SpecialFileCase{"LinkToFifoInDownloadDirectory",
                         [](const Board& b) {
                           MakeFifo(b, "a.fifo");
                           ASSERT_EQ(symlink("../a.fifo", b.Path("dl1/PIPE.ZIP").c_str()), 0);
                         },
-                        {}, "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
+                        {},
+                        "Done!",
+                        CrLf({ListedEntry("PIPE.ZIP")})},
         SpecialFileCase{"LinkToDeviceInDownloadDirectory",
-                        [](const Board& b) { ASSERT_EQ(symlink("/dev/zero", b.Path("dl1/PIPE.ZIP").c_str()), 0); },
-                        {}, "Done!", CrLf({ListedEntry("PIPE.ZIP")})},
-        SpecialFileCase{"NullDeviceAsTrash", [](const Board&) {}, {"MASTER.FMS", "NEW.FMS", "/dev/null"},
-                        "/DEV/NULL contains a list of files not found.", ""}),
+                        [](const Board& b) {
+                          ASSERT_EQ(symlink("/dev/zero", b.Path("dl1/PIPE.ZIP").c_str()), 0);
+                        },
+                        {},
+                        "Done!",
+                        CrLf({ListedEntry("PIPE.ZIP")})},
+        SpecialFileCase{"NullDeviceAsTrash",
+                        [](const Board&) {},
+                        {"MASTER.FMS", "NEW.FMS", "/dev/null"},
+                        "/DEV/NULL contains a list of files not found.",
+                        ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Faults, TrashThatCannotBeOpenedLeavesTheNewListingEmpty) {
@@ -373,7 +430,8 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
   fs::create_directories(board.Path("LOCKED"));
   chmod(board.Path("LOCKED").c_str(), 0555);
   std::string chosen;
-  for (const std::string& candidate : {board.Path("LOCKED"), std::string("/proc"), std::string("/sys")}) {
+  for (const std::string& candidate :
+       {board.Path("LOCKED"), std::string("/proc"), std::string("/sys")}) {
     std::string probe = candidate + "/LSTCHK-PROBE";
     int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
@@ -390,7 +448,8 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
 
   std::string upper = chosen + "/NEW.FMS";
   for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-  EXPECT_NE(result.out.find("Unable to open output file " + upper), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Unable to open output file " + upper), std::string::npos)
+      << result.out;
 }
 
 std::string Upper(std::string text) {
@@ -409,7 +468,8 @@ TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
   board.Write("locked.fms", CrLf({ListedEntry("FOUND.ZIP")}));
   chmod(board.Path("locked.fms").c_str(), 0);
   std::string chosen;
-  for (const std::string& candidate : {board.Path("locked.fms"), std::string("/proc/sys/vm/drop_caches")}) {
+  for (const std::string& candidate :
+       {board.Path("locked.fms"), std::string("/proc/sys/vm/drop_caches")}) {
     const int fd = open(candidate.c_str(), O_RDONLY);
     if (fd >= 0) {
       close(fd);
@@ -476,7 +536,9 @@ TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
     ASSERT_EQ(unlink(board.Path("NOTFOUND.TXT").c_str()), 0);
     RunOptions options;
     options.directory = board.Path();
-    (closed == 0 ? options.stdinFd : closed == 1 ? options.stdoutFd : options.stderrFd) = kClosedStream;
+    (closed == 0   ? options.stdinFd
+     : closed == 1 ? options.stdoutFd
+                   : options.stderrFd) = kClosedStream;
     ProcessResult outcome = RunLstchk(options);
     EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
     EXPECT_EQ(board.Read("NEW.FMS"), newListing);
@@ -507,23 +569,20 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
   Prepare(board, original);
   const std::string listing = board.Path(board.listingFile);
 
-  ProcessResult outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
-                            switch (GetParam().change) {
-                              case ListingChange::Truncated:
-                                ASSERT_EQ(truncate(listing.c_str(), 0), 0);
-                                break;
-                              case ListingChange::Grown: {
-                                int fd = open(listing.c_str(), O_WRONLY | O_APPEND);
-                                ASSERT_EQ(write(fd, appended.data(), appended.size()),
-                                          static_cast<ssize_t>(appended.size()));
-                                close(fd);
-                                break;
-                              }
-                              case ListingChange::Deleted:
-                                ASSERT_EQ(unlink(listing.c_str()), 0);
-                                break;
-                            }
-                          }));
+  ProcessResult outcome =
+      Spawn(board.Path(), {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
+              switch (GetParam().change) {
+                case ListingChange::Truncated: ASSERT_EQ(truncate(listing.c_str(), 0), 0); break;
+                case ListingChange::Grown: {
+                  int fd = open(listing.c_str(), O_WRONLY | O_APPEND);
+                  ASSERT_EQ(write(fd, appended.data(), appended.size()),
+                            static_cast<ssize_t>(appended.size()));
+                  close(fd);
+                  break;
+                }
+                case ListingChange::Deleted: ASSERT_EQ(unlink(listing.c_str()), 0); break;
+              }
+            }));
 
   // A listing cut short in the middle of a line (the end of the block read
   // ahead) ends the scan on a line without its line end, which the summary
@@ -541,7 +600,8 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
       EXPECT_TRUE(StartsWith(original, trash));
       break;
     case ListingChange::Grown:
-      EXPECT_EQ(trash.size(), original.size() + appended.size()) << "lines added before the end are read";
+      EXPECT_EQ(trash.size(), original.size() + appended.size())
+          << "lines added before the end are read";
       EXPECT_TRUE(trash == original + appended);
       break;
     case ListingChange::Deleted:
@@ -576,12 +636,12 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
   const std::string dl1 = board.Path("dl1");
 
   ProcessResult outcome = Spawn(board.Path(), {}, OnceWritten(board.Path("NEW.FMS"), [&](pid_t) {
-                            if (GetParam().removed) {
-                              fs::remove_all(dl1);
-                            } else {
-                              fs::rename(dl1, board.Path("moved"));
-                            }
-                          }));
+                                  if (GetParam().removed) {
+                                    fs::remove_all(dl1);
+                                  } else {
+                                    fs::rename(dl1, board.Path("moved"));
+                                  }
+                                }));
 
   EXPECT_EQ(outcome.exitStatus, 0) << outcome.out;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
@@ -591,7 +651,8 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
   EXPECT_FALSE(trashed.empty()) << "the change was seen during the scan";
   // Until the change is seen (within 50 ms) the name is still listed but the
   // file cannot be opened: found, with a size of 0.
-  for (const std::string& line : kept) ASSERT_TRUE(line == FoundEntry() || line == Entry("FOUND.ZIP", "0")) << line;
+  for (const std::string& line : kept)
+    ASSERT_TRUE(line == FoundEntry() || line == Entry("FOUND.ZIP", "0")) << line;
   for (const std::string& line : trashed) ASSERT_EQ(line, entry);
   EXPECT_TRUE(board.ListingKept(before));
 }
@@ -615,7 +676,9 @@ struct HostileCase {
   int status;  // 1 where the check cannot reach the listing's end
   std::function<std::string()> listing;
   // What the outputs must hold, given the listing; none means no check.
-  std::function<void(const std::string& listing, const std::string& kept, const std::string& trashed)> check;
+  std::function<void(const std::string& listing, const std::string& kept,
+                     const std::string& trashed)>
+      check;
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -632,7 +695,8 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
 
   ProcessResult outcome = Spawn(board.Path(), {});
 
-  EXPECT_EQ(outcome.exitStatus, GetParam().status) << "signal " << outcome.signal << "\n" << outcome.out.substr(0, 2000);
+  EXPECT_EQ(outcome.exitStatus, GetParam().status) << "signal " << outcome.signal << "\n"
+                                                   << outcome.out.substr(0, 2000);
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
   EXPECT_LT(outcome.maxRssKb, kMemoryBoundKb);
   if (GetParam().check) {
@@ -646,7 +710,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"TwentyMegabyteLine", 0,
                     [] { return CrLf({ListedEntry("BIG.ZIP", std::string(20 << 20, 'x'))}); },
-                    [](const std::string& listing, const std::string& kept, const std::string& trashed) {
+                    [](const std::string& listing, const std::string& kept,
+                       const std::string& trashed) {
                       EXPECT_EQ(kept, "");
                       EXPECT_LE(trashed.size(), listing.size()) << "a line is never written longer";
                     }},
@@ -670,7 +735,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"GarbageLinesOfEveryLength", 0,
                     [] {
                       std::string random = Garbage(1 << 20), bytes;
-                      for (size_t i = 0, length = 32; i + length < random.size(); i += length, ++length) {
+                      for (size_t i = 0, length = 32; i + length < random.size();
+                           i += length, ++length) {
                         std::string line = random.substr(i, length);
                         for (char& c : line)
                           if (c == '\r' || c == 26) c = '.';
@@ -679,8 +745,10 @@ INSTANTIATE_TEST_SUITE_P(
                       }
                       return bytes;
                     },
-                    [](const std::string& listing, const std::string& kept, const std::string& trashed) {
-                      EXPECT_LE(kept.size() + trashed.size(), listing.size()) << "no line is written twice";
+                    [](const std::string& listing, const std::string& kept,
+                       const std::string& trashed) {
+                      EXPECT_LE(kept.size() + trashed.size(), listing.size())
+                          << "no line is written twice";
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -689,8 +757,10 @@ INSTANTIATE_TEST_SUITE_P(
 // trailing NULs are filled out like blanks.
 TEST(Faults, NulBytesEverywhere) {
   const std::string nul(1, '\0');
-  const std::string trailingNuls = "FOUND.ZIP" + std::string(3, '\0') + "      123" + kRest + nul + nul;
-  const std::string description = " " + std::string(5, '\0') + " a description full of NULs " + nul + nul;
+  const std::string trailingNuls =
+      "FOUND.ZIP" + std::string(3, '\0') + "      123" + kRest + nul + nul;
+  const std::string description =
+      " " + std::string(5, '\0') + " a description full of NULs " + nul + nul;
   const std::string nulInside = ListedEntry("FOUND" + nul + ".ZIP");
   const std::string allNuls = std::string(12, '\0') + std::string(9, '\0') + std::string(20, '\0');
   Board board;
@@ -720,8 +790,10 @@ TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_NE(outcome.terminal.find("]2;OWNED.FMS"), std::string::npos) << "the path is shown";
   EXPECT_NE(outcome.terminal.find("]2;PWNED"), std::string::npos) << "the entry's name is shown";
-  EXPECT_EQ(outcome.terminal.find("\x1b]"), std::string::npos) << "the sequence reached the terminal";
-  EXPECT_EQ(outcome.terminal.find('\x07'), std::string::npos) << "a BEL from a name reached the terminal";
+  EXPECT_EQ(outcome.terminal.find("\x1b]"), std::string::npos)
+      << "the sequence reached the terminal";
+  EXPECT_EQ(outcome.terminal.find('\x07'), std::string::npos)
+      << "a BEL from a name reached the terminal";
   EXPECT_TRUE(outcome.modesRestored);
   EXPECT_TRUE(board.ListingKept(before));
 }
@@ -734,7 +806,9 @@ TEST(Faults, EscapeSequencesInNamesAreShownNotObeyed) {
 const std::string kLongMissingEntry = ListedEntry("MISSING.ZIP", kRest + std::string(60, '.'));
 constexpr int kPairs = kLongListingLines / 2;
 
-std::string FoundAndMissing() { return Repeated(ListedEntry("FOUND.ZIP") + "\r\n" + kLongMissingEntry, kPairs); }
+std::string FoundAndMissing() {
+  return Repeated(ListedEntry("FOUND.ZIP") + "\r\n" + kLongMissingEntry, kPairs);
+}
 
 // What a run stopped in the middle leaves: in each output whole lines
 // only, the start of what the complete run writes there, and the two in
@@ -744,16 +818,20 @@ void ExpectWholeLinesInStep(const Board& board) {
   const std::string trashed = board.Read("NOTFOUND.TXT");
   const size_t k = kept.size() / (FoundEntry().size() + 2);
   const size_t t = trashed.size() / (kLongMissingEntry.size() + 2);
-  EXPECT_TRUE(kept == Repeated(FoundEntry(), static_cast<int>(k))) << "a cut line or a stranger in NEW.FMS";
-  EXPECT_TRUE(trashed == Repeated(kLongMissingEntry, static_cast<int>(t))) << "a cut line or a stranger in the trash";
-  EXPECT_LE(std::max(k, t) - std::min(k, t), 1u) << k << " kept against " << t << " trashed: lines were lost";
+  EXPECT_TRUE(kept == Repeated(FoundEntry(), static_cast<int>(k)))
+      << "a cut line or a stranger in NEW.FMS";
+  EXPECT_TRUE(trashed == Repeated(kLongMissingEntry, static_cast<int>(t)))
+      << "a cut line or a stranger in the trash";
+  EXPECT_LE(std::max(k, t) - std::min(k, t), 1u)
+      << k << " kept against " << t << " trashed: lines were lost";
   EXPECT_GT(t, 0u);
   EXPECT_LT(t, static_cast<size_t>(kPairs)) << "the scan was stopped in the middle";
 }
 
 // Calls the action once, when the trash file has had its first lines:
 // the scan is then well under way.
-std::function<void(pid_t)> OnceTrashWritten(const Board& board, const std::function<void(pid_t)>& action) {
+std::function<void(pid_t)> OnceTrashWritten(const Board& board,
+                                            const std::function<void(pid_t)>& action) {
   return OnceWritten(board.Path("NOTFOUND.TXT"), action);
 }
 
@@ -797,13 +875,14 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   EXPECT_TRUE(board.ListingKept(before));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringScan,
-                         ::testing::Values(StopCase{"Break", SIGINT, true}, StopCase{"INT", SIGINT, false},
-                                           StopCase{"TERM", SIGTERM, false}, StopCase{"HUP", SIGHUP, false},
-                                           StopCase{"QUIT", SIGQUIT, false}, StopCase{"USR1", SIGUSR1, false},
-                                           StopCase{"USR2", SIGUSR2, false}, StopCase{"ALRM", SIGALRM, false},
-                                           StopCase{"XCPU", SIGXCPU, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SignalDuringScan,
+    ::testing::Values(StopCase{"Break", SIGINT, true}, StopCase{"INT", SIGINT, false},
+                      StopCase{"TERM", SIGTERM, false}, StopCase{"HUP", SIGHUP, false},
+                      StopCase{"QUIT", SIGQUIT, false}, StopCase{"USR1", SIGUSR1, false},
+                      StopCase{"USR2", SIGUSR2, false}, StopCase{"ALRM", SIGALRM, false},
+                      StopCase{"XCPU", SIGXCPU, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SignalDuringHeadlessScan : public ::testing::TestWithParam<int> {};
 
@@ -812,8 +891,9 @@ TEST_P(SignalDuringHeadlessScan, LinesKept) {
   Prepare(board, FoundAndMissing());
   bool sent = false;
 
-  ProcessResult outcome =
-      Spawn(board.Path(), {}, OnceTrashWritten(board, [&](pid_t pid) { sent = kill(pid, GetParam()) == 0; }));
+  ProcessResult outcome = Spawn(board.Path(), {}, OnceTrashWritten(board, [&](pid_t pid) {
+                                  sent = kill(pid, GetParam()) == 0;
+                                }));
 
   ASSERT_TRUE(sent);
   EXPECT_EQ(outcome.signal, GetParam()) << "exit status " << outcome.exitStatus;
@@ -821,7 +901,8 @@ TEST_P(SignalDuringHeadlessScan, LinesKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringHeadlessScan,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPROF),
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM,
+                                           SIGPROF),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Esc stops the scan with the summary; every line routed before it is in

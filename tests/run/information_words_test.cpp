@@ -8,9 +8,7 @@
 namespace lstchk::testing {
 namespace {
 
-bool IsEmptyDirectory(const std::string& path) {
-  return std::filesystem::is_empty(path);
-}
+bool IsEmptyDirectory(const std::string& path) { return std::filesystem::is_empty(path); }
 
 const std::string kVersionText = std::string(kTitleText) + "\r\n";
 const std::string kBogus =
@@ -47,16 +45,16 @@ const std::string kHelpStart = kVersionText + "Checks an FMS listing";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, OptionTest,
-    ::testing::Values(OptionCase{"Help", {"--help"}, kHelpStart, "", 0},
-                      OptionCase{"ShortHelp", {"-h"}, kHelpStart, "", 0},
-                      OptionCase{"HelpAfterAName", {"FILES.BBS", "--help"}, kHelpStart, "", 0},
-                      OptionCase{"HelpBeforeMoreWords", {"--help", "extra"}, kHelpStart, "", 0},
-                      OptionCase{"Version", {"--version"}, kVersionText, "", 0},
-                      OptionCase{"ShortVersion", {"-V", ""}, kVersionText, "", 0},
-                      OptionCase{"FirstOptionDecides", {"-V", "--help"}, kVersionText, "", 0},
-                      OptionCase{"UnknownOption", {"--bogus"}, "", kBogus, 2},
-                      OptionCase{"UnknownOptionAfterNames", {"FILES.BBS", "NEW.BBS", "--bogus"}, "",
-                                 kBogus, 2}),
+    ::testing::Values(
+        OptionCase{"Help", {"--help"}, kHelpStart, "", 0},
+        OptionCase{"ShortHelp", {"-h"}, kHelpStart, "", 0},
+        OptionCase{"HelpAfterAName", {"FILES.BBS", "--help"}, kHelpStart, "", 0},
+        OptionCase{"HelpBeforeMoreWords", {"--help", "extra"}, kHelpStart, "", 0},
+        OptionCase{"Version", {"--version"}, kVersionText, "", 0},
+        OptionCase{"ShortVersion", {"-V", ""}, kVersionText, "", 0},
+        OptionCase{"FirstOptionDecides", {"-V", "--help"}, kVersionText, "", 0},
+        OptionCase{"UnknownOption", {"--bogus"}, "", kBogus, 2},
+        OptionCase{"UnknownOptionAfterNames", {"FILES.BBS", "NEW.BBS", "--bogus"}, "", kBogus, 2}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.what; });
 
 TEST(Options, HelpGivesTheExitStatus) {

@@ -39,8 +39,8 @@ TEST(FullRun, RoutesEveryKindOfLine) {
   ProcessResult result = board.Run();
 
   EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
-  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten,
-                                         top, kFoundRewritten, d2}));
+  EXPECT_EQ(board.Read("NEW.FMS"),
+            CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten, top, kFoundRewritten, d2}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({d1, kMissing, kMissing2, d3}));
 }
 
@@ -60,7 +60,7 @@ struct StopCase {
   const char* what;
   std::string listing;
   std::string newListing, trash;  // what the run writes
-  std::string warning = "";  // the line after the summary, if the stop left lines out
+  std::string warning = "";       // the line after the summary, if the stop left lines out
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
 
@@ -85,19 +85,22 @@ const std::string kMissingLines = CrLf({kMissing});
 
 std::string ShortLineAt(int line) {
   return "the check stopped at line " + std::to_string(line) +
-         " of MASTER.FMS, a line shorter than 32 characters; the lines after it are in neither output.";
+         " of MASTER.FMS, a line shorter than 32 characters; the lines after it are in neither "
+         "output.";
 }
-const std::string kNoLineEnd = "the last line of MASTER.FMS has no line end; it is in neither output.";
+const std::string kNoLineEnd =
+    "the last line of MASTER.FMS has no line end; it is in neither output.";
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, StopRuleTest,
     ::testing::Values(
-        StopCase{"Empty", "", "", ""},
-        StopCase{"OnlyCtrlZ", "\x1a", "", ""},
-        StopCase{"FirstLineShort", CrLf({"UTIL.ZIP  5  too short", kFound}), "", "", ShortLineAt(1)},
-        StopCase{"ShortLineInTheMiddle", CrLf({kFound, "", kMissing}), kFoundLines, "", ShortLineAt(2)},
-        StopCase{"LineOf31Bytes", CrLf({kMissing, kFound.substr(0, 31), kFound}), "",
-                 kMissingLines, ShortLineAt(2)},
+        StopCase{"Empty", "", "", ""}, StopCase{"OnlyCtrlZ", "\x1a", "", ""},
+        StopCase{"FirstLineShort", CrLf({"UTIL.ZIP  5  too short", kFound}), "", "",
+                 ShortLineAt(1)},
+        StopCase{"ShortLineInTheMiddle", CrLf({kFound, "", kMissing}), kFoundLines, "",
+                 ShortLineAt(2)},
+        StopCase{"LineOf31Bytes", CrLf({kMissing, kFound.substr(0, 31), kFound}), "", kMissingLines,
+                 ShortLineAt(2)},
         // Only line ends, blanks and a Ctrl-Z after a short line: the listing
         // ended there, and the bytes after a Ctrl-Z are no part of it.
         StopCase{"ShortLastLine", CrLf({kFound, "end of list"}), kFoundLines, ""},
@@ -120,7 +123,7 @@ struct KeyCase {
   const char* what;
   std::string keys;  // waiting on the standard input when the scan starts
   std::string newListing, trash;
-  int escLine = 0;   // the line at which Esc stopped the check, or 0
+  int escLine = 0;  // the line at which Esc stopped the check, or 0
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
@@ -136,8 +139,8 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   const std::string warning = "WARNING: the check was stopped with Esc at line " +
                               std::to_string(c.escLine) +
                               " of MASTER.FMS; the lines from it on are in neither output.\r\n";
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
-                            (c.escLine > 0 ? warning : ""));
+  EXPECT_EQ(result.out,
+            SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }

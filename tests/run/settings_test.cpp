@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"TextAfterABlankStartsTheFirstDirectory", "1 DL1\\\r\n" + kPaths, ""},
         SettingsCase{"TextAfterACommaStartsTheFirstDirectory", "1,DL1\\\r\n" + kPaths, ""},
         SettingsCase{"LeadingBlanks", "   2\r\nDL2\\\r\nDL1\\\r\n" + kPaths, ""},
-        SettingsCase{"DirectoryWithoutBackslashUsedAsItIs", "1\r\nDL1\r\n" + kPaths, "",
-                     "NEW.FMS", false},
-        SettingsCase{"CountBeyondTheLinesTakesThePathsAsDirectories",
-                     "3\r\nDL1\\\r\n" + kPaths, "FMS directory  not found.\r\n"},
+        SettingsCase{"DirectoryWithoutBackslashUsedAsItIs", "1\r\nDL1\r\n" + kPaths, "", "NEW.FMS",
+                     false},
+        SettingsCase{"CountBeyondTheLinesTakesThePathsAsDirectories", "3\r\nDL1\\\r\n" + kPaths,
+                     "FMS directory  not found.\r\n"},
         // LF alone ends no line: the first directory takes the rest.
         SettingsCase{"LfLineEnds", "1\nDL1\\\nMASTER.FMS\nNEW.FMS\n",
                      "FMS directory  not found.\r\n"

@@ -36,7 +36,8 @@ const std::string kReadBack =
     "FMS directory is MASTER.FMS\r\n"
     "New filename to be created by this program is NEW.FMS\r\n"
     "\r\n";
-const std::string kWritten = CrLf({"3", "DL1\\", "C:\\BBS\\DL2\\", "D:\\", "MASTER.FMS", "NEW.FMS"});
+const std::string kWritten =
+    CrLf({"3", "DL1\\", "C:\\BBS\\DL2\\", "D:\\", "MASTER.FMS", "NEW.FMS"});
 
 struct ConfirmCase {
   const char* what;
@@ -52,7 +53,8 @@ TEST_P(ConfirmationTest, KeepsOrDeletesTheFile) {
   const ConfirmCase& c = GetParam();
   EmptyBoard board;
   // The command words play no part in the dialog.
-  ProcessResult result = board.RunEnding(c.kept ? 0 : 2, {"master.fms", "other.fms"}, kAnswers + c.answers);
+  ProcessResult result =
+      board.RunEnding(c.kept ? 0 : 2, {"master.fms", "other.fms"}, kAnswers + c.answers);
   EXPECT_EQ(result.out, kAsked + kReadBack + c.shown);
   if (c.kept) {
     EXPECT_EQ(board.Read("LSTCHK.CNF"), kWritten);
@@ -64,22 +66,21 @@ TEST_P(ConfirmationTest, KeepsOrDeletesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ConfirmationTest,
-    ::testing::Values(
-        ConfirmCase{"Y", "y\r\n", kConfirm + "y\r\n" + kSaved, true},
-        ConfirmCase{"YesInAnyCase", "yES\r\n", kConfirm + "yES\r\n" + kSaved, true},
-        ConfirmCase{"N", "n\r\n", kConfirm + "n\r\n" + kDeleted, false},
-        ConfirmCase{"OthersAskAgain", "\r\n y\r\nmaybe\r\nNo\r\n",
-                    kConfirm + "\r\n" + kConfirm + " y\r\n" + kConfirm + "maybe\r\n" + kConfirm +
-                        "No\r\n" + kDeleted,
-                    false},
-        ConfirmCase{"EndOfInputCountsAsN", "", kConfirm + "\r\n" + kDeleted, false},
-        ConfirmCase{"EndOfInputAfterAnOtherAnswer", "maybe\r\n",
-                    kConfirm + "maybe\r\n" + kConfirm + "\r\n" + kDeleted, false},
-        // The empty answer ends with its CR; the end of the input after it
-        // is met at the question asked again.
-        ConfirmCase{"EndOfInputAfterAnEmptyAnswer", "\r",
-                    kConfirm + "\r\n" + kConfirm + "\r\n" + kDeleted, false},
-        ConfirmCase{"LastYWithoutLineEnd", "y", kConfirm + "y\r\n" + kSaved, true}),
+    ::testing::Values(ConfirmCase{"Y", "y\r\n", kConfirm + "y\r\n" + kSaved, true},
+                      ConfirmCase{"YesInAnyCase", "yES\r\n", kConfirm + "yES\r\n" + kSaved, true},
+                      ConfirmCase{"N", "n\r\n", kConfirm + "n\r\n" + kDeleted, false},
+                      ConfirmCase{"OthersAskAgain", "\r\n y\r\nmaybe\r\nNo\r\n",
+                                  kConfirm + "\r\n" + kConfirm + " y\r\n" + kConfirm + "maybe\r\n" +
+                                      kConfirm + "No\r\n" + kDeleted,
+                                  false},
+                      ConfirmCase{"EndOfInputCountsAsN", "", kConfirm + "\r\n" + kDeleted, false},
+                      ConfirmCase{"EndOfInputAfterAnOtherAnswer", "maybe\r\n",
+                                  kConfirm + "maybe\r\n" + kConfirm + "\r\n" + kDeleted, false},
+                      // The empty answer ends with its CR; the end of the input after it
+                      // is met at the question asked again.
+                      ConfirmCase{"EndOfInputAfterAnEmptyAnswer", "\r",
+                                  kConfirm + "\r\n" + kConfirm + "\r\n" + kDeleted, false},
+                      ConfirmCase{"LastYWithoutLineEnd", "y", kConfirm + "y\r\n" + kSaved, true}),
     [](const ::testing::TestParamInfo<ConfirmCase>& info) { return info.param.what; });
 
 struct EndCase {
@@ -107,15 +108,14 @@ const std::string kNewPrompt = "Path/Filename of new FMS to be created --> ";
 INSTANTIATE_TEST_SUITE_P(
     Ends, EarlyEndTest,
     ::testing::Values(
-        EndCase{"CountAtEndOfInput", "", "\r\n"},
-        EndCase{"CountEmpty", "\r\n", "\r\n"},
-        EndCase{"CountZero", "0\r\n", "0\r\n"},
-        EndCase{"CountNegative", "-2\r\n", "-2\r\n"},
+        EndCase{"CountAtEndOfInput", "", "\r\n"}, EndCase{"CountEmpty", "\r\n", "\r\n"},
+        EndCase{"CountZero", "0\r\n", "0\r\n"}, EndCase{"CountNegative", "-2\r\n", "-2\r\n"},
         EndCase{"CountNotANumber", "two\r\n", "two\r\n"},
         EndCase{"CountWrapsTo0", "65536\r\n", "65536\r\n"},
         EndCase{"CountAbove50", "51\r\n", "51\r\nSorry, 50 directories max.\r\n"},
         EndCase{"DirectoryEmpty", "1\r\n\r\n", "1\r\n" + kDir1 + "\r\n"},
-        EndCase{"ListingEmpty", "1\r\ndl1\r\n\r\n", "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "\r\n"},
+        EndCase{"ListingEmpty", "1\r\ndl1\r\n\r\n",
+                "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "\r\n"},
         EndCase{"NewListingEmpty", "1\r\ndl1\r\nm.fms\r\n\r\n",
                 "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "m.fms\r\n" + kNewPrompt + "\r\n"},
         EndCase{"SameNamesIgnoringCase", "1\r\ndl1\r\nm.fms\r\nM.FMS\r\n",
@@ -132,10 +132,8 @@ TEST(SetupDialog, WritesEachAnswerAsItIsAccepted) {
     const char* answer;
     std::string nextPrompt;
   } steps[] = {
-      {"2\r\n", "Directory path #1 --> "},
-      {"dl1\r\n", "Directory path #2 --> "},
-      {"dl2\\\r\n", kListingPrompt},
-      {"master.fms\r\n", kNewPrompt},
+      {"2\r\n", "Directory path #1 --> "}, {"dl1\r\n", "Directory path #2 --> "},
+      {"dl2\\\r\n", kListingPrompt},       {"master.fms\r\n", kNewPrompt},
       {"new.fms\r\n", kConfirm},
   };
   for (const auto& step : steps) {
@@ -165,16 +163,16 @@ TEST(SetupDialog, EndOfInputAtEveryPromptLeavesNoFile) {
 // as the reader sees them: a comma splits an answer in two.
 TEST(SetupDialog, ReadBackShowsTheItemsOfTheFile) {
   EmptyBoard board;
-  ProcessResult result =
-      board.Run({}, CrLf({" 1 dir", "a,b", "master.fms", "new.fms", "y"}));
+  ProcessResult result = board.Run({}, CrLf({" 1 dir", "a,b", "master.fms", "new.fms", "y"}));
   EXPECT_EQ(board.Read("LSTCHK.CNF"), CrLf({" 1 dir", "A,B\\", "MASTER.FMS", "NEW.FMS"}));
-  const std::string readBack = "\r\nWe have:\r\n\r\n"
-                               "1 dir download directories, which are:\r\n"
-                               "A\r\n"
-                               "\r\n"
-                               "FMS directory is B\\\r\n"
-                               "New filename to be created by this program is MASTER.FMS\r\n"
-                               "\r\n";
+  const std::string readBack =
+      "\r\nWe have:\r\n\r\n"
+      "1 dir download directories, which are:\r\n"
+      "A\r\n"
+      "\r\n"
+      "FMS directory is B\\\r\n"
+      "New filename to be created by this program is MASTER.FMS\r\n"
+      "\r\n";
   EXPECT_NE(result.out.find(readBack), std::string::npos) << result.out;
 }
 
@@ -214,17 +212,24 @@ TEST_P(UnwritableSettingsTest, IsNotSaved) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, UnwritableSettingsTest,
-    ::testing::Values(
-        UnwritableCase{"Directory", [](const Board& b) { ASSERT_EQ(mkdir(b.Path("LSTCHK.CNF").c_str(), 0755), 0); },
-                       "Is a directory"},
-        UnwritableCase{"FifoWithoutReader",
-                       [](const Board& b) { ASSERT_EQ(mkfifo(b.Path("LSTCHK.CNF").c_str(), 0644), 0); },
-                       "No such device or address"},
-        // A link to /dev/full is no regular file, so it does not count as
-        // a settings file that exists: the dialog writes into it.
-        UnwritableCase{"FullDisk",
-                       [](const Board& b) { ASSERT_EQ(symlink("/dev/full", b.Path("LSTCHK.CNF").c_str()), 0); },
-                       "No space left on device"}),
+    ::testing::Values(UnwritableCase{"Directory",
+                                     [](const Board& b) {
+                                       ASSERT_EQ(mkdir(b.Path("LSTCHK.CNF").c_str(), 0755), 0);
+                                     },
+                                     "Is a directory"},
+                      UnwritableCase{"FifoWithoutReader",
+                                     [](const Board& b) {
+                                       ASSERT_EQ(mkfifo(b.Path("LSTCHK.CNF").c_str(), 0644), 0);
+                                     },
+                                     "No such device or address"},
+                      // A link to /dev/full is no regular file, so it does not count as
+                      // a settings file that exists: the dialog writes into it.
+                      UnwritableCase{"FullDisk",
+                                     [](const Board& b) {
+                                       ASSERT_EQ(symlink("/dev/full", b.Path("LSTCHK.CNF").c_str()),
+                                                 0);
+                                     },
+                                     "No space left on device"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.what; });
 
 // Files limited to 5 bytes: the second line is cut short. The part written

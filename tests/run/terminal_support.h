@@ -36,16 +36,18 @@ inline std::string RowText(const VtScreen& vt, int row) {
 inline PtyChild StartProgramInPty(const std::string& directory,
                                   const std::vector<std::string>& arguments = {},
                                   const PtyOptions& options = {}) {
-  return StartInPty([directory, arguments](int, int) {
-    if (chdir(directory.c_str()) != 0) return;
-    signal(SIGXFSZ, SIG_DFL);  // as a shell starts it, whatever the test ignores
-    std::vector<std::string> store{LSTCHK_BINARY};
-    store.insert(store.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : store) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-  }, options);
+  return StartInPty(
+      [directory, arguments](int, int) {
+        if (chdir(directory.c_str()) != 0) return;
+        signal(SIGXFSZ, SIG_DFL);  // as a shell starts it, whatever the test ignores
+        std::vector<std::string> store{LSTCHK_BINARY};
+        store.insert(store.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& a : store) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+      },
+      options);
 }
 
 // Keys typed before the program has its terminal modes would be echoed by

@@ -21,13 +21,12 @@ TEST(Cp437Test, TheGlyphTableIsPinnedOverAll256Bytes) {
   EXPECT_EQ(hash, 0xdff241c9eda94e1bu);
   EXPECT_EQ(distinct.size(), 255u);  // byte 0 shows as the blank of byte 32
   const std::pair<int, char32_t> spots[] = {
-      {0x00, U' '},     {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'},
-      {0x0D, U'\u266A'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {0x20, U' '},
-      {0x41, U'A'},     {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'},
-      {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB1, U'\u2592'}, {0xB3, U'\u2502'},
-      {0xBF, U'\u2510'}, {0xC0, U'\u2514'}, {0xC2, U'\u252C'}, {0xC4, U'\u2500'},
-      {0xD9, U'\u2518'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'},
-      {0xE3, U'\u03C0'}, {0xF9, U'\u2219'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'},
+      {0x1B, U'\u2190'}, {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},
+      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x9E, U'\u20A7'}, {0xB0, U'\u2591'}, {0xB1, U'\u2592'},
+      {0xB3, U'\u2502'}, {0xBF, U'\u2510'}, {0xC0, U'\u2514'}, {0xC2, U'\u252C'}, {0xC4, U'\u2500'},
+      {0xD9, U'\u2518'}, {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'},
+      {0xF9, U'\u2219'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const auto& [byte, glyph] : spots)
     EXPECT_EQ(Cp437CodePoint(static_cast<uint8_t>(byte)), glyph) << "byte " << byte;

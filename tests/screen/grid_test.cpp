@@ -58,12 +58,12 @@ TEST_P(WriteAtTest, StoresTheTextByTheRowMajorOrderAndDropsCellsOutsideTheGrid) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteAtTest,
-    ::testing::Values(
-        WriteCase{"WrapsPastColumn80", "ABCDEFGHIJ", 1, 75, 74, 10},
-        WriteCase{"ColumnZeroIsTheEndOfTheRowAbove", "XY", 4, 0, 2 * 80 + 79, 2},
-        WriteCase{"EmptyTextWritesNothing", "", 3, 3, -1, 0},
-        WriteCase{"ControlBytesAreStoredAsGlyphs", Text("\x1b[2J\r\n\0\x07", 8), 10, 1, 720, 8},
-        WriteCase{"LastCellOfTheGridThenDropped", "PQR", 25, 80, 1999, 1}),
+    ::testing::Values(WriteCase{"WrapsPastColumn80", "ABCDEFGHIJ", 1, 75, 74, 10},
+                      WriteCase{"ColumnZeroIsTheEndOfTheRowAbove", "XY", 4, 0, 2 * 80 + 79, 2},
+                      WriteCase{"EmptyTextWritesNothing", "", 3, 3, -1, 0},
+                      WriteCase{"ControlBytesAreStoredAsGlyphs", Text("\x1b[2J\r\n\0\x07", 8), 10,
+                                1, 720, 8},
+                      WriteCase{"LastCellOfTheGridThenDropped", "PQR", 25, 80, 1999, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteAtTest, CellsBeforeTheFirstRowAreDropped) {

@@ -31,11 +31,11 @@ TEST(ParseKeysTest, EscapeSequencesThatArriveWholeAreExtendedKeys) {
       {"\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {X(71), X(79), X(73), X(81), X(82), X(83)}},
       {"\x1bOP\x1bOS\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
        {X(59), X(62), X(63), X(64), X(68), X(133), X(134)}},
-      {"\x1b[[A\x1b[[E", {X(59), X(63)}},  // the Linux console's F1 and F5
-      {"\x1b[1;5C\x1b[3;2~", {X(77), X(83)}},  // modifiers are not told apart
-      {"\x1b\x1b[A", {27, X(72)}},             // Esc, then Up
+      {"\x1b[[A\x1b[[E", {X(59), X(63)}},       // the Linux console's F1 and F5
+      {"\x1b[1;5C\x1b[3;2~", {X(77), X(83)}},   // modifiers are not told apart
+      {"\x1b\x1b[A", {27, X(72)}},              // Esc, then Up
       {"\x1b\r\x1b\x7f", {27, '\r', 27, 127}},  // no printable key after Esc
-      {"\x1b[99~\x1b[Z", {}},  // unknown sequences give no key
+      {"\x1b[99~\x1b[Z", {}},                   // unknown sequences give no key
       {"a\x03\r\x7f\xe9", {'a', 3, '\r', 127, 0xE9}},
   };
   ExpectKeys(cases);
@@ -45,8 +45,13 @@ TEST(ParseKeysTest, EscapeSequencesThatArriveWholeAreExtendedKeys) {
 // never Esc, which would stop the scan.
 TEST(ParseKeysTest, EscWithAPrintableCharacterIsAnAltKey) {
   const KeyCase cases[] = {
-      {"\x1bx\x1bX\x1b" "a\x1bm", {X(45), X(45), X(30), X(50)}},
-      {"\x1b" "1\x1b" "0\x1b-\x1b=\x1b!", {X(120), X(129), X(130), X(131), X(120)}},
+      {"\x1bx\x1bX\x1b"
+       "a\x1bm",
+       {X(45), X(45), X(30), X(50)}},
+      {"\x1b"
+       "1\x1b"
+       "0\x1b-\x1b=\x1b!",
+       {X(120), X(129), X(130), X(131), X(120)}},
       {"\x1b[\x1bO", {X(26), X(24)}},  // cut short: Alt+[ and Alt+O, not sequences
       {"\x1b;\x1b/\x1b~", {X(39), X(53), X(41)}},
       {"\x1b ", {}},  // Alt+Space has no extended code

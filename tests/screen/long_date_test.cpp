@@ -15,7 +15,7 @@ TEST(FormatLongDateTest, RewritesTheShortDateByPositions) {
       {"01-01-2000", "January 1, 2000"},
       {"09-30-1994", "September 30, 1994"},
       {"05-01-1994", "May 1, 1994"},
-      {"13-05-1994", "13 5, 1994"},  // an unknown month keeps its two characters
+      {"13-05-1994", "13 5, 1994"},        // an unknown month keeps its two characters
       {"02/09+2031", "February 9, 2031"},  // the separators play no part
   };
   for (const auto& [shortDate, longDate] : cases) {

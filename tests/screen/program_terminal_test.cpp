@@ -106,8 +106,8 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
     const int first = std::max(1, c.firstRow - (25 - rows));  // the terminal's row
     for (int row = 1; row <= rows; ++row) {
       const int line = row - first;
-      const std::string expected =
-          line >= 0 && line < static_cast<int>(lines.size()) ? lines[line] : "";
+      const std::string expected = line >= 0 && line < static_cast<int>(lines.size()) ? lines[line]
+                                                                                      : "";
       EXPECT_EQ(RowText(vt, row), expected) << "row " << row;
     }
   }
@@ -115,11 +115,11 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, TeeOnTerminalTest,
-    ::testing::Values(
-        TeeCase{"Summary", "", 3, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT")},
-        TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
-        TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
-                "Unable to open output file NODIR/NEW.FMS\r\n"}),
+    ::testing::Values(TeeCase{"Summary", "", 3,
+                              SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT")},
+                      TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
+                      TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
+                              "Unable to open output file NODIR/NEW.FMS\r\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
 
 class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};

@@ -32,7 +32,9 @@ Row Edge(char left, char fill, char right) {
 Row Shaded() { return Edge(kV, ' ', kV).Fill(2, 79, kShade, 3); }
 // A box edge from column `left` to `right`.
 Row& Box(Row& row, int left, int right, char a, char fill, char b) {
-  return row.Put(left, Text(1, a), 12).Fill(left + 1, right - 1, fill, 12).Put(right, Text(1, b), 12);
+  return row.Put(left, Text(1, a), 12)
+      .Fill(left + 1, right - 1, fill, 12)
+      .Put(right, Text(1, b), 12);
 }
 
 void ExpectRow(const Screen& screen, int row, const Row& expected) {
@@ -62,8 +64,7 @@ void ExpectPanel(const Screen& screen, const ProgressInputs& in, int left, int r
   Row top = Edge('\xDA', kH, '\xBF');
   ExpectRow(screen, 4, top.Put(left, "\xC2", 12).Put(right, "\xC2", 12));
   const Text lines[3] = {"   Input file : " + in.listingPath,
-                         "  Output file : " + in.newListingPath,
-                         "Trashcan file : " + in.trashPath};
+                         "  Output file : " + in.newListingPath, "Trashcan file : " + in.trashPath};
   for (int i = 0; i < 3; ++i) {
     Row row = Shaded();
     row.Put(left, Text(1, kV), 12).Fill(left + 1, right - 1, ' ', 2).Put(right, Text(1, kV), 12);
@@ -124,8 +125,8 @@ TEST(ProgressScreenTest, LastFileFoundBoxFollowsTheWidestDirectory) {
   struct Case {
     int widestDir, width, left, textColumn, right;
   };
-  for (const Case& c : {Case{34, 50, 15, 17, 66}, Case{35, 51, 15, 17, 67},
-                        Case{14, 30, 25, 27, 56}}) {
+  for (const Case& c :
+       {Case{34, 50, 15, 17, 66}, Case{35, 51, 15, 17, 67}, Case{14, 30, 25, 27, 56}}) {
     Screen screen;
     const ProgressGeometry g = DrawProgressScreen(screen, Inputs(20, c.widestDir, "May 1, 1994"));
     EXPECT_EQ(g.foundBoxWidth, c.width);

@@ -11,9 +11,9 @@
 #include <regex>
 #include <string>
 
+#include "run/version.h"
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
-#include "run/version.h"
 #include "screen/screen.h"
 #include "support/pty.h"
 #include "support/vt.h"
@@ -50,7 +50,11 @@ void DrawSample(Screen& screen) {
   in.trashPath = "NOTFOUND.TXT";
   DrawProgressScreen(screen, in);
   // A listing line with controls in it: shown, never obeyed.
-  WriteAt(screen, Text("\x1b[2J\x1b]0;t\a\r\n\x9b" "1m\x7f\xff\0", 17), 11, 26, 0x9E);
+  WriteAt(screen,
+          Text("\x1b[2J\x1b]0;t\a\r\n\x9b"
+               "1m\x7f\xff\0",
+               17),
+          11, 26, 0x9E);
   WriteAt(screen, Text(90, '\xDB'), 18, 40, 0x4F);  // runs into row 19
   PlaceCursor(screen, 16, 27);
   PrintText(screen, "found\r\n\tA");
@@ -158,18 +162,18 @@ TEST_P(DrawnScreenTest, TheTerminalShowsTheGridsGlyphsAndColours) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, DrawnScreenTest,
-    ::testing::Values(DrawCase{"Utf8", "C.UTF-8", 25, 80, true},
-                      DrawCase{"AsciiStandIns", "C", 25, 80, true},
-                      DrawCase{"OutputRedirected", "C.UTF-8", 25, 80, false},
-                      DrawCase{"WideAndTall", "C.UTF-8", 30, 100, true},
-                      DrawCase{"NoColour", "C.UTF-8", 25, 80, true, "1"},
-                      DrawCase{"NoColourEmptyIsColour", "C.UTF-8", 25, 80, true, ""},
-                      DrawCase{"Rows24", "C.UTF-8", 24, 80, true},
-                      DrawCase{"Rows20", "C.UTF-8", 20, 80, true},
-                      DrawCase{"NarrowAndShort", "C.UTF-8", 20, 60, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, DrawnScreenTest,
+                         ::testing::Values(DrawCase{"Utf8", "C.UTF-8", 25, 80, true},
+                                           DrawCase{"AsciiStandIns", "C", 25, 80, true},
+                                           DrawCase{"OutputRedirected", "C.UTF-8", 25, 80, false},
+                                           DrawCase{"WideAndTall", "C.UTF-8", 30, 100, true},
+                                           DrawCase{"NoColour", "C.UTF-8", 25, 80, true, "1"},
+                                           DrawCase{"NoColourEmptyIsColour", "C.UTF-8", 25, 80,
+                                                    true, ""},
+                                           DrawCase{"Rows24", "C.UTF-8", 24, 80, true},
+                                           DrawCase{"Rows20", "C.UTF-8", 20, 80, true},
+                                           DrawCase{"NarrowAndShort", "C.UTF-8", 20, 60, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RendererTest, SendsOnlyWhatChanged) {
   PtyChild child = testing::StartInPty([](int report, int) {
@@ -195,7 +199,12 @@ TEST(RendererTest, SendsOnlyWhatChanged) {
 }
 
 TEST(KeyboardTest, PollKeyGivesEscExtendedAndAltKeysAndTypedAheadKeysInOrder) {
-  const std::string typed = "\x1b" "\x1b[A" "\x1bx" "ab" "\x1bOP";
+  const std::string typed =
+      "\x1b"
+      "\x1b[A"
+      "\x1bx"
+      "ab"
+      "\x1bOP";
   PtyChild child = testing::StartInPty([&typed](int report, int) {
     Screen screen;
     OpenScreen(screen);
@@ -237,9 +246,14 @@ TEST(KeyboardTest, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
     CloseScreen(screen);
   });
   ASSERT_EQ(testing::ReadReportLine(child), "ready");
-  testing::TypeKeys(child, "ab\x7f" "c\b" "d\r");
+  testing::TypeKeys(child,
+                    "ab\x7f"
+                    "c\b"
+                    "d\r");
   EXPECT_EQ(testing::ReadReportLine(child), "ad");
-  testing::TypeKeys(child, std::string(130, 'x') + "\x7f" "y\n");
+  testing::TypeKeys(child, std::string(130, 'x') +
+                               "\x7f"
+                               "y\n");
   EXPECT_EQ(testing::ReadReportLine(child), std::string(126, 'x') + "y");
   EXPECT_EQ(testing::ReadReportLine(child), "4,1");
   ASSERT_TRUE(testing::CollectUntil(child, kResetBytes));
@@ -295,10 +309,10 @@ enum class WayOut { NormalEnd, Terminated, AtPrompt, Crash, Polling };
 struct WayOutCase {
   const char* name;
   WayOut way;
-  int signal;              // 0: a normal exit
-  const char* keys = "";   // typed once the child is ready
+  int signal;             // 0: a normal exit
+  const char* keys = "";  // typed once the child is ready
   bool inputIsTerminal = true;
-  bool intrKey = true;     // false: no key makes SIGINT, Ctrl-C is a byte
+  bool intrKey = true;  // false: no key makes SIGINT, Ctrl-C is a byte
 };
 
 void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
@@ -330,12 +344,8 @@ TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
         Report(report, "ready");
         char go = 0;
         switch (c.way) {
-          case WayOut::NormalEnd:
-            CloseScreen(screen);
-            return;
-          case WayOut::AtPrompt:
-            ReadLine(screen);
-            return;
+          case WayOut::NormalEnd: CloseScreen(screen); return;
+          case WayOut::AtPrompt: ReadLine(screen); return;
           case WayOut::Crash:
             if (read(control, &go, 1) == 1) abort();
             return;
@@ -378,16 +388,15 @@ TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     WaysOut, TerminalModesTest,
-    ::testing::Values(WayOutCase{"NormalEnd", WayOut::NormalEnd, 0},
-                      WayOutCase{"Sigterm", WayOut::Terminated, SIGTERM},
-                      WayOutCase{"CtrlCAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03"},
-                      WayOutCase{"CtrlCAsAByteAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03",
-                                 true, false},
-                      WayOutCase{"Crash", WayOut::Crash, SIGABRT},
-                      WayOutCase{"CtrlCWhilePolling", WayOut::Polling, SIGINT, "\x03"},
-                      WayOutCase{"CtrlBackslashWhilePolling", WayOut::Polling, SIGQUIT, "\x1c"},
-                      WayOutCase{"CtrlCWithRedirectedInput", WayOut::Polling, SIGINT, "\x03",
-                                 false}),
+    ::testing::Values(
+        WayOutCase{"NormalEnd", WayOut::NormalEnd, 0},
+        WayOutCase{"Sigterm", WayOut::Terminated, SIGTERM},
+        WayOutCase{"CtrlCAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03"},
+        WayOutCase{"CtrlCAsAByteAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03", true, false},
+        WayOutCase{"Crash", WayOut::Crash, SIGABRT},
+        WayOutCase{"CtrlCWhilePolling", WayOut::Polling, SIGINT, "\x03"},
+        WayOutCase{"CtrlBackslashWhilePolling", WayOut::Polling, SIGQUIT, "\x1c"},
+        WayOutCase{"CtrlCWithRedirectedInput", WayOut::Polling, SIGINT, "\x03", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,8 +105,8 @@ inline std::string ThisProgram() {
 }
 
 struct TmuxCapture {
-  std::string plain;           // the pane's text, empty when tmux failed
-  VtScreen cells{25, 80};      // the pane's cells with their colours
+  std::string plain;       // the pane's text, empty when tmux failed
+  VtScreen cells{25, 80};  // the pane's cells with their colours
 };
 
 // Starts this program in an 80 x 25 session with `variable`=`value` in a

@@ -27,7 +27,11 @@ void DrawInTmux(Screen& screen) {
   in.newListingPath = "C:\\BBS\\NEW.FMS";
   in.trashPath = "NOTFOUND.TXT";
   DrawProgressScreen(screen, in);
-  WriteAt(screen, Text("\x1b[2J\x1b]2;t\a\x0e\x1b(0q\x9b" "5m\x7f\xff", 17), 11, 26, 0x9E);
+  WriteAt(screen,
+          Text("\x1b[2J\x1b]2;t\a\x0e\x1b(0q\x9b"
+               "5m\x7f\xff",
+               17),
+          11, 26, 0x9E);
   WriteAt(screen, Text(90, '\xDB'), 18, 40, 0x4F);
   PlaceCursor(screen, 21, 34);
 }

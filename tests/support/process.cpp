@@ -186,8 +186,7 @@ ProcessResult RunLstchk(const RunOptions& options) {
   return FinishLstchk(child, options);
 }
 
-ProcessResult RunLstchk(const std::string& directory,
-                        const std::vector<std::string>& arguments,
+ProcessResult RunLstchk(const std::string& directory, const std::vector<std::string>& arguments,
                         const std::string& input) {
   RunOptions options;
   options.directory = directory;

@@ -69,8 +69,7 @@ ProcessResult RunLstchk(const RunOptions& options);
 
 // Runs LSTCHK_BINARY with the arguments in the directory, feeding the
 // bytes to its standard input and then closing it.
-ProcessResult RunLstchk(const std::string& directory,
-                        const std::vector<std::string>& arguments,
+ProcessResult RunLstchk(const std::string& directory, const std::vector<std::string>& arguments,
                         const std::string& input = "");
 
 }  // namespace lstchk::testing

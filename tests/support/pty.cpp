@@ -37,7 +37,8 @@ bool Collect(int fd, std::string& into) {
 // terminal and the standard output meanwhile (so the child never blocks
 // on a full terminal). True when the report descriptor is readable.
 bool PumpOnce(PtyChild& child, int timeoutMs, bool wantReport) {
-  pollfd fds[3] = {{child.master, POLLIN, 0}, {child.output, POLLIN, 0},
+  pollfd fds[3] = {{child.master, POLLIN, 0},
+                   {child.output, POLLIN, 0},
                    {wantReport ? child.report : -1, POLLIN, 0}};
   if (poll(fds, 3, timeoutMs) <= 0) return false;
   if (fds[0].revents & POLLIN) Collect(child.master, child.screen);
@@ -209,10 +210,11 @@ int FinishChild(PtyChild& child) {
 PtyChild::PtyChild(PtyChild&& other) noexcept
     : pid(other.pid), master(other.master), slave(other.slave), report(other.report),
       control(other.control), input(other.input), output(other.output),
-      modesAtStart(other.modesAtStart), screen(std::move(other.screen)), stdoutBytes(std::move(other.stdoutBytes)) {
+      modesAtStart(other.modesAtStart), screen(std::move(other.screen)),
+      stdoutBytes(std::move(other.stdoutBytes)) {
   other.pid = -1;
-  for (int* fd : {&other.master, &other.slave, &other.report, &other.control, &other.input,
-                  &other.output})
+  for (int* fd :
+       {&other.master, &other.slave, &other.report, &other.control, &other.input, &other.output})
     *fd = -1;
 }
 

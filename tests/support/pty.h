@@ -16,8 +16,8 @@ namespace lstchk::testing {
 struct PtyOptions {
   int rows = 25;
   int columns = 80;
-  bool inputIsTerminal = true;   // else the standard input is a pipe
-  bool outputIsTerminal = true;  // else the standard output is a pipe
+  bool inputIsTerminal = true;     // else the standard input is a pipe
+  bool outputIsTerminal = true;    // else the standard output is a pipe
   const char* locale = "C.UTF-8";  // LC_ALL in the child
   // Set in the child after TERM=xterm: "NAME=value" sets, "NAME" unsets.
   std::vector<std::string> environment;
@@ -31,13 +31,13 @@ struct PtyChild {
   ~PtyChild();
   pid_t pid = -1;
   int master = -1;
-  int slave = -1;     // kept open so the terminal's modes outlive the child
-  int report = -1;    // what the child writes to its report descriptor
-  int control = -1;   // what the child reads from its control descriptor
-  int input = -1;     // the child's standard input, when it is a pipe
-  int output = -1;    // the child's standard output, when it is a pipe
+  int slave = -1;          // kept open so the terminal's modes outlive the child
+  int report = -1;         // what the child writes to its report descriptor
+  int control = -1;        // what the child reads from its control descriptor
+  int input = -1;          // the child's standard input, when it is a pipe
+  int output = -1;         // the child's standard output, when it is a pipe
   termios modesAtStart{};  // the terminal's modes before the child could change them
-  std::string screen;  // every byte the child sent to the terminal
+  std::string screen;      // every byte the child sent to the terminal
   std::string stdoutBytes;
 };
 

@@ -61,9 +61,7 @@ std::string Quoted(const std::string& word) {
   return quoted + "'";
 }
 
-std::string Tmux(const WinePane& pane) {
-  return "tmux -f /dev/null -S " + pane.socket + " ";
-}
+std::string Tmux(const WinePane& pane) { return "tmux -f /dev/null -S " + pane.socket + " "; }
 
 std::wstring SelfPath() {
   wchar_t self[MAX_PATH];
@@ -110,9 +108,10 @@ int HostShell(const std::string& script, std::string* output) {
   const std::string hostStatus = HostPathOf(statusFile);
   // The status goes to the file whole or not at all.
   std::ofstream(std::filesystem::path(scriptFile), std::ios::binary)
-      << "(\n" << script << "\n) >" << Quoted(HostPathOf(outputFile)) << "\n"
-      << "echo $? >" << Quoted(hostStatus + ".part") << " && mv "
-      << Quoted(hostStatus + ".part") << " " << Quoted(hostStatus) << "\n";
+      << "(\n"
+      << script << "\n) >" << Quoted(HostPathOf(outputFile)) << "\n"
+      << "echo $? >" << Quoted(hostStatus + ".part") << " && mv " << Quoted(hostStatus + ".part")
+      << " " << Quoted(hostStatus) << "\n";
   int status = -1;
   if (!hostStatus.empty() && StartHostShell(HostPathOf(scriptFile))) {
     status = StatusWhenDone(statusFile);

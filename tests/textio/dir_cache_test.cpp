@@ -67,9 +67,7 @@ TEST(DirCache, SeesADirectoryAppearAndGo) {
   InAnotherProcess([&] { WriteFile(dir.Path("board/new/a.zip"), ""); });
   Wait100ms();
   EXPECT_TRUE(FileExists(files, name));
-  InAnotherProcess([&] {
-    rename(dir.Path("board/new").c_str(), dir.Path("board/old").c_str());
-  });
+  InAnotherProcess([&] { rename(dir.Path("board/new").c_str(), dir.Path("board/old").c_str()); });
   Wait100ms();
   EXPECT_FALSE(FileExists(files, name));
   EXPECT_TRUE(FileExists(files, dir.Path("BOARD\\OLD\\A.ZIP")));

@@ -33,8 +33,8 @@ TEST(DosNames, SplitAtTheLastSeparatorOrDrive) {
     const char* name;
     size_t dirLength;
   } cases[] = {
-      {"A.ZIP", 0},         {"C:A.ZIP", 2},      {"C:\\A.ZIP", 3}, {"/X/Y\\A.ZIP", 5},
-      {"D:/X/", 5},         {"1:A", 0},          {"AB:C", 0},      {"", 0},
+      {"A.ZIP", 0}, {"C:A.ZIP", 2}, {"C:\\A.ZIP", 3}, {"/X/Y\\A.ZIP", 5},
+      {"D:/X/", 5}, {"1:A", 0},     {"AB:C", 0},      {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DirPartLength(c.name), c.dirLength) << c.name;
 }

@@ -65,11 +65,11 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
   } cases[] = {
       {{none, c, b, a}, "X.ZIP", 2},
       {{none, c, b, a}, "x.Zip", 2},
-      {{a, c}, "L.ZIP", 1},                      // a link to a file
-      {{c, a}, "D.ZIP", -1},                     // a dangling link
+      {{a, c}, "L.ZIP", 1},   // a link to a file
+      {{c, a}, "D.ZIP", -1},  // a dangling link
       {{c}, "DIR.ZIP", -1},
-      {{c}, "F.ZIP", -1},                        // a FIFO
-      {{Dos(dir.Path("a")), a}, "X.ZIP", 0},     // no separator after the prefix
+      {{c}, "F.ZIP", -1},                     // a FIFO
+      {{Dos(dir.Path("a")), a}, "X.ZIP", 0},  // no separator after the prefix
       {{"C:" + Dos(dir.Path("a")), a}, "X.ZIP", 0},
       {{"C:" + b, a}, "X.ZIP", 0},
       {{dir.Path("a") + "/", b}, "X.ZIP", 0},
@@ -81,7 +81,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
       {{a, b}, "X.ZIP\\", -1},
       {{a, b}, "..\\B\\X.ZIP", 0},
       {{b, dir.Path("u/")}, "x.zip", 0},
-      {{dir.Path("u/"), b}, "x.zip", 0},         // an exact name in a directory not listed
+      {{dir.Path("u/"), b}, "x.zip", 0},  // an exact name in a directory not listed
       {{}, "X.ZIP", -1},
   };
   Files files;  // one cache for the whole table, as in a run

@@ -86,10 +86,10 @@ TEST(DosNames, OnlyRegularFilesCount) {
     bool exists;
     Text firstLine;
   } cases[] = {
-      {".HIDDEN", true, "dot"},     {"NAME.DIR", false, "error 75"},
-      {"Both", true, "file"},       {"PIPE", false, "error 75"},  // never opened: no hang
-      {"LINK", true, "t"},          {"DANGLING", false, "error 53"},
-      {"DIRLINK", false, "error 75"}, {"NONE", false, "error 53"},
+      {".HIDDEN", true, "dot"},    {"NAME.DIR", false, "error 75"}, {"Both", true, "file"},
+      {"PIPE", false, "error 75"},  // never opened: no hang
+      {"LINK", true, "t"},         {"DANGLING", false, "error 53"}, {"DIRLINK", false, "error 75"},
+      {"NONE", false, "error 53"},
   };
   Files files;
   for (const Case& c : cases) {
@@ -116,10 +116,10 @@ TEST(DosNames, WildcardsInTheLastComponentOnly) {
     const char* pattern;
     bool matches;
   } cases[] = {
-      {"*.TXT", true},      {"*.*", true},       {"*", true},        {"?.ZIP", true},
-      {"??.ZIP", false},    {"READ*", true},     {"*ME", true},      {"R?ADME", true},
-      {"*.LST", false},     {"*.FIF", false},    {"*.LNK", false},   {"*.PROF*", true},
-      {"A.*", true},        {"README.*", true},  {"*.DOC", false},   {"B*.Z?P", true},
+      {"*.TXT", true},        {"*.*", true},        {"*", true},        {"?.ZIP", true},
+      {"??.ZIP", false},      {"READ*", true},      {"*ME", true},      {"R?ADME", true},
+      {"*.LST", false},       {"*.FIF", false},     {"*.LNK", false},   {"*.PROF*", true},
+      {"A.*", true},          {"README.*", true},   {"*.DOC", false},   {"B*.Z?P", true},
       {"WE*RD\\X.DAT", true}, {"W*\\X.DAT", false}, {"WE*RD\\*", true},
   };
   TempDir onlyDot;

@@ -124,7 +124,8 @@ int countFd = -1;
 void TellLinesWritten() {
   char digits[24];
   int n = 0;
-  for (long v = linesWritten.load(); n == 0 || v > 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  for (long v = linesWritten.load(); n == 0 || v > 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
   while (n > 0 && write(countFd, &digits[--n], 1) == 1) {
   }
 }
@@ -176,13 +177,15 @@ TEST(Writing, ASignalAtAnyMomentLeavesEveryLineWholeAndOnce) {
     size_t at = 0, count = 0;
     for (; at < bytes.size(); ++count) {
       const Text expected = NumberedLine(count) + "\r\n";
-      ASSERT_EQ(bytes.compare(at, expected.size(), expected), 0) << "line " << count << " at byte " << at;
+      ASSERT_EQ(bytes.compare(at, expected.size(), expected), 0)
+          << "line " << count << " at byte " << at;
       at += expected.size();
     }
     // The line being gathered when the signal came may be there or not.
     ASSERT_FALSE(reported.empty());
     const size_t returned = std::stoul(reported);
-    EXPECT_TRUE(count == returned || count == returned + 1) << count << " lines for " << returned << " written";
+    EXPECT_TRUE(count == returned || count == returned + 1)
+        << count << " lines for " << returned << " written";
   }
 }
 
@@ -235,7 +238,8 @@ TEST(OpenForWriting, RefusesWhatCannotTakeLines) {
   } cases[] = {
       {dir.Path("RO.TXT"), 75},  // no write bit: refused also for root
       {dir.Path("ADIR"), 75},
-      {dir.Path("fifo"), 68},  // no reader: refused at once, never waits
+      {dir.Path("fifo"), 68},  // no reader: refused at once, never
+                               // waits
       {dir.Path("nodir/x.txt"), 76},
       {dir.Path("plain/x.txt"), 76},
       {dir.Path("x.txt") + '\\', 76},

@@ -99,9 +99,9 @@ void ShowKeys() {
     if (!KeyDown(key)) continue;
     if (key.uChar.UnicodeChar == L'q') return;
     const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    WriteText("vk=" + std::to_string(key.wVirtualKeyCode) + " scan=" +
-              std::to_string(key.wVirtualScanCode) + " char=" +
-              std::to_string(key.uChar.UnicodeChar) + (alt ? " alt" : "") + "\r\n");
+    WriteText("vk=" + std::to_string(key.wVirtualKeyCode) +
+              " scan=" + std::to_string(key.wVirtualScanCode) +
+              " char=" + std::to_string(key.uChar.UnicodeChar) + (alt ? " alt" : "") + "\r\n");
   }
 }
 
