@@ -10,11 +10,8 @@
 #ifndef LSTCHK_TEXTIO_DIR_CACHE_H
 #define LSTCHK_TEXTIO_DIR_CACHE_H
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,13 +21,10 @@
 
 #include "textio/clock.h"
 #include "textio/name_index.h"
+#include "textio/os_files.h"
 #include "textio/slot_index.h"
 
 namespace lstchk {
-
-// kUnknown (a link, or a file system that does not say) costs a stat at
-// lookup, since a link's target can change without its directory changing.
-enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
 
 struct DirEntry {
   std::string name;
@@ -56,9 +50,10 @@ struct CachedDir {
   bool coarse = false;         // mtime too close to the read to trust a check
   bool changed = false;        // seen changed; read again once the read bound allows
   bool walkedThrough = false;  // other directories were found by its names
-  dev_t dev = 0;
-  ino_t ino = 0;
-  timespec mtime{}, ctime{};
+  uint64_t volume = 0;         // its identity and times when last read
+  uint64_t fileId = 0;
+  int64_t modifiedNanos = 0;
+  int64_t changedNanos = 0;
   int64_t checkedAt = 0;          // MonotonicNow; a read counts as a check when it ends
   int64_t readEndedAt = 0;        // PreciseNow, for the read bound
   int64_t readNanos = 0;          // how long the last read took
@@ -73,10 +68,8 @@ constexpr int64_t kRecheckNanos = 50'000'000;
 // more than 50 ms old in real time.
 inline int64_t CheckDueNanos() {
   static const int64_t due = [] {
-    timespec step{};
-    if (clock_getres(CLOCK_MONOTONIC_COARSE, &step) != 0) step.tv_nsec = 10'000'000;
-    const int64_t nanos = Nanos(step);
-    return kRecheckNanos - (nanos < kRecheckNanos / 2 ? nanos : kRecheckNanos / 2);
+    const int64_t step = MonotonicStep();
+    return kRecheckNanos - (step < kRecheckNanos / 2 ? step : kRecheckNanos / 2);
   }();
   return due;
 }
