@@ -61,7 +61,7 @@ bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st) {
 }
 
 void Read(DirCache& cache, CachedDir& dir) {
-  const int64_t started = PreciseNow();
+  const int64_t started = FineNow(cache.clock);
   bool wasExists = dir.exists, wasListed = dir.listed;
   OsStat st;
   bool changed = false;
@@ -95,13 +95,13 @@ void Read(DirCache& cache, CachedDir& dir) {
   dir.stale = dir.changed = false;
   // Stamped when the read ends, so that a long read is not due again at
   // once, and timed for the read bound.
-  dir.readEndedAt = PreciseNow();
+  dir.readEndedAt = FineNow(cache.clock);
   dir.readNanos = dir.readEndedAt - started;
-  dir.checkedAt = MonotonicNow();
+  dir.checkedAt = CoarseNow(cache.clock);
 }
 
-bool MayReadAgain(const CachedDir& dir) {
-  return PreciseNow() - dir.readEndedAt >= kReadBoundFactor * dir.readNanos;
+bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
+  return FineNow(cache.clock) - dir.readEndedAt >= kReadBoundFactor * dir.readNanos;
 }
 
 // One stat: the directory is (or is not) there as it was when last read.
@@ -147,7 +147,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
     dir.checkedAt = now;
     return;
   }
-  if (MayReadAgain(dir)) return Read(cache, dir);
+  if (MayReadAgain(cache, dir)) return Read(cache, dir);
   // Until then the names read last stand.
   dir.changed = true;
   dir.checkedAt = now;
@@ -194,7 +194,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 }
 
 bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
-  if (MayReadAgain(dir)) {
+  if (MayReadAgain(cache, dir)) {
     ForgetDirectory(cache, dir);
     return true;
   }

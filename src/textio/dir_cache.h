@@ -54,16 +54,30 @@ struct CachedDir {
   uint64_t fileId = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
-  int64_t checkedAt = 0;          // MonotonicNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;        // PreciseNow, for the read bound
+  int64_t checkedAt = 0;          // CoarseNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;        // FineNow, for the read bound
   int64_t readNanos = 0;          // how long the last read took
   uint64_t generation = 0;        // moves whenever its names change
   std::vector<DirEntry> entries;  // in the order the directory lists them
   NameIndex byUpper;              // upper-cased name -> first entry
 };
 
+// The clock the cache's windows are measured by: the host's clocks, or, for
+// a test of the windows, one that stands still until the test moves it, so
+// that the test advances it rather than waits.
+struct CacheClock {
+  bool stopped = false;
+  int64_t at = 0;  // the time while stopped
+};
+// MonotonicNow, or the stopped clock's time.
+inline int64_t CoarseNow(const CacheClock& clock) {
+  return clock.stopped ? clock.at : MonotonicNow();
+}
+// PreciseNow, or the stopped clock's time.
+inline int64_t FineNow(const CacheClock& clock) { return clock.stopped ? clock.at : PreciseNow(); }
+
 constexpr int64_t kRecheckNanos = 50'000'000;
-// The age on MonotonicNow's coarse clock at which a check is due: 50 ms
+// The age on the coarse clock at which a check is due: 50 ms
 // less one step of that clock, so that no answer rests on a check that is
 // more than 50 ms old in real time.
 inline int64_t CheckDueNanos() {
@@ -125,13 +139,14 @@ struct DirList {
   std::vector<Slot> slots;
   uint64_t byPath = 0;     // the positions answered by the path, one bit each
   SlotIndex index;         // the names of the other positions' directories
-  int64_t freshUntil = 0;  // MonotonicNow up to which the answers hold
+  int64_t freshUntil = 0;  // CoarseNow up to which the answers hold
   uint64_t epoch = 0;      // the cache's epoch and changes when last brought
   uint64_t changes = 0;    // up to date
   uint64_t builds = 0;     // moves whenever the index is built again
 };
 
 struct DirCache {
+  CacheClock clock;                          // read by the host entry points
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list

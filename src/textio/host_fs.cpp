@@ -31,7 +31,7 @@ namespace {
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
 Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
   if (!at.dir->listed) {
@@ -72,7 +72,7 @@ bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
 
 int HostDeleteFiles(HostFs& fs, std::string_view name) {
   DirCache& cache = *fs.cache;
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return kPathNotFound;
   if (at.last.empty() || HasNul(at.last)) return kFileNotFound;
@@ -138,7 +138,7 @@ bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* i
 }  // namespace
 
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(fs.cache->clock);
   Identity a, b;
   if (!IdentityOf(*fs.cache, first, now, &a) || !IdentityOf(*fs.cache, second, now, &b)) {
     // Names that lead nowhere cannot be told apart by the host: compare

@@ -23,7 +23,7 @@ int Refused(HostFs& fs, OsReason reason, int number) {
 
 int OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
   DirCache& cache = *fs.cache;
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return Refused(fs, OsReason::kNoSuchFile, kPathNotFound);
   if (at.last.empty()) return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
@@ -55,7 +55,7 @@ int HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle) {
 
 int HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
   DirCache& cache = *fs.cache;
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
     return Refused(fs, OsReason::kNoSuchFile, kPathNotFound);

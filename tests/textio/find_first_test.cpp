@@ -13,11 +13,13 @@
 namespace lstchk {
 namespace {
 
+using testing::AdvanceClock;
 using testing::Dos;
 using testing::InAnotherProcess;
+using testing::k100ms;
 using testing::MakeOld;
+using testing::StopClock;
 using testing::TempDir;
-using testing::Wait100ms;
 using testing::WriteFile;
 
 // The answer by the path of each candidate, on a cache of its own.
@@ -122,6 +124,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   WriteFile(dir.Path("d38/moved.zip"), "");
   names.push_back("NONE.ZIP");
   Files files;
+  StopClock(files);
   for (const Text& name : names) {
     SCOPED_TRACE(name);
     const int expected = ByCandidates(prefixes, name);
@@ -131,7 +134,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   EXPECT_EQ(FindFirst(files, prefixes, "BOTH.ZIP"), 47);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 36);
   InAnotherProcess([&] { unlink(dir.Path("d36/moved.zip").c_str()); });
-  Wait100ms();
+  AdvanceClock(files, k100ms);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 38);
 }
 
@@ -180,20 +183,21 @@ TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
     const std::vector<Text> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
                                         Dos(dir.Path("b/"))};
     Files files;
+    StopClock(files);
     // The second lookup finds every directory read and nothing changed.
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     InAnotherProcess([&] { WriteFile(dir.Path("later/new.zip"), ""); });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 0);  // a directory that came since
     InAnotherProcess([&] {
       unlink(dir.Path("later/new.zip").c_str());
       rmdir(dir.Path("later").c_str());
     });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     InAnotherProcess([&] { WriteFile(dir.Path("b/new.zip"), ""); });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 2);
 
     OpenForWriting(files, prefixes[1] + "NEW.ZIP", 5);

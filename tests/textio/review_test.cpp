@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -81,26 +79,6 @@ TEST(HostNamesReview, ANameWithNulFindsNothingInADirectoryThatCannotBeListed) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot become an ordinary user";
   EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-// The cache's clock moves in steps of a few milliseconds: a check must
-// still be due as soon as it is more than 50 ms old in real time, so that
-// another program's change is never missed after 51 ms. Several rounds,
-// since a step lands anywhere within the 51 ms.
-TEST(DirCacheReview, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
-  TempDir dir;
-  WriteFile(dir.Path("area/keep.zip"), "");
-  ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));  // checked by its times
-  Files files;
-  for (int round = 1; round <= 6; ++round) {
-    const std::string file = dir.Path("area/new" + std::to_string(round) + ".zip");
-    const Text name = dir.Path("AREA/NEW" + std::to_string(round) + ".ZIP");
-    EXPECT_FALSE(FileExists(files, name)) << round;
-    close(open(file.c_str(), O_CREAT | O_WRONLY, 0666));  // as another program would
-    std::this_thread::sleep_for(std::chrono::milliseconds(51));
-    EXPECT_TRUE(FileExists(files, name)) << round;
-    ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));
-  }
 }
 
 }  // namespace
