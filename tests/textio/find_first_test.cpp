@@ -15,6 +15,7 @@ namespace {
 
 using testing::AdvanceClock;
 using testing::Dos;
+using testing::FirstLine;
 using testing::InAnotherProcess;
 using testing::k100ms;
 using testing::MakeOld;
@@ -36,13 +37,6 @@ FoundFile Found(Files& files, const std::vector<Text>& prefixes, const Text& nam
 
 int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
   return Found(files, prefixes, name).at;
-}
-
-int64_t SizeOf(Files& files, const Text& name) {
-  OpenForReading(files, name, 4);
-  int64_t size = FileSize(files, 4);
-  CloseFile(files, 4);
-  return size;
 }
 
 TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
@@ -150,7 +144,7 @@ TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
     const FoundFile found = Found(files, prefixes, name);
     ASSERT_EQ(found.at, 1);
     EXPECT_EQ(found.length, size);
-    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);  // the same file opened by name
+    EXPECT_EQ(FirstLine(files, prefixes[1] + name).size(), size);  // the same file by name
   }
 }
 

@@ -28,6 +28,16 @@ inline Text Dos(const std::string& path) {
   return name;
 }
 
+// The first line of the file a name opens for reading (as file 4, closed
+// again), or "error N" when it cannot be opened.
+inline Text FirstLine(Files& files, const Text& name) {
+  OpenForReading(files, name, 4);
+  if (LastError(files) != 0) return "error " + IntToText(LastError(files));
+  Text line = NextLine(files, 4);
+  CloseFile(files, 4);
+  return line;
+}
+
 // Runs a change in another process, as another program on the board would.
 inline void InAnotherProcess(const std::function<void()>& change) {
   pid_t child = fork();
