@@ -213,8 +213,7 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 namespace {
 
 CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
-  std::string_view rest = WithoutDrive(dirPart);
-  CachedDir* dir = &DirNode(cache, !rest.empty() && IsSeparator(rest.front()) ? "/" : "");
+  CachedDir* dir = &DirNode(cache, OsStartOf(dirPart));
   Refresh(cache, *dir, now);
   bool ok = ForEachComponent(dirPart, [&](std::string_view component) {
     if (!dir->exists || component.find('\0') != std::string_view::npos) return false;

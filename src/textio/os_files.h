@@ -9,13 +9,15 @@
 // the listing gives them), the identity (volume and file number) and the
 // modification and change times of what a path names, and write calls for
 // the exit actions that are safe inside the host's way of ending a program
-// (a signal handler on POSIX, a console control handler on Windows).
+// (a signal handler on POSIX, a console control handler on Windows), and
+// where a DOS name's path starts (its drive).
 #ifndef LSTCHK_TEXTIO_OS_FILES_H
 #define LSTCHK_TEXTIO_OS_FILES_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "textio/text.h"
 
@@ -55,6 +57,13 @@ struct OsStat {
   int64_t modifiedNanos = 0;  // wall-clock times, to the host's precision
   int64_t changedNanos = 0;
 };
+
+// The host path a DOS directory part starts from, before its first
+// component: the root for a part that starts at a separator, else ""
+// (the working directory). POSIX takes every drive letter for the one
+// tree; a host with drives of its own starts "C:\X\" at the root of C:
+// and "C:X\" at its working directory there.
+std::string OsStartOf(std::string_view dirPart);
 
 // One stat of a path ("" is the working directory).
 OsStat OsStatPath(const std::string& path);

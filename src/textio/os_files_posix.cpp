@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "textio/dos_name.h"
 #include "textio/files.h"
 #include "textio/os_files.h"
 
@@ -84,6 +85,11 @@ int OsCodeOf(OsReason reason) {
 }
 
 Text OsErrorText(int code) { return std::strerror(code); }
+
+std::string OsStartOf(std::string_view dirPart) {
+  std::string_view rest = WithoutDrive(dirPart);
+  return !rest.empty() && IsSeparator(rest.front()) ? "/" : "";
+}
 
 OsStat OsStatPath(const std::string& path) {
   struct stat st;
