@@ -77,9 +77,9 @@ inline int64_t CoarseNow(const CacheClock& clock) {
 inline int64_t FineNow(const CacheClock& clock) { return clock.stopped ? clock.at : PreciseNow(); }
 
 constexpr int64_t kRecheckNanos = 50'000'000;
-// The age on the coarse clock at which a check is due: 50 ms
-// less one step of that clock, so that no answer rests on a check that is
-// more than 50 ms old in real time.
+// The age on the coarse clock at which a check is due: 50 ms less one step
+// of that clock, so that no answer rests on a check that is more than 50 ms
+// old in real time.
 inline int64_t CheckDueNanos() {
   static const int64_t due = [] {
     const int64_t step = MonotonicStep();
