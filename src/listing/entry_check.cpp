@@ -1,19 +1,14 @@
 #include "listing/entry_check.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <string_view>
 
 #include "listing/routing.h"
+#include "screen/progress_screen.h"
 
 namespace lstchk {
 
 namespace {
 
-constexpr int kNotFoundRow = 21;
-constexpr int kNotFoundColumn = 34;
-constexpr int kFoundRow = 16;
-constexpr int kBoxAttribute = 14;
 constexpr size_t kNameWidth = 12;
 constexpr size_t kPlainSizeWidth = 9;
 constexpr size_t kPrefixedSizeWidth = 8;
@@ -38,51 +33,6 @@ Found Find(LineContext& context, const Text& lookupName) {
   const FoundFile found =
       FindFirstExisting(context.files, &context.settings.downloadDirs[1], last, lookupName);
   return Found{found.at + 1, found.length};
-}
-
-void ShowNotFound(Screen& screen, const Text& lookupName) {
-  static const Text blanks(kNameWidth, ' ');
-  WriteAt(screen, blanks, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  WriteAt(screen, lookupName, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(lookupName.size()));
-}
-
-// Writes the bytes [span.from, span.to) of the pieces taken as one text
-// at (row, column) of the text's start.
-void WritePart(LineContext& context, std::initializer_list<std::string_view> pieces, TextSpan span,
-               int row, int column) {
-  Text& shown = context.state.scratch.shown;
-  shown.clear();
-  int64_t at = 0;
-  for (std::string_view piece : pieces) {
-    const int64_t end = at + static_cast<int64_t>(piece.size());
-    const int64_t from = std::max(span.from, at), to = std::min(span.to, end);
-    if (from < to)
-      shown.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
-    at = end;
-  }
-  WriteAt(context.screen, shown, row, column + static_cast<int>(span.from), kBoxAttribute);
-}
-
-// The box line is cleared from the text column to the box's inner right
-// edge, and the found path, " = ", the size and " bytes" written whole from
-// there. A download directory can be as long as a settings line, so only
-// what falls on the screen of either is ever built.
-void ShowFound(LineContext& context, const Text& prefix, const Text& lookupName,
-               const Text& sizeText) {
-  const int column = context.geometry.foundTextCol;
-  const int64_t blanks = std::max(context.geometry.foundBoxWidth - 1, 0);
-  const TextSpan cleared = VisibleSpan(context.screen, kFoundRow, column, blanks);
-  context.state.scratch.shown.assign(static_cast<size_t>(cleared.to - cleared.from), ' ');
-  WriteAt(context.screen, context.state.scratch.shown, kFoundRow,
-          column + static_cast<int>(cleared.from), kBoxAttribute);
-  const std::initializer_list<std::string_view> text = {prefix, lookupName, " = ", sizeText,
-                                                        " bytes"};
-  int64_t length = 0;
-  for (std::string_view piece : text) length += static_cast<int64_t>(piece.size());
-  WritePart(context, text, VisibleSpan(context.screen, kFoundRow, column, length), kFoundRow,
-            column);
-  PlaceCursor(context.screen, kFoundRow, column + static_cast<int>(length));
 }
 
 // Digits that do not fit the size field are never cut (that would write a
@@ -123,7 +73,8 @@ bool CheckEntryInto(LineContext& context, const EntryFields& fields) {
     return false;
   }
   const Text sizeText = IntToText(found.length);
-  ShowFound(context, context.settings.downloadDirs[found.slot], fields.lookupName, sizeText);
+  ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
+            fields.lookupName, sizeText, context.state.scratch.shown);
   Rebuild(fields, sizeText, context.state.scratch.rebuilt);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "listing/entry_check.h"
 #include "listing/line_kind.h"
+#include "screen/progress_screen.h"
 
 namespace lstchk {
 

@@ -34,7 +34,6 @@ std::atomic<size_t> largestAllocation{0};
 namespace lstchk {
 namespace {
 
-using testing::CellsHaveAttribute;
 using testing::CellText;
 using testing::DownloadDirs;
 
@@ -250,59 +249,6 @@ TEST(CheckEntry, WideSizesTakeTheNamePaddingBeforeMovingTheRest) {
     ASSERT_TRUE(outcome.found);
     EXPECT_EQ(outcome.line, c.head + kRest);
   }
-}
-
-TEST(CheckEntry, ClearsAndRewritesTheNotFoundField) {
-  DownloadDirs dirs;
-  Screen& screen = dirs.screen;
-  WriteAt(screen, "#", 21, 33, 7);
-  WriteAt(screen, "#", 21, 46, 7);
-  const Text longName = "LONGNAME.ZIP"s + "        1" + kRest;
-  const Text shortName = "A.Z         "s + "        1" + kRest;
-  const Text emptyName = "=            "s + "       1" + kRest;
-
-  CheckEntry(dirs.context, longName, Classified(longName));
-  EXPECT_EQ(CellText(screen, 21, 34, 12), "LONGNAME.ZIP");
-  EXPECT_EQ(screen.cursorColumn, 46);
-
-  CheckEntry(dirs.context, shortName, Classified(shortName));
-  EXPECT_EQ(CellText(screen, 21, 33, 14), "#A.Z         #");
-  EXPECT_TRUE(CellsHaveAttribute(screen, 21, 34, 12, 14));
-  EXPECT_EQ(screen.cursorRow, 21);
-  EXPECT_EQ(screen.cursorColumn, 37);
-
-  CheckEntry(dirs.context, emptyName, Classified(emptyName));
-  EXPECT_EQ(CellText(screen, 21, 33, 14), "#            #");
-  EXPECT_EQ(screen.cursorRow, 21);
-  EXPECT_EQ(screen.cursorColumn, 34);
-}
-
-TEST(CheckEntry, WritesTheFoundTextWholeAndClearsTheBoxLine) {
-  DownloadDirs dirs;
-  dirs.MakeFile(1, "LONGNAME.ZIP", 1234567890);
-  dirs.MakeFile(1, "S.Z", 5);
-  const Text longText = dirs.Prefix(1) + "LONGNAME.ZIP = 1234567890 bytes";
-  const Text shortText = dirs.Prefix(1) + "S.Z = 5 bytes";
-  // A box whose line holds the short text and not the long one.
-  const int inner = static_cast<int>(shortText.size()) + 4;  // W - 1
-  dirs.geometry = ProgressGeometry{inner + 1, 1, 2};
-  Screen& screen = dirs.screen;
-  const Text longLine = "LONGNAME.ZIP"s + "        1" + kRest;
-  const Text shortLine = "S.Z         "s + "        1" + kRest;
-
-  CheckEntry(dirs.context, longLine, Classified(longLine));
-  const int longSize = static_cast<int>(longText.size());
-  ASSERT_GT(longSize, inner);
-  EXPECT_EQ(CellText(screen, 16, 2, longSize), longText);
-  EXPECT_TRUE(CellsHaveAttribute(screen, 16, 2, longSize, 14));
-  EXPECT_EQ(screen.cursorRow, 16);
-  EXPECT_EQ(screen.cursorColumn, 2 + longSize);
-
-  CheckEntry(dirs.context, shortLine, Classified(shortLine));
-  EXPECT_EQ(CellText(screen, 16, 2, inner), shortText + "    ");
-  // Past the box line the earlier text stays: the clearing covers W - 1.
-  EXPECT_EQ(CellText(screen, 16, 2 + inner, longSize - inner), longText.substr(inner));
-  EXPECT_EQ(screen.cursorColumn, 2 + static_cast<int>(shortText.size()));
 }
 
 }  // namespace

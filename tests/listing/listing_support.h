@@ -1,5 +1,5 @@
 // Helpers shared by the listing tests: download directories on real files
-// and a look at the screen's cells.
+// and a look at the screen's cells (support/cells.h).
 #ifndef LSTCHK_TESTS_LISTING_LISTING_SUPPORT_H
 #define LSTCHK_TESTS_LISTING_LISTING_SUPPORT_H
 
@@ -12,26 +12,10 @@
 #include <string>
 
 #include "listing/line_context.h"
+#include "support/cells.h"
 #include "support/temp_dir.h"
 
 namespace lstchk::testing {
-
-// The text of count cells from (row, column) on, in the cell order of WriteAt.
-inline std::string CellText(const Screen& screen, int row, int column, int count) {
-  std::string text;
-  const int first = (row - 1) * kScreenColumns + (column - 1);
-  for (int i = 0; i < count; ++i)
-    text.push_back(static_cast<char>(screen.cells.at(first + i).character));
-  return text;
-}
-
-inline bool CellsHaveAttribute(const Screen& screen, int row, int column, int count,
-                               int attribute) {
-  const int first = (row - 1) * kScreenColumns + (column - 1);
-  for (int i = 0; i < count; ++i)
-    if (screen.cells.at(first + i).attribute != attribute) return false;
-  return true;
-}
 
 // The parts the per-line functions work with, the download directories d1
 // to d5 among them real, empty directories.
