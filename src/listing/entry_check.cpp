@@ -64,7 +64,7 @@ Text FindInDownloadDirs(LineContext& context, const Text& lookupName) {
 
 bool CheckEntryInto(LineContext& context, const EntryFields& fields) {
   // Finding the file and measuring it are one step: the stat that confirms
-  // the file gives its length, so the size probe (file number 4) is never
+  // the file gives its length, so the size probe (kSizeProbeFile) is never
   // opened, and a file the program may not read still shows its true size
   // (a pattern, which names no one file, shows 0).
   const Found found = Find(context, fields.lookupName);

@@ -19,7 +19,7 @@ struct EntryOutcome {
 Text FindInDownloadDirs(LineContext& context, const Text& lookupName);
 
 // Looks the entry up, measures a found file by the stat that confirms it
-// (file number 4 is not needed for it), shows the outcome in the Last file
+// (kSizeProbeFile is not needed for it), shows the outcome in the Last file
 // found or Not Found box and gives the line to be written. Changes no
 // state but the scratch buffers.
 EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields);

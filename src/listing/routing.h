@@ -4,11 +4,9 @@
 #define LSTCHK_LISTING_ROUTING_H
 
 #include "listing/line_context.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
-
-constexpr int kNewListingFile = 2;
-constexpr int kTrashFile = 3;
 
 // Called once for each listing line (without its line end, at least 32
 // bytes), in listing order. Never ends the run.

@@ -1,4 +1,5 @@
-// The program from start-up to the end.
+// The program from start-up to the end. PrintSummary is defined in
+// summary.cpp.
 #ifndef LSTCHK_RUN_PROGRAM_H
 #define LSTCHK_RUN_PROGRAM_H
 

@@ -5,12 +5,12 @@
 #include "run/program.h"
 #include "run/settings.h"
 #include "screen/screen.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
 
 namespace {
 
-constexpr int kListingFile = 1;
 constexpr size_t kShortestLine = 32;
 constexpr char kEscKey = 27;
 
