@@ -17,9 +17,9 @@
 
 #include "fuzz_support.h"
 #include "listing/routing.h"
-#include "run/version.h"
 #include "screen/progress_screen.h"
 #include "textio/files.h"
+#include "version.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "run/command_line.h"
 #include "run/run.h"
 #include "run/scan.h"
-#include "run/version.h"
+#include "version.h"
 
 namespace lstchk {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "run/version.h"
 #include "screen/progress_screen.h"
 #include "support/cells.h"
+#include "version.h"
 
 namespace lstchk {
 namespace {
