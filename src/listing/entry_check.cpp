@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "listing/routing.h"
 #include "screen/progress_screen.h"
 
 namespace lstchk {
