@@ -1,6 +1,6 @@
 #include "textio/byte_source.h"
 
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 

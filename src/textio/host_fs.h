@@ -2,7 +2,8 @@
 // one tree, components matched case-insensitively (the exact match first),
 // wildcards in the last component, regular files only. Directory listings
 // are cached by name so that a lookup costs no system call in the common
-// case; sizes are never cached.
+// case; sizes are never cached. Defined in host_fs.cpp, host_open.cpp (the
+// opens) and host_find.cpp (HostFindFirstExisting).
 #ifndef LSTCHK_TEXTIO_HOST_FS_H
 #define LSTCHK_TEXTIO_HOST_FS_H
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/error_numbers.h"
 #include "textio/os_files.h"
 
 namespace lstchk {
@@ -29,15 +31,11 @@ struct HostFs {
   int lastCode = 0;
 };
 
-// The error number for a host errno, by the table of the platform notes
-// (error_numbers.cpp).
-int ErrorNumberOf(int err);
-
 // Each of these returns 0 or an error number, and never blocks.
 
 // Opens the regular file a name resolves to for reading, shared; *handle
-// is set on success. Anything else bearing the name (a directory, a device, a
-// FIFO) gives 75 and is never opened.
+// is set on success. Anything else bearing the name (a directory, a
+// device, a FIFO) gives 75 and is never opened.
 int HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle);
 // Opens the existing file the name matches case-insensitively, keeping its
 // bytes, or creates it under the name as given (mode 0666 less the umask).

@@ -1,5 +1,6 @@
 // Helpers shared by the host operations: a DOS name split and resolved
 // through the directory cache, and the entry its last component names.
+// ConfirmFile is defined in host_fs.cpp.
 #ifndef LSTCHK_TEXTIO_HOST_LOOKUP_H
 #define LSTCHK_TEXTIO_HOST_LOOKUP_H
 
@@ -7,7 +8,7 @@
 #include <string_view>
 
 #include "textio/dir_cache.h"
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 #include "textio/os_files.h"
 
 namespace lstchk {

@@ -1,6 +1,6 @@
 // Opening files by DOS names: for reading only regular files, for writing
 // files, devices and FIFOs with a reader, never waiting for anything.
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 #include "textio/host_fs.h"
 #include "textio/host_lookup.h"
 #include "textio/os_files.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "textio/dos_name.h"
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 #include "textio/os_files.h"
 
 namespace lstchk {
