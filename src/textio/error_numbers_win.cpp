@@ -2,8 +2,7 @@
 // errno: the program's own number where one fits, else 1000 + the code.
 #include <windows.h>
 
-#include "textio/files.h"
-#include "textio/host_fs.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 
