@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "textio/dir_cache.h"
 #include "textio/exit_actions.h"
 #include "textio/files.h"
 #include "textio/partial_file.h"
@@ -162,6 +163,24 @@ TEST(WindowsFiles, AnOutputCutAndRewrittenHoldsOnlyTheNewLines) {
   DeleteFiles(files, dir.Path("o*.txt"));
   EXPECT_EQ(LastError(files), kNoError);
   EXPECT_FALSE(fs::exists(dir.root / "out.txt"));
+}
+
+TEST(WindowsFiles, TheDirectoryCacheSeesOthersChangesAfterItsWindow) {
+  WinTempDir dir;
+  fs::create_directories(dir.root / "sub");
+  Files files;
+  files.fs.cache->clock = CacheClock{true, int64_t{1} << 40};
+  EXPECT_FALSE(FileExists(files, dir.Path("sub\\late.txt")));
+  Put(dir.root / "sub" / "late.txt", "x");
+  files.fs.cache->clock.at += 100'000'000;  // past the 50 ms without a look
+  EXPECT_TRUE(FileExists(files, dir.Path("SUB\\LATE.TXT")));
+  fs::remove(dir.root / "sub" / "late.txt");
+  files.fs.cache->clock.at += 100'000'000;
+  EXPECT_FALSE(FileExists(files, dir.Path("sub/late.txt")));
+  // The program's own changes show at once.
+  OpenForWriting(files, dir.Path("sub\\own.txt"), 2);
+  CloseFile(files, 2);
+  EXPECT_TRUE(FileExists(files, dir.Path("sub\\own.txt")));
 }
 
 TEST(WindowsFiles, TheExitActionsDeleteOnlyTheHalfWrittenFileItself) {
