@@ -24,18 +24,19 @@ constexpr int64_t kKeyReadNs = 1'000'000;
 // --- The keyboard (the standard input is the terminal) ---
 
 // Reads what is waiting into the key queue, when it is empty.
-void ReadWaitingKeys(Terminal& terminal) {
-  if (terminal.keyCount > 0) return;
+void ReadWaitingKeys(Screen& screen) {
+  KeyQueue& queue = screen.keys;
+  if (queue.count > 0) return;
   char bytes[kKeyQueueSize];
-  const int n = ReadTerminal(terminal, bytes, kKeyQueueSize);
-  terminal.keyHead = 0;
-  terminal.keyCount = ParseKeys(bytes, n, terminal.keys, kKeyQueueSize);
+  const int n = ReadTerminal(screen.terminal, bytes, kKeyQueueSize);
+  queue.head = 0;
+  queue.count = ParseKeys(bytes, n, queue.keys, kKeyQueueSize);
 }
 
-uint16_t TakeKey(Terminal& terminal) {
-  const uint16_t key = terminal.keys[terminal.keyHead];
-  terminal.keyHead = (terminal.keyHead + 1) % kKeyQueueSize;
-  --terminal.keyCount;
+uint16_t TakeKey(KeyQueue& queue) {
+  const uint16_t key = queue.keys[queue.head];
+  queue.head = (queue.head + 1) % kKeyQueueSize;
+  --queue.count;
   return key;
 }
 
@@ -51,17 +52,14 @@ Text KeyText(uint16_t key) {
 // Waits for the next key, drawing the screen first; false when the
 // terminal is gone.
 bool WaitForKey(Screen& screen, uint16_t& key) {
-  Terminal& terminal = screen.terminal;
-  while (terminal.keyCount == 0) {
+  while (screen.keys.count == 0) {
     FlushScreen(screen);
-    if (!WaitForTerminalInput(terminal)) return false;
-    ReadWaitingKeys(terminal);
+    if (!WaitForTerminalInput(screen.terminal)) return false;
+    ReadWaitingKeys(screen);
   }
-  key = TakeKey(terminal);
+  key = TakeKey(screen.keys);
   return true;
 }
-
-void RingBell(Screen& screen) { ++screen.terminal.pendingBells; }
 
 Text ReadKeyboardLine(Screen& screen) {
   Text line;
@@ -87,7 +85,7 @@ Text ReadKeyboardLine(Screen& screen) {
     // a typed line.
     if (key >= kExtendedKey || key < 32) continue;
     if (line.size() >= kLongestLine) {
-      RingBell(screen);
+      NoteBell(screen);
       continue;
     }
     line += static_cast<char>(key);
@@ -170,17 +168,17 @@ Text PollKey(Screen& screen) {
     const int byte = ReadByte(screen, false);
     return byte < 0 ? Text() : Text(1, static_cast<char>(byte));
   }
-  Terminal& terminal = screen.terminal;
+  KeyQueue& queue = screen.keys;
   const int64_t now = PreciseNow();
-  if (now - terminal.lastFrameNs >= kFrameIntervalNs) FlushScreen(screen);
+  if (FrameDue(screen, now)) FlushScreen(screen);
   // A key cannot be told from one that came a millisecond later, so the
   // keyboard is read at most once a millisecond.
-  if (terminal.keyCount == 0 && now - terminal.lastKeyReadNs >= kKeyReadNs) {
-    terminal.lastKeyReadNs = now;
-    ReadWaitingKeys(terminal);
+  if (queue.count == 0 && now - queue.lastReadNs >= kKeyReadNs) {
+    queue.lastReadNs = now;
+    ReadWaitingKeys(screen);
   }
-  if (terminal.keyCount == 0) return Text();
-  return KeyText(TakeKey(terminal));
+  if (queue.count == 0) return Text();
+  return KeyText(TakeKey(queue));
 }
 
 }  // namespace lstchk

@@ -41,7 +41,7 @@ void WriteToOutput(Screen& screen, const char* data, size_t size) {
 void ScrollGrid(Screen& screen) {
   std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
   std::fill(screen.cells.end() - kScreenColumns, screen.cells.end(), Cell{});
-  if (HasTerminal(screen)) ++screen.terminal.pendingScrolls;
+  NoteScroll(screen);
 }
 
 void LineFeed(Screen& screen) {
@@ -78,9 +78,7 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
         if (screen.cursorColumn > 1) --screen.cursorColumn;
         continue;
       case '\t': screen.cursorColumn = ((screen.cursorColumn - 1) / 8 + 1) * 8 + 1; break;
-      case '\a':
-        if (HasTerminal(screen)) ++screen.terminal.pendingBells;
-        continue;
+      case '\a': NoteBell(screen); continue;
       default: CursorCell(screen).character = byte; ++screen.cursorColumn;
     }
     if (screen.cursorColumn > kScreenColumns) {
@@ -102,7 +100,7 @@ void OpenScreen(Screen& screen) {
   terminal.utf8 = UserLocaleIsUtf8();
   screen.inputIsTerminal = terminal.keyboardIsInput;
   screen.outputIsTerminal = IsAttachedTerminal(terminal, screen.outFd);
-  terminal.fullRedraw = true;
+  NoteFullRedraw(screen);
   if (terminal.height > screen.rows) {
     screen.rows = terminal.height;
     screen.cells.resize(static_cast<size_t>(screen.rows) * kScreenColumns);
@@ -118,12 +116,9 @@ void CloseScreen(Screen& screen) {
 }
 
 void ClearScreen(Screen& screen) {
-  Terminal& terminal = screen.terminal;
   if (HasTerminal(screen)) {
-    if (UpdateTerminalSize(terminal, false)) terminal.fullRedraw = true;
-    screen.rows = std::max(kScreenRows, terminal.height);
-    terminal.clearPending = true;
-    terminal.pendingScrolls = 0;
+    NoteClear(screen);
+    screen.rows = std::max(kScreenRows, screen.terminal.height);
   }
   screen.cells.assign(static_cast<size_t>(screen.rows) * kScreenColumns, Cell{});
   screen.cursorRow = 1;
@@ -202,7 +197,7 @@ void EraseLastTyped(Screen& screen) {
 
 void RenderSoon(Screen& screen) {
   if (!HasTerminal(screen)) return;
-  if (PreciseNow() - screen.terminal.lastFrameNs >= kFrameIntervalNs) RenderFrame(screen);
+  if (FrameDue(screen, PreciseNow())) RenderFrame(screen);
 }
 
 void FlushScreen(Screen& screen) { RenderFrame(screen); }

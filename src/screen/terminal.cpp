@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,7 +153,6 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
   }
   terminal.fd = fd;
   terminal.colour = ColoursWanted();
-  terminal.savedModes = modes;
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
 
   saved.fd = fd;
@@ -192,7 +192,7 @@ void ReleaseTerminal(Terminal& terminal) {
     // In the background the modes are the shell's, and setting them would
     // stop the program (SIGTTOU).
     if (saved.active && InForeground(terminal.fd)) {
-      tcsetattr(terminal.fd, TCSADRAIN, &terminal.savedModes);
+      tcsetattr(terminal.fd, TCSADRAIN, &saved.modes);
       const std::string reset(ResetBytes(terminal.colour), ResetLength(terminal.colour));
       if (!terminal.failed) SendToTerminal(terminal, reset);
     }
