@@ -1,13 +1,9 @@
 // The standard input side of the console: ReadLine and PollKey, from the
 // keyboard when the standard input is the terminal, else byte by byte.
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "screen/keys.h"
 #include "screen/renderer.h"
 #include "screen/screen.h"
+#include "screen/standard_streams.h"
 #include "textio/clock.h"
 
 namespace lstchk {
@@ -97,11 +93,6 @@ Text ReadKeyboardLine(Screen& screen) {
 
 // --- A redirected standard input ---
 
-bool ByteWaiting(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
-}
-
 // One byte, waiting for it when wait is set; -1 at the end of the input
 // (which sets inputEnded) or, without wait, when none is waiting.
 int ReadByte(Screen& screen, bool wait) {
@@ -111,21 +102,9 @@ int ReadByte(Screen& screen, bool wait) {
     return byte;
   }
   if (screen.inputEnded) return -1;
-  if (!wait && !ByteWaiting(screen.inFd)) return -1;
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t n = read(screen.inFd, &byte, 1);
-    if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      if (!wait) return -1;
-      pollfd p{screen.inFd, POLLIN, 0};
-      poll(&p, 1, -1);
-      continue;
-    }
-    screen.inputEnded = true;
-    return -1;
-  }
+  const int byte = ReadStreamByte(screen.inFd, wait);
+  if (byte == kStreamEnded) screen.inputEnded = true;
+  return byte < 0 ? -1 : byte;
 }
 
 Text ReadRedirectedLine(Screen& screen) {

@@ -1,40 +1,24 @@
 #include "screen/screen.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "screen/charset.h"
 #include "screen/renderer.h"
+#include "screen/standard_streams.h"
 #include "textio/clock.h"
 
 namespace lstchk {
 
 namespace {
 
-void WriteToFd(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // a failed write to the standard output passes silently
-    }
-  }
-}
-
 // Another program may show the standard output on the same terminal (as
 // `| tee` does): the screen's changes reach the terminal first, so that
 // the text comes after them, never under them.
 void WriteToOutput(Screen& screen, const char* data, size_t size) {
   if (HasTerminal(screen)) FlushScreen(screen);
-  WriteToFd(screen.outFd, data, size);
+  WriteToStream(screen.outFd, data, size);
   if (HasTerminal(screen)) NoteOutputWritten(screen);
 }
 

@@ -1,7 +1,7 @@
 // The controlling terminal: the one owner of its modes, which it restores
 // on every way out (normal end, break, SIGTERM, SIGHUP, SIGQUIT, a crash)
 // and while the program is stopped. Each host has its own file behind
-// these functions.
+// these functions (terminal_posix.cpp).
 #ifndef LSTCHK_SCREEN_TERMINAL_H
 #define LSTCHK_SCREEN_TERMINAL_H
 
