@@ -23,10 +23,8 @@ constexpr int64_t kKeyReadNs = 1'000'000;
 void ReadWaitingKeys(Screen& screen) {
   KeyQueue& queue = screen.keys;
   if (queue.count > 0) return;
-  char bytes[kKeyQueueSize];
-  const int n = ReadTerminal(screen.terminal, bytes, kKeyQueueSize);
   queue.head = 0;
-  queue.count = ParseKeys(bytes, n, queue.keys, kKeyQueueSize);
+  queue.count = ReadTerminalKeys(screen.terminal, queue.keys, kKeyQueueSize);
 }
 
 uint16_t TakeKey(KeyQueue& queue) {

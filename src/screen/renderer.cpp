@@ -214,7 +214,7 @@ bool FrameDue(const Screen& screen, int64_t now) {
   return now - screen.shown.lastFrameNs >= kFrameIntervalNs;
 }
 
-void RenderFrame(Screen& screen) {
+void RenderVtFrame(Screen& screen) {
   Terminal& t = screen.terminal;
   ShownScreen& s = screen.shown;
   if (t.fd < 0 || t.failed) return;

@@ -12,13 +12,19 @@ namespace lstchk {
 // The least time between two frames: about 60 a second.
 constexpr int64_t kFrameIntervalNs = 16'000'000;
 
+// Brings the terminal up to date with the grid and its cursor, sending
+// only what changed: by RenderVtFrame on a terminal that takes control
+// sequences (renderer_posix.cpp), by cells on the Windows console
+// (renderer_win.cpp).
+void RenderFrame(Screen& screen);
+
 // Sends, in one write, what the terminal needs to show the grid and its
 // cursor: only the cells that differ from what it shows, within its width
 // and height (a terminal with fewer rows than the grid shows the grid's
 // last rows, the cursor moved with them), with cursor moves and colour
 // changes only where needed; a row the terminal blanked itself (a full redraw, a scroll) is sent
 // whole, since an erased cell keeps only its background. A grid that has not changed sends nothing.
-void RenderFrame(Screen& screen);
+void RenderVtFrame(Screen& screen);
 
 // The standard output (not the terminal) was just written, and another
 // program may show it on the terminal (as `| tee` does), where its text

@@ -52,8 +52,9 @@ bool UpdateTerminalSize(Terminal& terminal, bool force);
 
 // Sends every byte; after a failure the terminal is no longer drawn on.
 void SendToTerminal(Terminal& terminal, const std::string& bytes);
-// Up to size bytes that are waiting; 0 when none. Never waits.
-int ReadTerminal(Terminal& terminal, char* buffer, int size);
+// Up to room keys that are waiting, each a plain byte or kExtendedKey plus
+// a PC scan code (keys.h); 0 when none. Never waits.
+int ReadTerminalKeys(Terminal& terminal, uint16_t* keys, int room);
 // Waits until a byte can be read; false when the terminal is gone.
 bool WaitForTerminalInput(Terminal& terminal);
 

@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "screen/keys.h"
 #include "textio/exit_actions.h"
 
 namespace lstchk {
 
 namespace {
+
+constexpr int kMostKeysRead = 64;
 
 // Colours back to the terminal's own, autowrap on, cursor shown; without
 // colours the colour reset is left out, as no colour code is ever sent.
@@ -243,12 +246,24 @@ void SendToTerminal(Terminal& terminal, const std::string& bytes) {
   }
 }
 
-int ReadTerminal(Terminal& terminal, char* buffer, int size) {
+namespace {
+
+// Up to size bytes that are waiting; 0 when none.
+int ReadTerminalBytes(Terminal& terminal, char* buffer, int size) {
   for (;;) {
     const ssize_t n = read(terminal.fd, buffer, static_cast<size_t>(size));
     if (n >= 0) return static_cast<int>(n);
     if (errno != EINTR) return 0;
   }
+}
+
+}  // namespace
+
+int ReadTerminalKeys(Terminal& terminal, uint16_t* keys, int room) {
+  // A key is at least one byte: this many bytes give room keys at most.
+  char bytes[kMostKeysRead];
+  const int n = ReadTerminalBytes(terminal, bytes, std::min(room, kMostKeysRead));
+  return ParseKeys(bytes, n, keys, room);
 }
 
 bool WaitForTerminalInput(Terminal& terminal) {
