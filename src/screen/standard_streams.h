@@ -1,7 +1,8 @@
 // The standard streams as the host hands them over: closed ones made safe
 // at start, the bytes of a redirected input or output, and the standard
 // error for the one-line reasons a script or a log reads. Defined by the
-// host's file (standard_streams_posix.cpp).
+// host's file (standard_streams_posix.cpp) but the error lines
+// (standard_streams.cpp).
 #ifndef LSTCHK_SCREEN_STANDARD_STREAMS_H
 #define LSTCHK_SCREEN_STANDARD_STREAMS_H
 

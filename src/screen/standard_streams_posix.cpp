@@ -57,13 +57,4 @@ int ReadStreamByte(int fd, bool wait) {
   }
 }
 
-void WriteErrorLine(const Text& line) {
-  const Text bytes = "lstchk: " + line + "\n";
-  WriteToStream(STDERR_FILENO, bytes.data(), bytes.size());
-}
-
-void ReportOnErrorStream(const Screen& screen, const Text& line) {
-  if (!IsAttachedTerminal(screen.terminal, STDERR_FILENO)) WriteErrorLine(line);
-}
-
 }  // namespace lstchk

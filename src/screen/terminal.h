@@ -26,7 +26,8 @@ struct Terminal {
 // Whether TERM names a terminal that can place a cursor: not unset, empty
 // or "dumb".
 bool TermCanPlaceCursor();
-// Whether colours may be sent: NO_COLOR unset or empty.
+// Whether colours may be sent: NO_COLOR unset or empty (terminal.cpp, for
+// every host).
 bool ColoursWanted();
 
 // Opens the controlling terminal when the program has one, TERM can place

@@ -138,11 +138,6 @@ bool TermCanPlaceCursor() {
   return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
 }
 
-bool ColoursWanted() {
-  const char* noColour = getenv("NO_COLOR");
-  return noColour == nullptr || noColour[0] == '\0';
-}
-
 bool AttachTerminal(Terminal& terminal, int inFd) {
   if (terminal.fd >= 0) return true;
   if (!TermCanPlaceCursor()) return false;
