@@ -17,9 +17,9 @@
 
 #include "fuzz_support.h"
 #include "listing/routing.h"
-#include "run/version.h"
 #include "screen/progress_screen.h"
 #include "textio/files.h"
+#include "version.h"
 
 namespace {
 
@@ -101,29 +101,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
 
-  lstchk::Run run;
-  run.screen.outFd = lstchk::fuzz::DevNullFd();
-  run.settings.directoryCount = static_cast<int16_t>(board.dirs.size());
+  lstchk::Files files;
+  lstchk::Screen screen;
+  lstchk::Settings settings;
+  lstchk::ProgressGeometry geometry;
+  lstchk::RunState state;
+  lstchk::LineContext context{files, screen, settings, geometry, state};
+  screen.outFd = lstchk::fuzz::DevNullFd();
+  settings.directoryCount = static_cast<int16_t>(board.dirs.size());
   size_t widest = 0;
   for (size_t i = 0; i < board.dirs.size(); ++i) {
-    run.settings.downloadDirs[i + 1] = board.dirs[i];
+    settings.downloadDirs[i + 1] = board.dirs[i];
     widest = std::max(widest, board.dirs[i].size());
   }
-  run.settings.widestDir = static_cast<int>(widest) + 14;
+  settings.widestDir = static_cast<int>(widest) + 14;
   lstchk::ProgressInputs inputs;
   inputs.titleText = lstchk::kTitleText;
   inputs.longDate = "July 4, 1994";
   inputs.listingPath = "LISTING.LST";
   inputs.newListingPath = board.newListing;
   inputs.trashPath = board.trash;
-  inputs.widestDir = run.settings.widestDir;
-  run.geometry = lstchk::DrawProgressScreen(run.screen, inputs);
-  lstchk::OpenForWriting(run.files, board.newListing, lstchk::kNewListingFile);
-  lstchk::OpenForWriting(run.files, board.trash, lstchk::kTrashFile);
-  Check(lstchk::LastError(run.files) == lstchk::kNoError, "the outputs open");
+  inputs.widestDir = settings.widestDir;
+  geometry = lstchk::DrawProgressScreen(screen, inputs);
+  lstchk::OpenForWriting(files, board.newListing, lstchk::kNewListingFile);
+  lstchk::OpenForWriting(files, board.trash, lstchk::kTrashFile);
+  Check(lstchk::LastError(files) == lstchk::kNoError, "the outputs open");
 
-  for (const std::string& line : lines) lstchk::ProcessLine(run, line);
-  lstchk::CloseAllFiles(run.files);
+  for (const std::string& line : lines) lstchk::ProcessLine(context, line);
+  lstchk::CloseAllFiles(files);
 
   std::vector<std::string> kept = SplitAtCrLf(lstchk::fuzz::ReadWholeFile(board.newListing));
   std::vector<std::string> trashed = SplitAtCrLf(lstchk::fuzz::ReadWholeFile(board.trash));

@@ -3,7 +3,8 @@
 # (the libraries, the program, the tests, the fuzz targets, the benchmark
 # tools), then cppcheck over src/, fuzz/ and bench/, then clang-format's
 # check of the layout, then a check that src/ starts no shell or other
-# program. Exits non-zero on any finding.
+# program, then tools/check_layers.py (every include points down the layers).
+# Exits non-zero on any finding.
 #
 #   tools/lint.sh [build-dir]    default: build/lint, configured here afresh;
 #                                a given build-dir is taken as it is (configured
@@ -56,6 +57,9 @@ echo "== no shell or child process in src/"
 if grep -rnE '\b(system|popen|exec[lv]p?e?|posix_spawnp?|fork)[[:space:]]*\(' src/; then
   status=1
 fi
+
+echo "== layers"
+python3 tools/check_layers.py || status=1
 
 if [ $status -ne 0 ]; then
   echo "lint: findings above" >&2

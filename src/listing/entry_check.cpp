@@ -1,19 +1,13 @@
 #include "listing/entry_check.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <string_view>
 
-#include "listing/routing.h"
+#include "screen/progress_screen.h"
 
 namespace lstchk {
 
 namespace {
 
-constexpr int kNotFoundRow = 21;
-constexpr int kNotFoundColumn = 34;
-constexpr int kFoundRow = 16;
-constexpr int kBoxAttribute = 14;
 constexpr size_t kNameWidth = 12;
 constexpr size_t kPlainSizeWidth = 9;
 constexpr size_t kPrefixedSizeWidth = 8;
@@ -31,56 +25,13 @@ struct Found {
 
 // The same answer as FileExists on each directory + name in slot order;
 // the stat that confirms the file also measures it.
-Found Find(Run& run, const Text& lookupName) {
+Found Find(LineContext& context, const Text& lookupName) {
   if (!IsPlainName(lookupName)) return {};
-  const int last = std::min<int>(run.settings.directoryCount, kMaxDirectories);
+  const int last = std::min<int>(context.settings.directoryCount, kMaxDirectories);
   if (last < 1) return {};
   const FoundFile found =
-      FindFirstExisting(run.files, &run.settings.downloadDirs[1], last, lookupName);
+      FindFirstExisting(context.files, &context.settings.downloadDirs[1], last, lookupName);
   return Found{found.at + 1, found.length};
-}
-
-void ShowNotFound(Screen& screen, const Text& lookupName) {
-  static const Text blanks(kNameWidth, ' ');
-  WriteAt(screen, blanks, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  WriteAt(screen, lookupName, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(lookupName.size()));
-}
-
-// Writes the bytes [span.from, span.to) of the pieces taken as one text
-// at (row, column) of the text's start.
-void WritePart(Run& run, std::initializer_list<std::string_view> pieces, TextSpan span, int row,
-               int column) {
-  Text& shown = run.state.scratch.shown;
-  shown.clear();
-  int64_t at = 0;
-  for (std::string_view piece : pieces) {
-    const int64_t end = at + static_cast<int64_t>(piece.size());
-    const int64_t from = std::max(span.from, at), to = std::min(span.to, end);
-    if (from < to)
-      shown.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
-    at = end;
-  }
-  WriteAt(run.screen, shown, row, column + static_cast<int>(span.from), kBoxAttribute);
-}
-
-// The box line is cleared from the text column to the box's inner right
-// edge, and the found path, " = ", the size and " bytes" written whole from
-// there. A download directory can be as long as a settings line, so only
-// what falls on the screen of either is ever built.
-void ShowFound(Run& run, const Text& prefix, const Text& lookupName, const Text& sizeText) {
-  const int column = run.geometry.foundTextCol;
-  const int64_t blanks = std::max(run.geometry.foundBoxWidth - 1, 0);
-  const TextSpan cleared = VisibleSpan(run.screen, kFoundRow, column, blanks);
-  run.state.scratch.shown.assign(static_cast<size_t>(cleared.to - cleared.from), ' ');
-  WriteAt(run.screen, run.state.scratch.shown, kFoundRow, column + static_cast<int>(cleared.from),
-          kBoxAttribute);
-  const std::initializer_list<std::string_view> text = {prefix, lookupName, " = ", sizeText,
-                                                        " bytes"};
-  int64_t length = 0;
-  for (std::string_view piece : text) length += static_cast<int64_t>(piece.size());
-  WritePart(run, text, VisibleSpan(run.screen, kFoundRow, column, length), kFoundRow, column);
-  PlaceCursor(run.screen, kFoundRow, column + static_cast<int>(length));
 }
 
 // Digits that do not fit the size field are never cut (that would write a
@@ -105,31 +56,32 @@ void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
 
 }  // namespace
 
-Text FindInDownloadDirs(Run& run, const Text& lookupName) {
-  const Found found = Find(run, lookupName);
-  return found.slot > 0 ? run.settings.downloadDirs[found.slot] + lookupName : Text();
+Text FindInDownloadDirs(LineContext& context, const Text& lookupName) {
+  const Found found = Find(context, lookupName);
+  return found.slot > 0 ? context.settings.downloadDirs[found.slot] + lookupName : Text();
 }
 
-bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt) {
+bool CheckEntryInto(LineContext& context, const EntryFields& fields) {
   // Finding the file and measuring it are one step: the stat that confirms
-  // the file gives its length, so the size probe (file number 4) is never
+  // the file gives its length, so the size probe (kSizeProbeFile) is never
   // opened, and a file the program may not read still shows its true size
   // (a pattern, which names no one file, shows 0).
-  const Found found = Find(run, fields.lookupName);
+  const Found found = Find(context, fields.lookupName);
   if (found.slot == 0) {
-    ShowNotFound(run.screen, fields.lookupName);
+    ShowNotFound(context.screen, fields.lookupName);
     return false;
   }
   const Text sizeText = IntToText(found.length);
-  ShowFound(run, run.settings.downloadDirs[found.slot], fields.lookupName, sizeText);
-  Rebuild(fields, sizeText, rebuilt);
+  ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
+            fields.lookupName, sizeText, context.state.scratch.shown);
+  Rebuild(fields, sizeText, context.state.scratch.rebuilt);
   return true;
 }
 
-EntryOutcome CheckEntry(Run& run, const Text& line, const EntryFields& fields) {
+EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields) {
   EntryOutcome outcome;
-  outcome.found = CheckEntryInto(run, fields, outcome.line);
-  if (!outcome.found) outcome.line = line;
+  outcome.found = CheckEntryInto(context, fields);
+  outcome.line = outcome.found ? context.state.scratch.rebuilt : line;
   return outcome;
 }
 

@@ -3,8 +3,8 @@
 #ifndef LSTCHK_LISTING_ENTRY_CHECK_H
 #define LSTCHK_LISTING_ENTRY_CHECK_H
 
+#include "listing/line_context.h"
 #include "listing/line_kind.h"
-#include "run/run.h"
 
 namespace lstchk {
 
@@ -16,20 +16,19 @@ struct EntryOutcome {
 // The first candidate (directory prefix + lookupName, slots 1 to
 // directoryCount in order) that FileExists accepts, or an empty text.
 // A name holding \, / or : is never looked up.
-Text FindInDownloadDirs(Run& run, const Text& lookupName);
+Text FindInDownloadDirs(LineContext& context, const Text& lookupName);
 
 // Looks the entry up, measures a found file by the stat that confirms it
-// (file number 4 is not needed for it), shows the outcome in the Last file
-// found or Not Found box and gives the line to be written. Changes no run
-// state.
-EntryOutcome CheckEntry(Run& run, const Text& line, const EntryFields& fields);
+// (kSizeProbeFile is not needed for it), shows the outcome in the Last file
+// found or Not Found box and gives the line to be written. Changes no
+// state but the scratch buffers.
+EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields);
 
 // CheckEntry without copying the line: true for a found entry, whose
-// rewritten line is then in `rebuilt` (its storage reused); for an entry
-// not found the line as read is the one to write and `rebuilt` is left
-// alone. Uses run.state.scratch.shown on the way, so it may not be passed
-// in.
-bool CheckEntryInto(Run& run, const EntryFields& fields, Text& rebuilt);
+// rewritten line is then in context.state.scratch.rebuilt (its storage
+// reused); for an entry not found the line as read is the one to write and
+// the scratch line is left alone.
+bool CheckEntryInto(LineContext& context, const EntryFields& fields);
 
 }  // namespace lstchk
 

@@ -1,6 +1,5 @@
 #include "listing/line_kind.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace lstchk {
@@ -45,30 +44,6 @@ LineKind ClassifyLine(const Text& line, EntryFields& fields) {
   if (first == '\\' || first == '*') return LineKind::PassLine;
   CutEntry(line, fields);
   return LineKind::FileEntry;
-}
-
-void ShowCheckingBox(Screen& screen, int32_t entryNumber) {
-  static const Text top = "\xDA" + Text(30, '\xC4') + "\xBF";
-  static const Text middle = "\xB3" + Text(30, ' ') + "\xB3";
-  static const Text bottom = "\xC0" + Text(30, '\xC4') + "\xD9";
-  static const Text label = "Checking file number ";
-  static const Text shortLabel = "Checking file ";
-  WriteAt(screen, top, 10, 24, 12);
-  WriteAt(screen, middle, 11, 24, 12);
-  WriteAt(screen, bottom, 12, 24, 12);
-  // The text keeps inside the box (columns 26 to 54) up to the largest
-  // entry number: past five digits the full stops go one by one, and a
-  // number too long even without them drops the word "number" instead.
-  constexpr size_t kRoom = 29;
-  Text number = IntToText(entryNumber);
-  const Text& shown = label.size() + number.size() <= kRoom ? label : shortLabel;
-  number.append(std::min<size_t>(3, kRoom - shown.size() - number.size()), '.');
-  // The label and the number go in two stores so that the per-line text
-  // stays short enough to need no allocation; the cells are the same.
-  const int numberColumn = 26 + static_cast<int>(shown.size());
-  WriteAt(screen, shown, 11, 26, 11);
-  WriteAt(screen, number, 11, numberColumn, 11);
-  PlaceCursor(screen, 11, numberColumn + static_cast<int>(number.size()));
 }
 
 }  // namespace lstchk

@@ -2,9 +2,6 @@
 #ifndef LSTCHK_LISTING_LINE_KIND_H
 #define LSTCHK_LISTING_LINE_KIND_H
 
-#include <cstdint>
-
-#include "screen/screen.h"
 #include "textio/text.h"
 
 namespace lstchk {
@@ -22,10 +19,6 @@ struct EntryFields {
 // The kind of a line of at least 32 bytes, by the first test that holds;
 // for a FileEntry the fields are filled in.
 LineKind ClassifyLine(const Text& line, EntryFields& fields);
-
-// Redraws the Checking box (rows 10 to 12) with the number of the next
-// file entry and puts the cursor right behind its text.
-void ShowCheckingBox(Screen& screen, int32_t entryNumber);
 
 }  // namespace lstchk
 

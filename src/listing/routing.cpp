@@ -5,6 +5,7 @@
 
 #include "listing/entry_check.h"
 #include "listing/line_kind.h"
+#include "screen/progress_screen.h"
 
 namespace lstchk {
 
@@ -21,49 +22,48 @@ void CountEntry(RunState& state) {
 
 }  // namespace
 
-void TakeDescription(Run& run, const Text& line) {
-  RunState& state = run.state;
+void TakeDescription(LineContext& context, const Text& line) {
+  RunState& state = context.state;
   state.heldCount = std::min(state.heldCount + 1, kHeldCountCap);
   if (state.heldCount > kMaxHeldLines) return;
   if (state.topMode) {
-    WriteLine(run.files, Target(state), line);
+    WriteLine(context.files, Target(state), line);
     return;
   }
   state.heldLines[state.heldCount - 1].assign(line);
 }
 
-void RouteLine(Run& run, const Text& line) {
-  RunState& state = run.state;
+void RouteLine(LineContext& context, const Text& line) {
+  RunState& state = context.state;
   const int target = Target(state);
   if (!state.topMode) {
     const int held = std::min(state.heldCount, kMaxHeldLines);
-    for (int i = 0; i < held; ++i) WriteLine(run.files, target, state.heldLines[i]);
+    for (int i = 0; i < held; ++i) WriteLine(context.files, target, state.heldLines[i]);
   }
-  WriteLine(run.files, target, line);
+  WriteLine(context.files, target, line);
   state.heldCount = 0;
 }
 
-void ProcessLine(Run& run, const Text& line) {
-  RunState& state = run.state;
-  ShowCheckingBox(run.screen, state.entryNumber);
+void ProcessLine(LineContext& context, const Text& line) {
+  RunState& state = context.state;
+  ShowCheckingBox(context.screen, state.entryNumber);
   EntryFields& fields = state.scratch.fields;
   switch (ClassifyLine(line, fields)) {
-    case LineKind::DescriptionLine: TakeDescription(run, line); return;
+    case LineKind::DescriptionLine: TakeDescription(context, line); return;
     case LineKind::HeaderLine:
       state.lastFound = true;
-      RouteLine(run, line);
+      RouteLine(context, line);
       return;
     case LineKind::TopMarkerLine:
       state.topMode = true;
       state.lastFound = true;
-      RouteLine(run, line);
+      RouteLine(context, line);
       return;
-    case LineKind::PassLine: WriteLine(run.files, kNewListingFile, line); return;
+    case LineKind::PassLine: WriteLine(context.files, kNewListingFile, line); return;
     case LineKind::FileEntry: {
-      Text& rebuilt = state.scratch.rebuilt;
-      state.lastFound = CheckEntryInto(run, fields, rebuilt);
+      state.lastFound = CheckEntryInto(context, fields);
       CountEntry(state);
-      RouteLine(run, state.lastFound ? rebuilt : line);
+      RouteLine(context, state.lastFound ? state.scratch.rebuilt : line);
       return;
     }
   }

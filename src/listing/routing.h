@@ -3,18 +3,16 @@
 #ifndef LSTCHK_LISTING_ROUTING_H
 #define LSTCHK_LISTING_ROUTING_H
 
-#include "run/run.h"
+#include "listing/line_context.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
 
-constexpr int kNewListingFile = 2;
-constexpr int kTrashFile = 3;
-
 // Called once for each listing line (without its line end, at least 32
 // bytes), in listing order. Never ends the run.
-void ProcessLine(Run& run, const Text& line);
-void TakeDescription(Run& run, const Text& line);
-void RouteLine(Run& run, const Text& line);
+void ProcessLine(LineContext& context, const Text& line);
+void TakeDescription(LineContext& context, const Text& line);
+void RouteLine(LineContext& context, const Text& line);
 
 }  // namespace lstchk
 

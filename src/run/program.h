@@ -1,4 +1,5 @@
-// The program from start-up to the end.
+// The program from start-up to the end. PrintSummary is defined in
+// summary.cpp.
 #ifndef LSTCHK_RUN_PROGRAM_H
 #define LSTCHK_RUN_PROGRAM_H
 
@@ -7,7 +8,7 @@
 #include "run/command_line.h"
 #include "run/run.h"
 #include "run/scan.h"
-#include "run/version.h"
+#include "version.h"
 
 namespace lstchk {
 

@@ -3,10 +3,7 @@
 #ifndef LSTCHK_RUN_RUN_H
 #define LSTCHK_RUN_RUN_H
 
-#include <array>
-#include <cstdint>
-
-#include "listing/run_state.h"
+#include "listing/line_context.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "textio/files.h"
@@ -14,19 +11,11 @@
 
 namespace lstchk {
 
-constexpr int kMaxDirectories = 50;
-
 // What the exit status tells a script (the break, 130, is the host's own).
 enum ExitStatus : int {
   kExitComplete = 0,    // the whole listing checked and every line written; a saved setup
   kExitIncomplete = 1,  // the scan ran, and an output lacks lines: the summary says which
   kExitNoScan = 2,      // the program ended before the scan, with a message
-};
-
-struct Settings {
-  int16_t directoryCount = 0;
-  std::array<Text, kMaxDirectories + 1> downloadDirs;  // slots 1 to 50
-  int widestDir = 14;
 };
 
 struct Run {
@@ -42,6 +31,11 @@ struct Run {
   ProgressGeometry geometry;
   int exitStatus = kExitComplete;
 };
+
+// The parts of the run that the per-line functions work with.
+inline LineContext LineContextOf(Run& run) {
+  return {run.files, run.screen, run.settings, run.geometry, run.state};
+}
 
 }  // namespace lstchk
 

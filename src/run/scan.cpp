@@ -5,12 +5,12 @@
 #include "run/program.h"
 #include "run/settings.h"
 #include "screen/screen.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
 
 namespace {
 
-constexpr int kListingFile = 1;
 constexpr size_t kShortestLine = 32;
 constexpr char kEscKey = 27;
 
@@ -92,6 +92,7 @@ bool OpenScanFiles(Run& run) {
 
 ScanEnd ScanListing(Run& run) {
   run.state.entryNumber = 1;
+  LineContext context = LineContextOf(run);
   // The order of the tests is part of the behaviour: a line that fails the
   // error, key or length test is not processed, and the end test comes
   // only after a processed line.
@@ -101,7 +102,7 @@ ScanEnd ScanListing(Run& run) {
     Text key = PollKey(run.screen);
     if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
-    ProcessLine(run, line);
+    ProcessLine(context, line);
     if (AtEnd(run.files, kListingFile)) {
       // The end test reads too: a failure there leaves the next line out.
       const int error = LastError(run.files);

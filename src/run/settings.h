@@ -4,11 +4,11 @@
 #define LSTCHK_RUN_SETTINGS_H
 
 #include "run/run.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
 
 constexpr char kSettingsFileName[] = "LSTCHK.CNF";
-constexpr int kSettingsFile = 1;
 // The reason given on the standard error for a count above 50.
 constexpr char kTooManyDirectories[] = "LSTCHK.CNF: more than 50 download directories";
 

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "listing/routing.h"
 #include "run/program.h"
 #include "screen/screen.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
 

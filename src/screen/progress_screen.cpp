@@ -1,6 +1,8 @@
 #include "screen/progress_screen.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 namespace lstchk {
 
@@ -17,6 +19,12 @@ constexpr char kShade = '\xB1';
 
 constexpr int kFrameAttribute = 12;
 constexpr int kPanelAttribute = 2;
+
+constexpr int kNotFoundRow = 21;
+constexpr int kNotFoundColumn = 34;
+constexpr size_t kNotFoundWidth = 12;
+constexpr int kFoundRow = 16;
+constexpr int kBoxAttribute = 14;
 
 Text Edge(char left, char fill, char right, int inner) {
   return left + Text(static_cast<size_t>(std::max(inner, 0)), fill) + right;
@@ -77,6 +85,22 @@ void DrawFileNamePanel(Screen& screen, const ProgressInputs& inputs) {
   for (int i = 0; i < 3; ++i) WriteAt(screen, lines[i], 5 + i, left + 1, kPanelAttribute);
 }
 
+// Writes the bytes [span.from, span.to) of the pieces taken as one text
+// at (row, column) of the text's start, built in `shown`.
+void WritePart(Screen& screen, std::initializer_list<std::string_view> pieces, TextSpan span,
+               int row, int column, Text& shown) {
+  shown.clear();
+  int64_t at = 0;
+  for (std::string_view piece : pieces) {
+    const int64_t end = at + static_cast<int64_t>(piece.size());
+    const int64_t from = std::max(span.from, at), to = std::min(span.to, end);
+    if (from < to)
+      shown.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
+    at = end;
+  }
+  WriteAt(screen, shown, row, column + static_cast<int>(span.from), kBoxAttribute);
+}
+
 }  // namespace
 
 ProgressGeometry DrawProgressScreen(Screen& screen, const ProgressInputs& inputs) {
@@ -96,6 +120,55 @@ ProgressGeometry DrawProgressScreen(Screen& screen, const ProgressInputs& inputs
   WriteAt(screen, " Not Found ", 20, 34, 15);
   WriteAt(screen, "Press [Esc] to abort...", 25, 40 - 23 / 2, 31);
   return geometry;
+}
+
+void ShowCheckingBox(Screen& screen, int32_t entryNumber) {
+  static const Text top = "\xDA" + Text(30, '\xC4') + "\xBF";
+  static const Text middle = "\xB3" + Text(30, ' ') + "\xB3";
+  static const Text bottom = "\xC0" + Text(30, '\xC4') + "\xD9";
+  static const Text label = "Checking file number ";
+  static const Text shortLabel = "Checking file ";
+  WriteAt(screen, top, 10, 24, 12);
+  WriteAt(screen, middle, 11, 24, 12);
+  WriteAt(screen, bottom, 12, 24, 12);
+  // The text keeps inside the box (columns 26 to 54) up to the largest
+  // entry number: past five digits the full stops go one by one, and a
+  // number too long even without them drops the word "number" instead.
+  constexpr size_t kRoom = 29;
+  Text number = IntToText(entryNumber);
+  const Text& shown = label.size() + number.size() <= kRoom ? label : shortLabel;
+  number.append(std::min<size_t>(3, kRoom - shown.size() - number.size()), '.');
+  // The label and the number go in two stores so that the per-line text
+  // stays short enough to need no allocation; the cells are the same.
+  const int numberColumn = 26 + static_cast<int>(shown.size());
+  WriteAt(screen, shown, 11, 26, 11);
+  WriteAt(screen, number, 11, numberColumn, 11);
+  PlaceCursor(screen, 11, numberColumn + static_cast<int>(number.size()));
+}
+
+// A download directory can be as long as a settings line, so only what
+// falls on the screen of the found text is ever built.
+void ShowFound(Screen& screen, const ProgressGeometry& geometry, const Text& prefix,
+               const Text& lookupName, const Text& sizeText, Text& scratch) {
+  const int column = geometry.foundTextCol;
+  const int64_t blanks = std::max(geometry.foundBoxWidth - 1, 0);
+  const TextSpan cleared = VisibleSpan(screen, kFoundRow, column, blanks);
+  scratch.assign(static_cast<size_t>(cleared.to - cleared.from), ' ');
+  WriteAt(screen, scratch, kFoundRow, column + static_cast<int>(cleared.from), kBoxAttribute);
+  const std::initializer_list<std::string_view> text = {prefix, lookupName, " = ", sizeText,
+                                                        " bytes"};
+  int64_t length = 0;
+  for (std::string_view piece : text) length += static_cast<int64_t>(piece.size());
+  WritePart(screen, text, VisibleSpan(screen, kFoundRow, column, length), kFoundRow, column,
+            scratch);
+  PlaceCursor(screen, kFoundRow, column + static_cast<int>(length));
+}
+
+void ShowNotFound(Screen& screen, const Text& lookupName) {
+  static const Text blanks(kNotFoundWidth, ' ');
+  WriteAt(screen, blanks, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
+  WriteAt(screen, lookupName, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
+  PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(lookupName.size()));
 }
 
 }  // namespace lstchk

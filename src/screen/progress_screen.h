@@ -2,6 +2,8 @@
 #ifndef LSTCHK_SCREEN_PROGRESS_SCREEN_H
 #define LSTCHK_SCREEN_PROGRESS_SCREEN_H
 
+#include <cstdint>
+
 #include "screen/screen.h"
 #include "textio/text.h"
 
@@ -26,6 +28,20 @@ struct ProgressInputs {
 // Clears the screen and draws the whole display in its fixed order; the
 // cursor stays at row 1, column 1. Returns the box geometry.
 ProgressGeometry DrawProgressScreen(Screen& screen, const ProgressInputs& inputs);
+
+// Redraws the Checking box (rows 10 to 12) with the number of the next
+// file entry and puts the cursor right behind its text.
+void ShowCheckingBox(Screen& screen, int32_t entryNumber);
+// Clears the Not Found field (row 21, columns 34 to 45) and writes the name
+// there, the cursor right behind it.
+void ShowNotFound(Screen& screen, const Text& lookupName);
+// Clears the Last file found box line from the text column to the box's
+// inner right edge and writes prefix, name, " = ", the size and " bytes"
+// whole from there, the cursor right behind them. Only what falls on the
+// screen is built, in `scratch` (the caller's, reused so that once grown it
+// allocates nothing; it must be none of the texts).
+void ShowFound(Screen& screen, const ProgressGeometry& geometry, const Text& prefix,
+               const Text& lookupName, const Text& sizeText, Text& scratch);
 
 }  // namespace lstchk
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 

@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 

@@ -1,7 +1,8 @@
 // Text files under file numbers 1 to 15, and the one error number by which
 // every file operation reports failure. Nothing here raises or stops the
 // program: a failure records its number in lastError and the operation
-// returns a harmless result (an empty text, false, 0).
+// returns a harmless result (an empty text, false, 0). Defined in files.cpp,
+// the reading in reader.cpp.
 #ifndef LSTCHK_TEXTIO_FILES_H
 #define LSTCHK_TEXTIO_FILES_H
 
@@ -10,27 +11,12 @@
 #include <memory>
 
 #include "textio/byte_source.h"
+#include "textio/error_numbers.h"
 #include "textio/host_fs.h"
 #include "textio/line_buffer.h"
 #include "textio/text.h"
 
 namespace lstchk {
-
-// The error numbers the callers rely on; a host failure that matches none
-// of them records 1000 + errno.
-enum ErrorNumber : int {
-  kNoError = 0,
-  kBadFileNumber = 52,
-  kFileNotFound = 53,
-  kBadFileMode = 54,
-  kFileAlreadyOpen = 55,
-  kDiskFull = 61,
-  kInputPastEnd = 62,
-  kTooManyFiles = 67,
-  kDeviceUnavailable = 68,
-  kAccessError = 75,
-  kPathNotFound = 76,
-};
 
 constexpr int kMaxFileNumber = 15;
 

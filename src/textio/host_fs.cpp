@@ -8,7 +8,7 @@
 
 #include "textio/dir_cache.h"
 #include "textio/dos_name.h"
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 #include "textio/host_lookup.h"
 
 namespace lstchk {

@@ -2,7 +2,8 @@
 // one tree, components matched case-insensitively (the exact match first),
 // wildcards in the last component, regular files only. Directory listings
 // are cached by name so that a lookup costs no system call in the common
-// case; sizes are never cached.
+// case; sizes are never cached. Defined in host_fs.cpp, host_open.cpp (the
+// opens) and host_find.cpp (HostFindFirstExisting).
 #ifndef LSTCHK_TEXTIO_HOST_FS_H
 #define LSTCHK_TEXTIO_HOST_FS_H
 
@@ -10,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 
@@ -26,9 +29,6 @@ struct HostFs {
   // failed).
   int lastErrno = 0;
 };
-
-// The error number for a host errno, by the table of the platform notes.
-int ErrorNumberOf(int err);
 
 // Each of these returns 0 or an error number, and never blocks.
 

@@ -1,5 +1,6 @@
 // Helpers shared by the host operations: a DOS name split and resolved
 // through the directory cache, and the entry its last component names.
+// ConfirmFile is defined in host_fs.cpp.
 #ifndef LSTCHK_TEXTIO_HOST_LOOKUP_H
 #define LSTCHK_TEXTIO_HOST_LOOKUP_H
 

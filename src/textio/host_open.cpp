@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 #include "textio/host_fs.h"
 #include "textio/host_lookup.h"
 

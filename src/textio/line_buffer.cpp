@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "textio/files.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 

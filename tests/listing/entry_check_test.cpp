@@ -34,7 +34,6 @@ std::atomic<size_t> largestAllocation{0};
 namespace lstchk {
 namespace {
 
-using testing::CellsHaveAttribute;
 using testing::CellText;
 using testing::DownloadDirs;
 
@@ -136,10 +135,10 @@ TEST(CheckEntry, RewritesFoundEntriesWithTheMeasuredLength) {
       else dirs.MakeFile(p.slot, p.name, p.length);
     }
     const EntryFields fields = Classified(c.line);
-    const EntryOutcome outcome = CheckEntry(dirs.run, c.line, fields);
+    const EntryOutcome outcome = CheckEntry(dirs.context, c.line, fields);
     EXPECT_EQ(outcome.found, c.foundSlot != 0);
     EXPECT_EQ(outcome.line, c.foundSlot != 0 ? c.expected : c.line);
-    EXPECT_EQ(FindInDownloadDirs(dirs.run, fields.lookupName),
+    EXPECT_EQ(FindInDownloadDirs(dirs.context, fields.lookupName),
               c.foundSlot != 0 ? dirs.Prefix(c.foundSlot) + fields.lookupName : "");
   }
 }
@@ -160,7 +159,7 @@ TEST(CheckEntry, MeasuresAFileThatCannotBeRead) {
     if (open((dirs.Prefix(2) + "LOCKED.ZIP").c_str(), O_RDONLY) >= 0) _exit(11);
     EntryFields fields;
     ClassifyLine(line, fields);
-    const EntryOutcome outcome = CheckEntry(dirs.run, line, fields);
+    const EntryOutcome outcome = CheckEntry(dirs.context, line, fields);
     _exit(outcome.found && outcome.line == "LOCKED.ZIP  "s + "     4321" + kRest ? 0 : 1);
   }
   int status = 0;
@@ -180,27 +179,27 @@ TEST(CheckEntry, BuildsOnlyWhatFallsOnTheScreenOfAHugeFoundText) {
   dirs.MakeFile(1, "A.ZIP", 123);
   dirs.MakeFile(1, "B.ZIP", 4567);
   const Text prefix = RepeatChar(16'000'000, '/') + dirs.Prefix(1);
-  dirs.run.settings.downloadDirs[1] = prefix;
+  dirs.settings.downloadDirs[1] = prefix;
   ProgressInputs inputs;
   inputs.widestDir = static_cast<int>(prefix.size()) + 14;
-  dirs.run.geometry = DrawProgressScreen(dirs.run.screen, inputs);
-  const Screen& screen = dirs.run.screen;
+  dirs.geometry = DrawProgressScreen(dirs.screen, inputs);
+  const Screen& screen = dirs.screen;
   // The lookup's memo of the directory keeps a copy of the prefix, made once.
-  ASSERT_EQ(FindInDownloadDirs(dirs.run, "A.ZIP"), prefix + "A.ZIP");
+  ASSERT_EQ(FindInDownloadDirs(dirs.context, "A.ZIP"), prefix + "A.ZIP");
   for (const char* name : {"A.ZIP", "B.ZIP", "A.ZIP"}) {
     SCOPED_TRACE(name);
     const Text line = Text(name) + "       " + "        1" + kRest;
     const EntryFields fields = Classified(line);
     largestAllocation = 0;
-    ASSERT_TRUE(CheckEntry(dirs.run, line, fields).found);
+    ASSERT_TRUE(CheckEntry(dirs.context, line, fields).found);
     EXPECT_LT(largestAllocation.load(), size_t{1} << 16);
     const Text text = prefix + name + " = " + (name[0] == 'A' ? "123" : "4567") + " bytes";
-    const int64_t first = 15 * kScreenColumns + dirs.run.geometry.foundTextCol - 1;
+    const int64_t first = 15 * kScreenColumns + dirs.geometry.foundTextCol - 1;
     ASSERT_LT(first, 0);
     ASSERT_GT(first + static_cast<int64_t>(text.size()), static_cast<int64_t>(screen.cells.size()));
     const Text shownAll = text.substr(static_cast<size_t>(-first), screen.cells.size());
     EXPECT_EQ(CellText(screen, 1, 1, static_cast<int>(screen.cells.size())), shownAll);
-    EXPECT_EQ(screen.cursorColumn, dirs.run.geometry.foundTextCol + static_cast<int>(text.size()));
+    EXPECT_EQ(screen.cursorColumn, dirs.geometry.foundTextCol + static_cast<int>(text.size()));
   }
 }
 
@@ -246,63 +245,10 @@ TEST(CheckEntry, WideSizesTakeTheNamePaddingBeforeMovingTheRest) {
     const Text line = Listed(c.name);
     const EntryFields fields = Classified(line);
     dirs.MakeFile(1, fields.lookupName, c.length);
-    const EntryOutcome outcome = CheckEntry(dirs.run, line, fields);
+    const EntryOutcome outcome = CheckEntry(dirs.context, line, fields);
     ASSERT_TRUE(outcome.found);
     EXPECT_EQ(outcome.line, c.head + kRest);
   }
-}
-
-TEST(CheckEntry, ClearsAndRewritesTheNotFoundField) {
-  DownloadDirs dirs;
-  Screen& screen = dirs.run.screen;
-  WriteAt(screen, "#", 21, 33, 7);
-  WriteAt(screen, "#", 21, 46, 7);
-  const Text longName = "LONGNAME.ZIP"s + "        1" + kRest;
-  const Text shortName = "A.Z         "s + "        1" + kRest;
-  const Text emptyName = "=            "s + "       1" + kRest;
-
-  CheckEntry(dirs.run, longName, Classified(longName));
-  EXPECT_EQ(CellText(screen, 21, 34, 12), "LONGNAME.ZIP");
-  EXPECT_EQ(screen.cursorColumn, 46);
-
-  CheckEntry(dirs.run, shortName, Classified(shortName));
-  EXPECT_EQ(CellText(screen, 21, 33, 14), "#A.Z         #");
-  EXPECT_TRUE(CellsHaveAttribute(screen, 21, 34, 12, 14));
-  EXPECT_EQ(screen.cursorRow, 21);
-  EXPECT_EQ(screen.cursorColumn, 37);
-
-  CheckEntry(dirs.run, emptyName, Classified(emptyName));
-  EXPECT_EQ(CellText(screen, 21, 33, 14), "#            #");
-  EXPECT_EQ(screen.cursorRow, 21);
-  EXPECT_EQ(screen.cursorColumn, 34);
-}
-
-TEST(CheckEntry, WritesTheFoundTextWholeAndClearsTheBoxLine) {
-  DownloadDirs dirs;
-  dirs.MakeFile(1, "LONGNAME.ZIP", 1234567890);
-  dirs.MakeFile(1, "S.Z", 5);
-  const Text longText = dirs.Prefix(1) + "LONGNAME.ZIP = 1234567890 bytes";
-  const Text shortText = dirs.Prefix(1) + "S.Z = 5 bytes";
-  // A box whose line holds the short text and not the long one.
-  const int inner = static_cast<int>(shortText.size()) + 4;  // W - 1
-  dirs.run.geometry = ProgressGeometry{inner + 1, 1, 2};
-  Screen& screen = dirs.run.screen;
-  const Text longLine = "LONGNAME.ZIP"s + "        1" + kRest;
-  const Text shortLine = "S.Z         "s + "        1" + kRest;
-
-  CheckEntry(dirs.run, longLine, Classified(longLine));
-  const int longSize = static_cast<int>(longText.size());
-  ASSERT_GT(longSize, inner);
-  EXPECT_EQ(CellText(screen, 16, 2, longSize), longText);
-  EXPECT_TRUE(CellsHaveAttribute(screen, 16, 2, longSize, 14));
-  EXPECT_EQ(screen.cursorRow, 16);
-  EXPECT_EQ(screen.cursorColumn, 2 + longSize);
-
-  CheckEntry(dirs.run, shortLine, Classified(shortLine));
-  EXPECT_EQ(CellText(screen, 16, 2, inner), shortText + "    ");
-  // Past the box line the earlier text stays: the clearing covers W - 1.
-  EXPECT_EQ(CellText(screen, 16, 2 + inner, longSize - inner), longText.substr(inner));
-  EXPECT_EQ(screen.cursorColumn, 2 + static_cast<int>(shortText.size()));
 }
 
 }  // namespace

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
-
-#include "listing_support.h"
 
 namespace lstchk {
 namespace {
-
-using testing::CellsHaveAttribute;
-using testing::CellText;
 
 using namespace std::string_literals;
 
@@ -69,51 +63,6 @@ TEST(ClassifyLine, KindsAndFieldsOfATableOfLines) {
     EXPECT_EQ(fields.sizeField, c.sizeField);
     EXPECT_EQ(fields.restField, c.line.substr(21));
     EXPECT_EQ(fields.lookupName, c.lookupName);
-  }
-}
-
-std::string BoxRow(const Screen& screen, int row) { return CellText(screen, row, 24, 32); }
-
-TEST(ShowCheckingBox, DrawsTheFrameAndTheNumberWithTheCursorBehindIt) {
-  Screen screen;
-  ShowCheckingBox(screen, 12345);
-  ShowCheckingBox(screen, 7);  // leaves no digit of the longer number
-  EXPECT_EQ(BoxRow(screen, 10), "\xDA" + std::string(30, '\xC4') + "\xBF");
-  EXPECT_EQ(BoxRow(screen, 11), "\xB3 Checking file number 7...    \xB3");
-  EXPECT_EQ(BoxRow(screen, 12), "\xC0" + std::string(30, '\xC4') + "\xD9");
-  EXPECT_TRUE(CellsHaveAttribute(screen, 10, 24, 32, 12));
-  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 24, 2, 12));
-  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 26, 25, 11));
-  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 51, 5, 12));
-  EXPECT_EQ(screen.cursorRow, 11);
-  EXPECT_EQ(screen.cursorColumn, 51);
-}
-
-// The number is shown whole up to the 32-bit maximum, and every cell but
-// the box's interior (columns 25 to 54) stays as drawn.
-TEST(ShowCheckingBox, KeepsTheTextInsideTheBoxUpToTheLargestNumber) {
-  struct BoxCase {
-    int32_t number;
-    std::string interior;  // columns 25 to 54
-  };
-  const BoxCase cases[] = {
-      {99999, " Checking file number 99999..."},     {100000, " Checking file number 100000.."},
-      {1000000, " Checking file number 1000000."},   {99999999, " Checking file number 99999999"},
-      {100000000, " Checking file 100000000...   "}, {INT32_MAX, " Checking file 2147483647...  "},
-  };
-  for (const BoxCase& c : cases) {
-    SCOPED_TRACE(c.number);
-    Screen screen;
-    WriteAt(screen, std::string(80 * 3, '\xB1'), 10, 1, 3);
-    ShowCheckingBox(screen, c.number);
-    EXPECT_EQ(CellText(screen, 11, 25, 30), c.interior);
-    EXPECT_EQ(BoxRow(screen, 11), "\xB3" + c.interior + "\xB3");
-    EXPECT_EQ(CellText(screen, 11, 1, 23), std::string(23, '\xB1'));
-    EXPECT_EQ(CellText(screen, 11, 56, 25), std::string(25, '\xB1'));
-    EXPECT_TRUE(CellsHaveAttribute(screen, 11, 55, 1, 12));
-    const int textEnd = 25 + static_cast<int>(c.interior.find_last_not_of(' '));
-    EXPECT_TRUE(CellsHaveAttribute(screen, 11, 26, textEnd - 25, 11));
-    EXPECT_EQ(screen.cursorColumn, textEnd + 1);
   }
 }
 

@@ -1,5 +1,5 @@
 // Helpers shared by the listing tests: download directories on real files
-// and a look at the screen's cells.
+// and a look at the screen's cells (support/cells.h).
 #ifndef LSTCHK_TESTS_LISTING_LISTING_SUPPORT_H
 #define LSTCHK_TESTS_LISTING_LISTING_SUPPORT_H
 
@@ -11,39 +11,24 @@
 #include <stdexcept>
 #include <string>
 
-#include "run/run.h"
+#include "listing/line_context.h"
+#include "support/cells.h"
 #include "support/temp_dir.h"
 
 namespace lstchk::testing {
 
-// The text of count cells from (row, column) on, in the cell order of WriteAt.
-inline std::string CellText(const Screen& screen, int row, int column, int count) {
-  std::string text;
-  const int first = (row - 1) * kScreenColumns + (column - 1);
-  for (int i = 0; i < count; ++i)
-    text.push_back(static_cast<char>(screen.cells.at(first + i).character));
-  return text;
-}
-
-inline bool CellsHaveAttribute(const Screen& screen, int row, int column, int count,
-                               int attribute) {
-  const int first = (row - 1) * kScreenColumns + (column - 1);
-  for (int i = 0; i < count; ++i)
-    if (screen.cells.at(first + i).attribute != attribute) return false;
-  return true;
-}
-
-// A run whose download directories d1 to d5 are real, empty directories.
+// The parts the per-line functions work with, the download directories d1
+// to d5 among them real, empty directories.
 struct DownloadDirs {
   explicit DownloadDirs(int count = 5) {
-    run.settings.directoryCount = static_cast<int16_t>(count);
+    settings.directoryCount = static_cast<int16_t>(count);
     for (int slot = 1; slot <= kMaxDirectories; ++slot) {
       const std::string dir = temp.Path("d" + std::to_string(slot));
       if (slot <= 6) std::filesystem::create_directory(dir);
-      run.settings.downloadDirs[slot] = dir + "/";
+      settings.downloadDirs[slot] = dir + "/";
     }
   }
-  const Text& Prefix(int slot) const { return run.settings.downloadDirs[slot]; }
+  const Text& Prefix(int slot) const { return settings.downloadDirs[slot]; }
   // A file of the given length in a directory, sparse when it is large.
   void MakeFile(int slot, const std::string& name, int64_t length) const {
     const std::string path = Prefix(slot) + name;
@@ -55,7 +40,12 @@ struct DownloadDirs {
     std::filesystem::create_directory(Prefix(slot) + name);
   }
   TempDir temp;
-  Run run;
+  Files files;
+  Screen screen;
+  Settings settings;
+  ProgressGeometry geometry;
+  RunState state;
+  LineContext context{files, screen, settings, geometry, state};
 };
 
 }  // namespace lstchk::testing

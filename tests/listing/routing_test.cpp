@@ -89,28 +89,27 @@ TEST(ProcessLine, RoutesEachSequenceToTheNewListingAndTheTrashFile) {
     SCOPED_TRACE(c.listing);
     DownloadDirs dirs(1);
     dirs.MakeFile(1, "E.ZIP", 5);
-    lstchk::Run& run = dirs.run;
     const std::string newPath = dirs.temp.Path("new.lst");
     const std::string trashPath = dirs.temp.Path("trash.txt");
-    OpenForWriting(run.files, newPath, kNewListingFile);
-    OpenForWriting(run.files, trashPath, kTrashFile);
+    OpenForWriting(dirs.files, newPath, kNewListingFile);
+    OpenForWriting(dirs.files, trashPath, kTrashFile);
     int entries = 0;
     for (const std::string& token : Tokens(c.listing)) {
-      ProcessLine(run, LineOf(token));
+      ProcessLine(dirs.context, LineOf(token));
       entries += token[0] == 'E' || token[0] == 'X';
     }
-    CloseAllFiles(run.files);
+    CloseAllFiles(dirs.files);
     EXPECT_EQ(ReadFile(newPath), FileOf(c.newListing));
     EXPECT_EQ(ReadFile(trashPath), FileOf(c.trash));
-    EXPECT_EQ(run.state.entryNumber, 1 + entries);
+    EXPECT_EQ(dirs.state.entryNumber, 1 + entries);
   }
 }
 
 TEST(ProcessLine, EntryNumberStopsAtTheLargestValue) {
   DownloadDirs dirs(1);
-  dirs.run.state.entryNumber = INT32_MAX;
-  ProcessLine(dirs.run, LineOf("X"));
-  EXPECT_EQ(dirs.run.state.entryNumber, INT32_MAX);
+  dirs.state.entryNumber = INT32_MAX;
+  ProcessLine(dirs.context, LineOf("X"));
+  EXPECT_EQ(dirs.state.entryNumber, INT32_MAX);
 }
 
 }  // namespace

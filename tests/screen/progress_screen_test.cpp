@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "run/version.h"
+#include <cstdint>
+#include <string>
+
 #include "screen/progress_screen.h"
+#include "support/cells.h"
+#include "version.h"
 
 namespace lstchk {
 namespace {
+
+using testing::CellsHaveAttribute;
+using testing::CellText;
 
 const Text kTitle = kTitleText;
 constexpr char kV = '\xB3', kH = '\xC4', kShade = '\xB1';
@@ -156,6 +163,97 @@ TEST(ProgressScreenTest, LongNamesRunIntoTheNeighbouringRows) {
   EXPECT_EQ(screen.cells[2 * 80 + 69].character, 0xC2);
   EXPECT_EQ(screen.cells[3 * 80 + 69].character, 0xB3);
   EXPECT_EQ(screen.cells[3 * 80 + 74].character, 'I');  // "   Input" from row 4, column 72
+}
+
+std::string BoxRow(const Screen& screen, int row) { return CellText(screen, row, 24, 32); }
+
+TEST(ShowCheckingBox, DrawsTheFrameAndTheNumberWithTheCursorBehindIt) {
+  Screen screen;
+  ShowCheckingBox(screen, 12345);
+  ShowCheckingBox(screen, 7);  // leaves no digit of the longer number
+  EXPECT_EQ(BoxRow(screen, 10), "\xDA" + std::string(30, '\xC4') + "\xBF");
+  EXPECT_EQ(BoxRow(screen, 11), "\xB3 Checking file number 7...    \xB3");
+  EXPECT_EQ(BoxRow(screen, 12), "\xC0" + std::string(30, '\xC4') + "\xD9");
+  EXPECT_TRUE(CellsHaveAttribute(screen, 10, 24, 32, 12));
+  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 24, 2, 12));
+  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 26, 25, 11));
+  EXPECT_TRUE(CellsHaveAttribute(screen, 11, 51, 5, 12));
+  EXPECT_EQ(screen.cursorRow, 11);
+  EXPECT_EQ(screen.cursorColumn, 51);
+}
+
+// The number is shown whole up to the 32-bit maximum, and every cell but
+// the box's interior (columns 25 to 54) stays as drawn.
+TEST(ShowCheckingBox, KeepsTheTextInsideTheBoxUpToTheLargestNumber) {
+  struct BoxCase {
+    int32_t number;
+    std::string interior;  // columns 25 to 54
+  };
+  const BoxCase cases[] = {
+      {99999, " Checking file number 99999..."},     {100000, " Checking file number 100000.."},
+      {1000000, " Checking file number 1000000."},   {99999999, " Checking file number 99999999"},
+      {100000000, " Checking file 100000000...   "}, {INT32_MAX, " Checking file 2147483647...  "},
+  };
+  for (const BoxCase& c : cases) {
+    SCOPED_TRACE(c.number);
+    Screen screen;
+    WriteAt(screen, std::string(80 * 3, '\xB1'), 10, 1, 3);
+    ShowCheckingBox(screen, c.number);
+    EXPECT_EQ(CellText(screen, 11, 25, 30), c.interior);
+    EXPECT_EQ(BoxRow(screen, 11), "\xB3" + c.interior + "\xB3");
+    EXPECT_EQ(CellText(screen, 11, 1, 23), std::string(23, '\xB1'));
+    EXPECT_EQ(CellText(screen, 11, 56, 25), std::string(25, '\xB1'));
+    EXPECT_TRUE(CellsHaveAttribute(screen, 11, 55, 1, 12));
+    const int textEnd = 25 + static_cast<int>(c.interior.find_last_not_of(' '));
+    EXPECT_TRUE(CellsHaveAttribute(screen, 11, 26, textEnd - 25, 11));
+    EXPECT_EQ(screen.cursorColumn, textEnd + 1);
+  }
+}
+
+TEST(ShowNotFound, ClearsAndRewritesTheField) {
+  Screen screen;
+  WriteAt(screen, "#", 21, 33, 7);
+  WriteAt(screen, "#", 21, 46, 7);
+
+  ShowNotFound(screen, "LONGNAME.ZIP");
+  EXPECT_EQ(CellText(screen, 21, 34, 12), "LONGNAME.ZIP");
+  EXPECT_EQ(screen.cursorColumn, 46);
+
+  ShowNotFound(screen, "A.Z");
+  EXPECT_EQ(CellText(screen, 21, 33, 14), "#A.Z         #");
+  EXPECT_TRUE(CellsHaveAttribute(screen, 21, 34, 12, 14));
+  EXPECT_EQ(screen.cursorRow, 21);
+  EXPECT_EQ(screen.cursorColumn, 37);
+
+  ShowNotFound(screen, "");
+  EXPECT_EQ(CellText(screen, 21, 33, 14), "#            #");
+  EXPECT_EQ(screen.cursorRow, 21);
+  EXPECT_EQ(screen.cursorColumn, 34);
+}
+
+TEST(ShowFound, WritesTheTextWholeAndClearsTheBoxLine) {
+  const Text prefix = "C:\\BBS\\FILES\\";
+  const Text longText = prefix + "LONGNAME.ZIP = 1234567890 bytes";
+  const Text shortText = prefix + "S.Z = 5 bytes";
+  // A box whose line holds the short text and not the long one.
+  const int inner = static_cast<int>(shortText.size()) + 4;  // W - 1
+  const ProgressGeometry geometry{inner + 1, 1, 2};
+  Screen screen;
+  Text scratch;
+
+  ShowFound(screen, geometry, prefix, "LONGNAME.ZIP", "1234567890", scratch);
+  const int longSize = static_cast<int>(longText.size());
+  ASSERT_GT(longSize, inner);
+  EXPECT_EQ(CellText(screen, 16, 2, longSize), longText);
+  EXPECT_TRUE(CellsHaveAttribute(screen, 16, 2, longSize, 14));
+  EXPECT_EQ(screen.cursorRow, 16);
+  EXPECT_EQ(screen.cursorColumn, 2 + longSize);
+
+  ShowFound(screen, geometry, prefix, "S.Z", "5", scratch);
+  EXPECT_EQ(CellText(screen, 16, 2, inner), shortText + "    ");
+  // Past the box line the earlier text stays: the clearing covers W - 1.
+  EXPECT_EQ(CellText(screen, 16, 2 + inner, longSize - inner), longText.substr(inner));
+  EXPECT_EQ(screen.cursorColumn, 2 + static_cast<int>(shortText.size()));
 }
 
 }  // namespace

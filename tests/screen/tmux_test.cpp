@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "run/version.h"
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "screen/tmux_support.h"
+#include "version.h"
 
 namespace lstchk {
 namespace {
