@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(settings.widestDir == static_cast<int>(widest) + 14,
           "widestDir is the longest directory plus 14");
-    Check(run.files.table[lstchk::kSettingsFile].fd >= 0,
+    Check(run.files.table[lstchk::kSettingsFile].handle != lstchk::kNoHandle,
           "the settings file stays open after loading");
   }
   lstchk::CloseAllFiles(run.files);

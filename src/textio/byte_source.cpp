@@ -1,9 +1,5 @@
 #include "textio/byte_source.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "textio/error_numbers.h"
 
 namespace lstchk {
@@ -17,12 +13,10 @@ bool Fill(ByteSource& src) {
   if (!block.bytes) block.bytes = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
   block.base += static_cast<int64_t>(block.len);
   block.at = block.len = 0;
-  ssize_t n;
-  do {
-    n = pread(src.fd, block.bytes.get(), kReadBlockBytes, block.base);
-  } while (n < 0 && errno == EINTR);
+  OsError failed;
+  const int64_t n = OsReadAt(src.handle, block.bytes.get(), kReadBlockBytes, block.base, &failed);
   if (n < 0) {
-    src.error = ErrorNumberOf(errno);
+    src.error = failed.number;
     return false;
   }
   if (n == 0) {

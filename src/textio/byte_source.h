@@ -1,5 +1,5 @@
 // The bytes of a file open for reading: the block kept after its position,
-// read ahead with one pread, which every read operation answers from until
+// read ahead with one read at its offset, which every read operation answers from until
 // it needs a byte past the block's end. Another program's change to the
 // file is therefore seen from the next block on.
 #ifndef LSTCHK_TEXTIO_BYTE_SOURCE_H
@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "textio/os_files.h"
+
 namespace lstchk {
 
 constexpr unsigned char kCtrlZ = 26;
 // Lines and items longer than this are cut, the rest of them skipped.
 constexpr size_t kMaxLineBytes = size_t{16} << 20;
-// The most one pread takes, and so the most a file's block holds.
+// The most one read takes, and so the most a file's block holds.
 constexpr size_t kReadBlockBytes = size_t{64} << 10;
 
 // What a file open for reading keeps between calls: its position and the
@@ -32,7 +34,7 @@ struct ReadBlock {
 // failed read) holds only for the operation: the next one asks the file
 // again, and so sees bytes added since.
 struct ByteSource {
-  int fd;
+  OsHandle handle;
   ReadBlock& block;
   int error = 0;       // the error number of a failed read
   bool ended = false;  // no byte left

@@ -1,10 +1,5 @@
 #include "textio/dir_cache.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "textio/dos_name.h"
@@ -17,38 +12,16 @@ constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+bool SameIdentity(const CachedDir& dir, const OsStat& st) {
+  return dir.volume == st.volume && dir.fileId == st.fileId &&
+         dir.modifiedNanos == st.modifiedNanos && dir.changedNanos == st.changedNanos;
 }
 
-bool SameIdentity(const CachedDir& dir, const struct stat& st) {
-  return dir.dev == st.st_dev && dir.ino == st.st_ino && SameTime(dir.mtime, st.st_mtim) &&
-         SameTime(dir.ctime, st.st_ctim);
-}
-
-void TakeIdentity(CachedDir& dir, const struct stat& st) {
-  dir.dev = st.st_dev;
-  dir.ino = st.st_ino;
-  dir.mtime = st.st_mtim;
-  dir.ctime = st.st_ctim;
-}
-
-const char* OpenName(const CachedDir& dir) { return dir.path.empty() ? "." : dir.path.c_str(); }
-
-EntryKind KindOfType(unsigned char type) {
-  switch (type) {
-    case DT_REG: return EntryKind::kFile;
-    case DT_DIR: return EntryKind::kDirectory;
-    case DT_LNK:
-    case DT_UNKNOWN: return EntryKind::kUnknown;
-    default: return EntryKind::kOther;
-  }
-}
-
-EntryKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kFile;
-  if (S_ISDIR(mode)) return EntryKind::kDirectory;
-  return EntryKind::kOther;
+void TakeIdentity(CachedDir& dir, const OsStat& st) {
+  dir.volume = st.volume;
+  dir.fileId = st.fileId;
+  dir.modifiedNanos = st.modifiedNanos;
+  dir.changedNanos = st.changedNanos;
 }
 
 bool SameEntries(const std::vector<DirEntry>& a, const std::vector<DirEntry>& b) {
@@ -77,41 +50,24 @@ void IndexEntries(CachedDir& dir) {
   }
 }
 
-// Reads the names of a directory; returns false when it cannot be opened.
-bool ReadNames(DirCache& cache, CachedDir& dir, struct stat& st) {
-  int fd = open(OpenName(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // The identity is taken before the names: a change in between is then
-  // seen by the next check rather than lost.
-  if (fstat(fd, &st) != 0) {
-    close(fd);
-    return false;
-  }
-  DIR* stream = fdopendir(fd);
-  if (stream == nullptr) {
-    close(fd);
-    return false;
-  }
-  std::vector<DirEntry>& names = cache.readBuffer;
-  names.clear();
-  while (dirent* d = readdir(stream)) {
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    names.push_back(DirEntry{d->d_name, KindOfType(d->d_type), -1, 0});
-  }
-  closedir(stream);
-  return true;
+void AddName(void* context, const char* name, EntryKind kind) {
+  static_cast<std::vector<DirEntry>*>(context)->push_back(DirEntry{name, kind, -1, 0});
+}
+
+// Reads the names of a directory; returns false when it cannot be listed.
+bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st) {
+  cache.readBuffer.clear();
+  return OsListDirectory(dir.path, &st, AddName, &cache.readBuffer);
 }
 
 void Read(DirCache& cache, CachedDir& dir) {
-  const int64_t started = PreciseNow();
+  const int64_t started = FineNow(cache.clock);
   bool wasExists = dir.exists, wasListed = dir.listed;
-  struct stat st;
+  OsStat st;
   bool changed = false;
   if (ReadNames(cache, dir, st)) {
     dir.exists = dir.listed = true;
-    timespec wall;
-    clock_gettime(CLOCK_REALTIME, &wall);
-    dir.coarse = Nanos(wall) - Nanos(st.st_mtim) < kCoarseNanos;
+    dir.coarse = WallNow() - st.modifiedNanos < kCoarseNanos;
     if (!SameEntries(dir.entries, cache.readBuffer)) {
       dir.entries.swap(cache.readBuffer);
       IndexEntries(dir);
@@ -120,7 +76,8 @@ void Read(DirCache& cache, CachedDir& dir) {
   } else {
     // Not listable: with no read permission the directory may still be
     // searched, and lookups fall back to a stat of the exact path.
-    dir.exists = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
+    st = OsStatPath(dir.path);
+    dir.exists = st.kind == EntryKind::kDirectory;
     dir.listed = false;
     dir.coarse = false;
     dir.entries.clear();
@@ -138,19 +95,19 @@ void Read(DirCache& cache, CachedDir& dir) {
   dir.stale = dir.changed = false;
   // Stamped when the read ends, so that a long read is not due again at
   // once, and timed for the read bound.
-  dir.readEndedAt = PreciseNow();
+  dir.readEndedAt = FineNow(cache.clock);
   dir.readNanos = dir.readEndedAt - started;
-  dir.checkedAt = MonotonicNow();
+  dir.checkedAt = CoarseNow(cache.clock);
 }
 
-bool MayReadAgain(const CachedDir& dir) {
-  return PreciseNow() - dir.readEndedAt >= kReadBoundFactor * dir.readNanos;
+bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
+  return FineNow(cache.clock) - dir.readEndedAt >= kReadBoundFactor * dir.readNanos;
 }
 
 // One stat: the directory is (or is not) there as it was when last read.
 bool StillTheSame(const CachedDir& dir) {
-  struct stat st;
-  bool present = stat(OpenName(dir), &st) == 0 && S_ISDIR(st.st_mode);
+  const OsStat st = OsStatPath(dir.path);
+  const bool present = st.kind == EntryKind::kDirectory;
   return present == dir.exists && (!present || SameIdentity(dir, st));
 }
 
@@ -169,11 +126,7 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return path;
 }
 
-EntryKind KindOfPath(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return EntryKind::kMissing;
-  return KindOfMode(st.st_mode);
-}
+EntryKind KindOfPath(const std::string& path) { return OsStatPath(path).kind; }
 
 CachedDir& DirNode(DirCache& cache, std::string_view path) {
   auto it = cache.dirs.find(path);
@@ -194,7 +147,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
     dir.checkedAt = now;
     return;
   }
-  if (MayReadAgain(dir)) return Read(cache, dir);
+  if (MayReadAgain(cache, dir)) return Read(cache, dir);
   // Until then the names read last stand.
   dir.changed = true;
   dir.checkedAt = now;
@@ -241,7 +194,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 }
 
 bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
-  if (MayReadAgain(dir)) {
+  if (MayReadAgain(cache, dir)) {
     ForgetDirectory(cache, dir);
     return true;
   }
@@ -252,7 +205,7 @@ bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
 void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
   for (auto& [path, node] : cache.dirs)
     if (node.get() == &dir ||
-        (dir.exists && node->exists && node->dev == dir.dev && node->ino == dir.ino))
+        (dir.exists && node->exists && node->volume == dir.volume && node->fileId == dir.fileId))
       node->stale = true;
   ++cache.epoch;
 }
@@ -260,8 +213,7 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 namespace {
 
 CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
-  std::string_view rest = WithoutDrive(dirPart);
-  CachedDir* dir = &DirNode(cache, !rest.empty() && IsSeparator(rest.front()) ? "/" : "");
+  CachedDir* dir = &DirNode(cache, OsStartOf(dirPart));
   Refresh(cache, *dir, now);
   bool ok = ForEachComponent(dirPart, [&](std::string_view component) {
     if (!dir->exists || component.find('\0') != std::string_view::npos) return false;

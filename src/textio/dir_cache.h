@@ -10,11 +10,8 @@
 #ifndef LSTCHK_TEXTIO_DIR_CACHE_H
 #define LSTCHK_TEXTIO_DIR_CACHE_H
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,13 +21,10 @@
 
 #include "textio/clock.h"
 #include "textio/name_index.h"
+#include "textio/os_files.h"
 #include "textio/slot_index.h"
 
 namespace lstchk {
-
-// kUnknown (a link, or a file system that does not say) costs a stat at
-// lookup, since a link's target can change without its directory changing.
-enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
 
 struct DirEntry {
   std::string name;
@@ -56,27 +50,40 @@ struct CachedDir {
   bool coarse = false;         // mtime too close to the read to trust a check
   bool changed = false;        // seen changed; read again once the read bound allows
   bool walkedThrough = false;  // other directories were found by its names
-  dev_t dev = 0;
-  ino_t ino = 0;
-  timespec mtime{}, ctime{};
-  int64_t checkedAt = 0;          // MonotonicNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;        // PreciseNow, for the read bound
+  uint64_t volume = 0;         // its identity and times when last read
+  uint64_t fileId = 0;
+  int64_t modifiedNanos = 0;
+  int64_t changedNanos = 0;
+  int64_t checkedAt = 0;          // CoarseNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;        // FineNow, for the read bound
   int64_t readNanos = 0;          // how long the last read took
   uint64_t generation = 0;        // moves whenever its names change
   std::vector<DirEntry> entries;  // in the order the directory lists them
   NameIndex byUpper;              // upper-cased name -> first entry
 };
 
+// The clock the cache's windows are measured by: the host's clocks, or, for
+// a test of the windows, one that stands still until the test moves it, so
+// that the test advances it rather than waits.
+struct CacheClock {
+  bool stopped = false;
+  int64_t at = 0;  // the time while stopped
+};
+// MonotonicNow, or the stopped clock's time.
+inline int64_t CoarseNow(const CacheClock& clock) {
+  return clock.stopped ? clock.at : MonotonicNow();
+}
+// PreciseNow, or the stopped clock's time.
+inline int64_t FineNow(const CacheClock& clock) { return clock.stopped ? clock.at : PreciseNow(); }
+
 constexpr int64_t kRecheckNanos = 50'000'000;
-// The age on MonotonicNow's coarse clock at which a check is due: 50 ms
-// less one step of that clock, so that no answer rests on a check that is
-// more than 50 ms old in real time.
+// The age on the coarse clock at which a check is due: 50 ms less one step
+// of that clock, so that no answer rests on a check that is more than 50 ms
+// old in real time.
 inline int64_t CheckDueNanos() {
   static const int64_t due = [] {
-    timespec step{};
-    if (clock_getres(CLOCK_MONOTONIC_COARSE, &step) != 0) step.tv_nsec = 10'000'000;
-    const int64_t nanos = Nanos(step);
-    return kRecheckNanos - (nanos < kRecheckNanos / 2 ? nanos : kRecheckNanos / 2);
+    const int64_t step = MonotonicStep();
+    return kRecheckNanos - (step < kRecheckNanos / 2 ? step : kRecheckNanos / 2);
   }();
   return due;
 }
@@ -132,13 +139,14 @@ struct DirList {
   std::vector<Slot> slots;
   uint64_t byPath = 0;     // the positions answered by the path, one bit each
   SlotIndex index;         // the names of the other positions' directories
-  int64_t freshUntil = 0;  // MonotonicNow up to which the answers hold
+  int64_t freshUntil = 0;  // CoarseNow up to which the answers hold
   uint64_t epoch = 0;      // the cache's epoch and changes when last brought
   uint64_t changes = 0;    // up to date
   uint64_t builds = 0;     // moves whenever the index is built again
 };
 
 struct DirCache {
+  CacheClock clock;                          // read by the host entry points
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list

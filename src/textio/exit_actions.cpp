@@ -1,62 +1,16 @@
 #include "textio/exit_actions.h"
 
-#include <signal.h>
-
 #include <atomic>
-#include <cerrno>
 
 namespace lstchk {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
-#ifdef SIGPOLL
-                                  SIGPOLL,
-#endif
-#ifdef SIGPWR
-                                  SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-                                  SIGSTKFLT,
-#endif
-                                  // The crash signals: a fault re-executes its instruction and
-                                  // meets the default action once the handler has returned.
-                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+static_assert(std::atomic<ExitAction>::is_always_lock_free, "the handlers read the slots");
 
 // The one piece of process-wide state of the ways out: a signal handler has
 // no other way to reach what it must do.
 std::atomic<ExitAction> slots[kExitSlotCount];
-std::atomic<bool> installed{false};
-struct sigaction previous[kSignalCount];
-
-// A stack for the handlers, so that a stack overflow still restores the
-// terminal and writes the outputs.
-alignas(16) char handlerStack[64 * 1024];
-
-void OnEndingSignal(int signal) {
-  const int savedErrno = errno;
-  RunExitActions();
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (kEndingSignals[i] == signal) sigaction(signal, &previous[i], nullptr);
-  }
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  // Delivered with the default action at once (or, for a fault, when its
-  // instruction runs again after this returns).
-  raise(signal);
-  errno = savedErrno;
-}
-
-void InstallAlternateStack() {
-  stack_t stack{};
-  stack.ss_sp = handlerStack;
-  stack.ss_size = sizeof handlerStack;
-  sigaltstack(&stack, nullptr);
-}
 
 }  // namespace
 
@@ -67,28 +21,6 @@ void RunExitActions() {
     ExitAction action = slot.exchange(nullptr);
     if (action != nullptr) action();
   }
-}
-
-void InstallExitHandlers() {
-  if (installed.exchange(true)) return;
-  InstallAlternateStack();
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  // One ending at a time: another signal waits until the actions are done
-  // and then meets its default action.
-  sigemptyset(&action.sa_mask);
-  for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_ONSTACK;
-  for (int i = 0; i < kSignalCount; ++i) {
-    if (sigaction(kEndingSignals[i], nullptr, &previous[i]) != 0) continue;
-    if (previous[i].sa_handler == SIG_IGN) continue;
-    sigaction(kEndingSignals[i], &action, nullptr);
-  }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 }  // namespace lstchk

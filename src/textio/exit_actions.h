@@ -1,7 +1,9 @@
 // The program's ways out by a signal. Whatever must still happen when a
 // signal ends the program (the output buffers written, a half-written
 // settings file deleted, the terminal handed back) is an action in a fixed
-// slot, run in slot order by the handlers and by the break.
+// slot, run in slot order by the handlers and by the break. The slots are
+// the same on every host; a second host provides InstallExitHandlers for
+// its own ways of ending a program, in exit_actions_<host>.cpp.
 #ifndef LSTCHK_TEXTIO_EXIT_ACTIONS_H
 #define LSTCHK_TEXTIO_EXIT_ACTIONS_H
 
@@ -10,7 +12,7 @@ namespace lstchk {
 enum ExitSlot { kExitOutputs, kExitSettingsFile, kExitTerminal, kExitSlotCount };
 
 // Runs inside a signal handler: async-signal-safe calls only (write,
-// unlink, tcsetattr), no allocation, no locks.
+// unlink, tcsetattr on POSIX), no allocation, no locks.
 using ExitAction = void (*)();
 
 // Puts the action in its slot; nullptr empties the slot.

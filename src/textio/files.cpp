@@ -1,12 +1,7 @@
 #include "textio/files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "textio/dir_cache.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 
@@ -20,27 +15,20 @@ bool MayOpen(Files& files, int number) {
     files.lastError = kBadFileNumber;
     return false;
   }
-  if (files.table[number].fd >= 0) {
+  if (files.table[number].handle != kNoHandle) {
     files.lastError = kFileAlreadyOpen;
     return false;
   }
   return true;
 }
 
-void Take(Files& files, int number, int error, int fd, bool forWriting) {
+void Take(Files& files, int number, int error, OsHandle handle, bool forWriting) {
   files.lastError = error;
   if (error != kNoError) return;
   OpenFile& file = files.table[number];
   file = OpenFile{};
-  file.fd = fd;
+  file.handle = handle;
   file.forWriting = forWriting;
-}
-
-// A regular file's offset tells the exit action how much of an
-// interrupted write landed; a device or a pipe cannot tell.
-bool IsRegularFile(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The gathered lines go out; a failure counts as a failed WriteLine.
@@ -53,7 +41,7 @@ int Flush(OpenFile& file) {
 
 // The host's reason of the buffer's last failed write, for FailureReason.
 void KeepWriteFailure(Files& files, const OpenFile& file) {
-  if (file.lines && file.lines->failedErrno != 0) files.fs.lastErrno = file.lines->failedErrno;
+  if (file.lines && file.lines->failedCode != 0) files.fs.lastCode = file.lines->failedCode;
 }
 
 // Writes what is gathered and gives the number up; the exit action no
@@ -61,10 +49,11 @@ void KeepWriteFailure(Files& files, const OpenFile& file) {
 int Release(OpenFile& file) {
   int error = Flush(file);
   file.lines.reset();
-  // Linux releases the descriptor even when close reports a failure, so the
-  // number is freed either way: keeping it would close a stranger later.
-  if (close(file.fd) != 0 && errno != EINTR && error == kNoError) error = ErrorNumberOf(errno);
-  file.fd = -1;
+  // The host releases the handle even when closing reports a failure, so
+  // the number is freed either way: keeping it would close a stranger later.
+  const OsError closed = OsClose(file.handle);
+  if (error == kNoError) error = closed.number;
+  file.handle = kNoHandle;
   file.read = ReadBlock{};
   return error;
 }
@@ -73,18 +62,20 @@ int Release(OpenFile& file) {
 
 void OpenForReading(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
-  int fd = -1;
-  int error = HostOpenForReading(files.fs, name, &fd);
-  Take(files, number, error, fd, false);
+  OsHandle handle = kNoHandle;
+  int error = HostOpenForReading(files.fs, name, &handle);
+  Take(files, number, error, handle, false);
 }
 
 void OpenForWritingUncut(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
-  int fd = -1;
-  int error = HostOpenForWriting(files.fs, name, &fd);
-  Take(files, number, error, fd, true);
-  if (error == kNoError)
-    files.table[number].lines = std::make_unique<LineBuffer>(fd, IsRegularFile(fd));
+  OsHandle handle = kNoHandle;
+  // A regular file's offset tells the exit action how much of an
+  // interrupted write landed; a device or a pipe cannot tell.
+  bool regular = false;
+  int error = HostOpenForWriting(files.fs, name, &handle, &regular);
+  Take(files, number, error, handle, true);
+  if (error == kNoError) files.table[number].lines = std::make_unique<LineBuffer>(handle, regular);
 }
 
 void OpenForWriting(Files& files, const Text& name, int number) {
@@ -100,23 +91,23 @@ void OpenForWriting(Files& files, const Text& name, int number) {
 void CutToLengthZero(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
-  struct stat st;
-  if (fstat(file->fd, &st) != 0) {
-    files.lastError = ErrorNumberOf(errno);
-  } else if (S_ISREG(st.st_mode) && ftruncate(file->fd, 0) != 0) {
-    files.fs.lastErrno = errno;
-    files.lastError = ErrorNumberOf(errno);
+  const OsStat st = OsStatOpen(file->handle);
+  if (st.kind == EntryKind::kMissing) {
+    files.lastError = st.error.number;
+  } else if (st.kind == EntryKind::kFile) {
+    const OsError error = OsTruncate(file->handle);
+    if (error.number != kNoError) files.fs.lastCode = error.code;
+    files.lastError = error.number;
   }
 }
 
-Text FailureReason(const Files& files) { return std::strerror(files.fs.lastErrno); }
+Text FailureReason(const Files& files) { return OsErrorText(files.fs.lastCode); }
 
 FileIdentity IdentityOfOpen(const Files& files, int number) {
-  struct stat st;
-  if (!InRange(number) || files.table[number].fd < 0 || fstat(files.table[number].fd, &st) != 0)
-    return {};
-  return FileIdentity{true, S_ISREG(st.st_mode), static_cast<uint64_t>(st.st_dev),
-                      static_cast<uint64_t>(st.st_ino)};
+  if (!InRange(number) || files.table[number].handle == kNoHandle) return {};
+  const OsStat st = OsStatOpen(files.table[number].handle);
+  if (st.kind == EntryKind::kMissing) return {};
+  return FileIdentity{true, st.kind == EntryKind::kFile, st.volume, st.fileId};
 }
 
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
@@ -124,7 +115,7 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
 }
 
 void CloseFile(Files& files, int number) {
-  if (!InRange(number) || files.table[number].fd < 0) return;
+  if (!InRange(number) || files.table[number].handle == kNoHandle) return;
   OpenFile& file = files.table[number];
   const int flushed = Flush(file);
   KeepWriteFailure(files, file);
@@ -135,7 +126,7 @@ void CloseFile(Files& files, int number) {
 void CloseAllFiles(Files& files) {
   for (int number = 1; number <= kMaxFileNumber; ++number) {
     OpenFile& file = files.table[number];
-    if (file.fd >= 0) Release(file);
+    if (file.handle != kNoHandle) Release(file);
   }
 }
 
@@ -178,12 +169,9 @@ FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const
 int64_t FileSize(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return 0;
-  struct stat st;
-  if (fstat(file->fd, &st) != 0) {
-    files.lastError = ErrorNumberOf(errno);
-    return 0;
-  }
-  return static_cast<int64_t>(st.st_size);
+  const OsStat st = OsStatOpen(file->handle);
+  files.lastError = st.error.number;
+  return st.kind == EntryKind::kMissing ? 0 : st.size;
 }
 
 void DeleteFiles(Files& files, const Text& name) {
@@ -198,7 +186,7 @@ int LastError(const Files& files) { return files.lastError; }
 
 OpenFile* OpenedFile(Files& files, int number) {
   files.lastError = kNoError;
-  if (!InRange(number) || files.table[number].fd < 0) {
+  if (!InRange(number) || files.table[number].handle == kNoHandle) {
     files.lastError = kBadFileNumber;
     return nullptr;
   }

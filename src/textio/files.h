@@ -21,7 +21,7 @@ namespace lstchk {
 constexpr int kMaxFileNumber = 15;
 
 struct OpenFile {
-  int fd = -1;  // -1: the number is free
+  OsHandle handle = kNoHandle;  // kNoHandle: the number is free
   bool forWriting = false;
   ReadBlock read;                     // for reading: the position and the block kept after it
   std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
@@ -52,9 +52,10 @@ void CutToLengthZero(Files& files, int number);
 // or WriteLine ("No such file or directory").
 Text FailureReason(const Files& files);
 
-// Which file an open number is: its device and inode.
+// Which file an open number is: its volume and its number there (device
+// and inode on POSIX).
 struct FileIdentity {
-  bool known = false;  // false: the number is not open, or fstat failed
+  bool known = false;  // false: the number is not open, or its stat failed
   bool regular = false;
   uint64_t device = 0;
   uint64_t inode = 0;

@@ -48,7 +48,7 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
   ListedPrefix& memo = cache.listPrefixes[i];
   if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
   CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
-  *now = MonotonicNow();
+  *now = CoarseNow(cache.clock);
   return dir;
 }
 
@@ -58,7 +58,7 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
 bool ListHolds(const DirCache& cache, const std::string* prefixes, int count) {
   const DirList& list = cache.list;
   return list.prefixes == prefixes && list.count == count && list.epoch == cache.epoch &&
-         list.changes == cache.changes && MonotonicNow() <= list.freshUntil;
+         list.changes == cache.changes && CoarseNow(cache.clock) <= list.freshUntil;
 }
 
 void BuildIndex(DirList& list) {
@@ -88,7 +88,7 @@ void BringUpToDate(DirCache& cache, const std::string* prefixes, int count) {
   bool changed = list.count != count;
   list.slots.resize(count);
   list.byPath = 0;
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   int64_t checkedAt = INT64_MAX;  // the oldest resolution or check an answer rests on
   for (int i = 0; i < count; ++i) {
     const std::string& prefix = prefixes[i];

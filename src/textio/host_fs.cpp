@@ -1,9 +1,5 @@
 #include "textio/host_fs.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <vector>
 
 #include "textio/dir_cache.h"
@@ -19,13 +15,13 @@ HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
 Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
-  struct stat st;
-  if (stat(cache.path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return Answer::kNo;
-    *length = pattern ? 0 : static_cast<int64_t>(st.st_size);
+  const OsStat st = OsStatPath(cache.path);
+  if (st.kind != EntryKind::kMissing) {
+    if (st.kind != EntryKind::kFile) return Answer::kNo;
+    *length = pattern ? 0 : st.size;
     return Answer::kYes;
   }
-  if (!Vanished(errno)) return Answer::kNo;
+  if (!Vanished(st.error)) return Answer::kNo;
   return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
 }
 
@@ -35,16 +31,16 @@ namespace {
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
 Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
   if (!at.dir->listed) {
     // Only an exact name can be tried where the names cannot be read.
     if (at.pattern || HasNul(at.last)) return Answer::kNo;
     JoinPathInto(at.dir->path, at.last, cache.path);
-    struct stat st;
-    if (stat(cache.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Answer::kNo;
-    *length = static_cast<int64_t>(st.st_size);
+    const OsStat st = OsStatPath(cache.path);
+    if (st.kind != EntryKind::kFile) return Answer::kNo;
+    *length = st.size;
     return Answer::kYes;
   }
   const DirEntry* found = nullptr;
@@ -76,7 +72,7 @@ bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
 
 int HostDeleteFiles(HostFs& fs, std::string_view name) {
   DirCache& cache = *fs.cache;
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return kPathNotFound;
   if (at.last.empty() || HasNul(at.last)) return kFileNotFound;
@@ -94,18 +90,15 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
   int error = kNoError;
   int deleted = 0;
   for (const std::string& victim : doomed) {
-    struct stat st;
     // A match that is gone by its turn (a link to a file deleted before
     // it, or another program's deletion) is no match any more.
-    if (stat(victim.c_str(), &st) != 0) {
-      if (Vanished(errno)) continue;
-      error = LastErrnoNumber();
-    } else if (IsReadOnly(st)) {
-      error = kAccessError;
-    } else if (unlink(victim.c_str()) != 0) {
-      if (Vanished(errno)) continue;
-      error = LastErrnoNumber();
+    const OsStat st = OsStatPath(victim);
+    OsError failed = st.error;
+    if (st.kind != EntryKind::kMissing) {
+      failed = st.readOnly ? OsError{kAccessError, 0} : OsDelete(victim);
     }
+    if (Vanished(failed)) continue;
+    error = failed.number;
     if (error != kNoError) break;
     ++deleted;
   }
@@ -117,8 +110,8 @@ namespace {
 
 struct Identity {
   bool exists = false;
-  dev_t dev = 0;
-  ino_t ino = 0;
+  uint64_t volume = 0;
+  uint64_t fileId = 0;
   std::string upperLast;  // for a file not there yet
 };
 
@@ -127,15 +120,16 @@ bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* i
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return false;
   std::string path;
-  struct stat st;
-  if (Match(cache, at, Wanted::kNotDirectory, &path) != EntryKind::kMissing &&
-      stat(path.c_str(), &st) == 0) {
-    *id = Identity{true, st.st_dev, st.st_ino, {}};
-    return true;
+  if (Match(cache, at, Wanted::kNotDirectory, &path) != EntryKind::kMissing) {
+    const OsStat st = OsStatPath(path);
+    if (st.kind != EntryKind::kMissing) {
+      *id = Identity{true, st.volume, st.fileId, {}};
+      return true;
+    }
   }
   id->exists = false;
-  id->dev = at.dir->dev;
-  id->ino = at.dir->ino;
+  id->volume = at.dir->volume;
+  id->fileId = at.dir->fileId;
   id->upperLast.assign(at.last);
   for (char& c : id->upperLast) c = UpperByte(c);
   return true;
@@ -144,14 +138,15 @@ bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* i
 }  // namespace
 
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
-  int64_t now = MonotonicNow();
+  int64_t now = CoarseNow(fs.cache->clock);
   Identity a, b;
   if (!IdentityOf(*fs.cache, first, now, &a) || !IdentityOf(*fs.cache, second, now, &b)) {
     // Names that lead nowhere cannot be told apart by the host: compare
     // them as DOS would, ignoring case.
     return SameUpper(first, second);
   }
-  return a.exists == b.exists && a.dev == b.dev && a.ino == b.ino && a.upperLast == b.upperLast;
+  return a.exists == b.exists && a.volume == b.volume && a.fileId == b.fileId &&
+         a.upperLast == b.upperLast;
 }
 
 }  // namespace lstchk

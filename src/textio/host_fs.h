@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "textio/error_numbers.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 
@@ -24,23 +25,24 @@ struct HostFs {
   HostFs(HostFs&&) noexcept;
   HostFs& operator=(HostFs&&) noexcept;
   std::unique_ptr<DirCache> cache;
-  // The errno behind the last failed open or write (one the program
-  // stands for itself, such as EACCES for a read-only file, where no call
-  // failed).
-  int lastErrno = 0;
+  // The host's code behind the last failed open or write (one the program
+  // stands for itself, such as "access denied" for a read-only file, where
+  // no call failed), for the host's words (OsErrorText).
+  int lastCode = 0;
 };
 
 // Each of these returns 0 or an error number, and never blocks.
 
-// Opens the regular file a name resolves to for reading, shared; *fd is
-// set on success. Anything else bearing the name (a directory, a device, a
-// FIFO) gives 75 and is never opened.
-int HostOpenForReading(HostFs& fs, std::string_view name, int* fd);
+// Opens the regular file a name resolves to for reading, shared; *handle
+// is set on success. Anything else bearing the name (a directory, a
+// device, a FIFO) gives 75 and is never opened.
+int HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle);
 // Opens the existing file the name matches case-insensitively, keeping its
 // bytes, or creates it under the name as given (mode 0666 less the umask).
 // A device is opened as it is; a FIFO with no reader gives 68; a file
-// without any write permission bit gives 75, also for root.
-int HostOpenForWriting(HostFs& fs, std::string_view name, int* fd);
+// without any write permission bit gives 75, also for root. *regular
+// tells whether it is a regular file.
+int HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
 // True when a regular file matches the name or pattern. A yes of the cache
 // is confirmed by one stat of the file's path, whose length is then stored
 // in *length when it is given (0 for a pattern, which names no one file).

@@ -1,9 +1,6 @@
 #include "textio/host_lookup.h"
 
-#include <cerrno>
-
 #include "textio/dos_name.h"
-#include "textio/host_fs.h"
 
 namespace lstchk {
 
@@ -36,7 +33,5 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
       return kind;
   return EntryKind::kMissing;
 }
-
-int LastErrnoNumber() { return ErrorNumberOf(errno); }
 
 }  // namespace lstchk

@@ -4,24 +4,22 @@
 #ifndef LSTCHK_TEXTIO_HOST_LOOKUP_H
 #define LSTCHK_TEXTIO_HOST_LOOKUP_H
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "textio/dir_cache.h"
+#include "textio/error_numbers.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 
 inline bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
-// Read-only on the host: no write permission bit at all.
-inline bool IsReadOnly(const struct stat& st) { return (st.st_mode & 0222) == 0; }
-
 // A name the cache answered for that is not there any more: the cache was
 // behind, so its directory is read again and the answer given afresh.
-inline bool Vanished(int err) { return err == ENOENT || err == ENOTDIR; }
+inline bool Vanished(const OsError& error) {
+  return error.number == kFileNotFound || error.number == kPathNotFound;
+}
 
 // A name split at its last separator, with its directory resolved.
 struct Located {
@@ -51,9 +49,6 @@ enum class Answer { kNo, kYes, kStale };
 // kStale when its directory is to be read again and the answer given
 // afresh, kNo when the read bound holds the reading back.
 Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length);
-
-// The error number for the errno a failed call left.
-int LastErrnoNumber();
 
 }  // namespace lstchk
 

@@ -1,9 +1,5 @@
 #include "textio/line_buffer.h"
 
-#include <sys/uio.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "textio/error_numbers.h"
@@ -33,12 +29,12 @@ void Observe() { std::atomic_signal_fence(std::memory_order_acquire); }
 
 // --- The main flow ---------------------------------------------------------
 
-void TakeOff(LineBuffer& buffer, const iovec* parts, int count) {
+void TakeOff(LineBuffer& buffer, const OsPiece* parts, int count) {
   Flight& flight = buffer.flight;
-  flight.first.store(static_cast<const char*>(parts[0].iov_base), kRelaxed);
-  flight.firstLen.store(parts[0].iov_len, kRelaxed);
-  flight.second.store(count > 1 ? static_cast<const char*>(parts[1].iov_base) : nullptr, kRelaxed);
-  flight.secondLen.store(count > 1 ? parts[1].iov_len : 0, kRelaxed);
+  flight.first.store(parts[0].bytes, kRelaxed);
+  flight.firstLen.store(parts[0].size, kRelaxed);
+  flight.second.store(count > 1 ? parts[1].bytes : nullptr, kRelaxed);
+  flight.secondLen.store(count > 1 ? parts[1].size : 0, kRelaxed);
   flight.offset.store(buffer.offset, kRelaxed);
   Publish();
   buffer.inFlight.store(true, kRelaxed);
@@ -46,26 +42,26 @@ void TakeOff(LineBuffer& buffer, const iovec* parts, int count) {
 }
 
 // Drops the n bytes written from the front of the pieces.
-void Advance(iovec*& parts, int& count, size_t n) {
-  while (count > 0 && n >= parts->iov_len) {
-    n -= parts->iov_len;
+void Advance(OsPiece*& parts, int& count, size_t n) {
+  while (count > 0 && n >= parts->size) {
+    n -= parts->size;
     ++parts;
     --count;
   }
   if (count > 0) {
-    parts->iov_base = static_cast<char*>(parts->iov_base) + n;
-    parts->iov_len -= n;
+    parts->bytes += n;
+    parts->size -= n;
   }
 }
 
 // Writes the pieces whole, offering again what a short write left. The
 // bytes written are counted (in `written` too when they come from the
 // block) before the flight ends, so a handler never sends them again.
-int WriteAll(LineBuffer& buffer, iovec* parts, int count, bool fromBlock) {
+int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   while (count > 0) {
     TakeOff(buffer, parts, count);
-    const ssize_t n = writev(buffer.fd, parts, count);
-    const int err = errno;
+    OsError failed;
+    const int64_t n = OsWrite(buffer.handle, parts, count, &failed);
     Publish();
     if (n > 0) {
       buffer.offset += n;
@@ -74,11 +70,11 @@ int WriteAll(LineBuffer& buffer, iovec* parts, int count, bool fromBlock) {
     Publish();
     buffer.inFlight.store(false, kRelaxed);
     Publish();
-    if (n < 0 && err == EINTR) continue;
     // A write that stores nothing after a short one is a full disk.
     if (n <= 0) {
-      buffer.failedErrno = n == 0 ? ENOSPC : err;
-      return n == 0 ? kDiskFull : ErrorNumberOf(err);
+      if (n == 0) failed = OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
+      buffer.failedCode = failed.code;
+      return failed.number;
     }
     Advance(parts, count, static_cast<size_t>(n));
   }
@@ -87,37 +83,26 @@ int WriteAll(LineBuffer& buffer, iovec* parts, int count, bool fromBlock) {
 
 // --- The exit action -------------------------------------------------------
 
-// write(2) until all went or the file takes no more.
-void WriteOut(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 // The rest of the write the main flow was inside of, from what the file
 // offset says landed already.
 void FinishFlight(const LineBuffer& buffer) {
   if (!buffer.regularFile) return;
   const Flight& flight = buffer.flight;
-  const off_t now = lseek(buffer.fd, 0, SEEK_CUR);
+  const int64_t now = OsPositionOnExit(buffer.handle);
   if (now < 0) return;
   const char* first = flight.first.load(kRelaxed);
   const char* second = flight.second.load(kRelaxed);
   size_t firstLen = flight.firstLen.load(kRelaxed);
   size_t secondLen = flight.secondLen.load(kRelaxed);
-  const int64_t landed = static_cast<int64_t>(now) - flight.offset.load(kRelaxed);
+  const int64_t landed = now - flight.offset.load(kRelaxed);
   if (landed < 0 || static_cast<uint64_t>(landed) > firstLen + secondLen) return;
   auto skip = static_cast<size_t>(landed);
   const size_t fromFirst = skip < firstLen ? skip : firstLen;
   first += fromFirst;
   firstLen -= fromFirst;
   skip -= fromFirst;
-  WriteOut(buffer.fd, first, firstLen);
-  WriteOut(buffer.fd, second + skip, secondLen - skip);
+  OsWriteOnExit(buffer.handle, first, firstLen);
+  OsWriteOnExit(buffer.handle, second + skip, secondLen - skip);
 }
 
 void FlushOnExit(LineBuffer& buffer) {
@@ -129,7 +114,8 @@ void FlushOnExit(LineBuffer& buffer) {
     const size_t written = buffer.written.load(kRelaxed);
     const size_t committed = buffer.committed.load(kRelaxed);
     Observe();
-    if (written < committed) WriteOut(buffer.fd, buffer.bytes.get() + written, committed - written);
+    if (written < committed)
+      OsWriteOnExit(buffer.handle, buffer.bytes.get() + written, committed - written);
   }
   // Nothing is left for a second call.
   buffer.inFlight.store(false, kRelaxed);
@@ -138,8 +124,8 @@ void FlushOnExit(LineBuffer& buffer) {
 
 }  // namespace
 
-LineBuffer::LineBuffer(int fd, bool regularFile)
-    : fd(fd), regularFile(regularFile),
+LineBuffer::LineBuffer(OsHandle handle, bool regularFile)
+    : handle(handle), regularFile(regularFile),
       bytes(std::make_unique_for_overwrite<char[]>(kLineBufferBytes)) {
   Publish();
   for (std::atomic<LineBuffer*>& slot : registered) {
@@ -166,8 +152,7 @@ int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
     committed = 0;
   }
   if (size + sizeof kLineEnd > kLineBufferBytes) {
-    iovec parts[2] = {{const_cast<char*>(text), size},
-                      {const_cast<char*>(kLineEnd), sizeof kLineEnd}};
+    OsPiece parts[2] = {{text, size}, {kLineEnd, sizeof kLineEnd}};
     const int failed = WriteAll(buffer, parts, 2, false);
     return error != kNoError ? error : failed;
   }
@@ -185,7 +170,7 @@ int FlushLines(LineBuffer& buffer) {
   const size_t committed = buffer.committed.load(kRelaxed);
   int error = kNoError;
   if (written < committed) {
-    iovec part{buffer.bytes.get() + written, committed - written};
+    OsPiece part{buffer.bytes.get() + written, committed - written};
     error = WriteAll(buffer, &part, 1, true);
   }
   // `committed` first: a handler between the two stores sees nothing to

@@ -6,7 +6,7 @@
 //
 // How the signal handler stays right: the main flow publishes `committed`
 // only after a whole line is in the block, and marks `written` after each
-// write(2) returns, before it leaves the write. While it is inside one
+// write returns, before it leaves the write. While it is inside one
 // write the handler cannot know how much of it landed from the return
 // value, so for a regular file it asks the file offset; for anything else
 // (a pipe, a terminal) it leaves that write's bytes alone rather than risk
@@ -19,11 +19,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "textio/os_files.h"
+
 namespace lstchk {
 
 constexpr size_t kLineBufferBytes = size_t{64} << 10;
 
-// A write(2) the main flow is inside of: up to two pieces and the file
+// A write the main flow is inside of: up to two pieces and the file
 // offset they start at.
 struct Flight {
   std::atomic<const char*> first{nullptr};
@@ -36,20 +38,20 @@ struct Flight {
 struct LineBuffer {
   // Registers the buffer with the exit actions; the destructor takes it
   // out again (it writes nothing).
-  LineBuffer(int fd, bool regularFile);
+  LineBuffer(OsHandle handle, bool regularFile);
   ~LineBuffer();
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
 
-  const int fd;
+  const OsHandle handle;
   const bool regularFile;  // its offset tells how much of a write landed
   std::unique_ptr<char[]> bytes;
   std::atomic<size_t> committed{0};  // bytes of whole lines in the block
   std::atomic<size_t> written{0};    // of those, the ones handed to the kernel
   std::atomic<bool> inFlight{false};
   Flight flight;
-  int64_t offset = 0;   // what the main flow's writes put in the file so far
-  int failedErrno = 0;  // the errno behind the last write that failed, for the operator
+  int64_t offset = 0;  // what the main flow's writes put in the file so far
+  int failedCode = 0;  // the host's code behind the last write that failed, for the operator
 };
 
 // Gathers the text and CR LF. A line that does not fit first sends the
@@ -61,8 +63,8 @@ int AppendLine(LineBuffer& buffer, const char* text, size_t size);
 // failed write; the bytes it could not write are dropped either way.
 int FlushLines(LineBuffer& buffer);
 // The exit action: writes what every registered buffer holds and has not
-// written yet. Async-signal-safe: write(2) and lseek(2) only, no
-// allocation, no lock.
+// written yet. Async-signal-safe: OsWriteOnExit and OsPositionOnExit only,
+// no allocation, no lock.
 void FlushLinesOnExit();
 
 }  // namespace lstchk

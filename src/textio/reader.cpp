@@ -109,7 +109,7 @@ Text ReadWith(Files& files, int number, Gather gather) {
   Text text;
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return text;
-  ByteSource src{file->fd, file->read};
+  ByteSource src{file->handle, file->read};
   files.lastError = gather(src, text);
   return text;
 }
@@ -128,7 +128,7 @@ Text ReadAnyItem(Files& files, int number, bool isNumber) {
 bool AnyPicked(const OpenFile& file, int64_t from, bool untilCtrlZ, bool (*picks)(int byte)) {
   ReadBlock look;
   look.base = from;
-  ByteSource src{file.fd, look};
+  ByteSource src{file.handle, look};
   while (Fill(src)) {
     for (; look.at < look.len; ++look.at) {
       const int byte = static_cast<unsigned char>(look.bytes[look.at]);
@@ -144,7 +144,8 @@ bool IsText(int byte) { return byte != '\r' && byte != '\n' && byte != ' '; }
 
 // The open number's entry, or nullptr; lastError is not touched.
 const OpenFile* LookedAt(const Files& files, int number) {
-  if (number < 1 || number > kMaxFileNumber || files.table[number].fd < 0) return nullptr;
+  if (number < 1 || number > kMaxFileNumber || files.table[number].handle == kNoHandle)
+    return nullptr;
   return &files.table[number];
 }
 
@@ -171,7 +172,7 @@ int16_t ReadNumber(Files& files, int number) {
 bool AtEnd(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return true;
-  ByteSource src{file->fd, file->read};
+  ByteSource src{file->handle, file->read};
   int next = Peek(src);
   if (next < 0) {
     if (src.error != 0) files.lastError = src.error;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,11 +17,13 @@
 namespace lstchk {
 namespace {
 
+using testing::AdvanceClock;
 using testing::InAnotherProcess;
+using testing::k100ms;
 using testing::MakeOld;
 using testing::PathExists;
+using testing::StopClock;
 using testing::TempDir;
-using testing::Wait100ms;
 using testing::WriteFile;
 
 TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
@@ -28,11 +31,13 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
     const char* title;
     bool oldDirectory;
     bool create;
+    bool hostClock = false;  // real time passes, as in a run
   } cases[] = {
       {"created in an old directory", true, true},
       {"deleted in an old directory", true, false},
       {"created in the same second as the read", false, true},
       {"deleted in the same second as the read", false, false},
+      {"created, on the host's clock", true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -42,6 +47,7 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
     if (!c.create) WriteFile(file, "");
     if (c.oldDirectory) MakeOld(dir.Path("area"));
     Files files;
+    if (!c.hostClock) StopClock(files);
     const Text name = dir.Path("AREA\\FILE.ZIP");
     EXPECT_EQ(FileExists(files, name), !c.create);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OTHER.ZIP")));
@@ -49,7 +55,8 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
       if (c.create) close(open(file.c_str(), O_CREAT | O_WRONLY, 0666));
       else unlink(file.c_str());
     });
-    Wait100ms();
+    if (c.hostClock) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    else AdvanceClock(files, k100ms);
     EXPECT_EQ(FileExists(files, name), c.create);
     OpenForReading(files, name, 4);
     EXPECT_EQ(LastError(files), c.create ? 0 : 53);
@@ -62,13 +69,14 @@ TEST(DirCache, SeesADirectoryAppearAndGo) {
   WriteFile(dir.Path("board/keep"), "");
   MakeOld(dir.Path("board"));
   Files files;
+  StopClock(files);
   const Text name = dir.Path("BOARD\\NEW\\A.ZIP");
   EXPECT_FALSE(FileExists(files, name));
   InAnotherProcess([&] { WriteFile(dir.Path("board/new/a.zip"), ""); });
-  Wait100ms();
+  AdvanceClock(files, k100ms);
   EXPECT_TRUE(FileExists(files, name));
   InAnotherProcess([&] { rename(dir.Path("board/new").c_str(), dir.Path("board/old").c_str()); });
-  Wait100ms();
+  AdvanceClock(files, k100ms);
   EXPECT_FALSE(FileExists(files, name));
   EXPECT_TRUE(FileExists(files, dir.Path("BOARD\\OLD\\A.ZIP")));
 }
@@ -108,22 +116,21 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
 
 TEST(DirCache, NeverReportsAFileThatHasGone) {
   // A found file is measured next: the cache's yes is confirmed at once,
-  // while its no may lag by up to 50 ms. The changes come a few ms after
-  // the reads, as no directory is read again sooner than ten times as long
-  // as its last read took.
+  // while its no may lag by up to 50 ms. On the stopped clock the reads
+  // take no time, so the read bound never holds a read back here.
   TempDir dir;
   WriteFile(dir.Path("area/gone.zip"), "");
   WriteFile(dir.Path("area/renamed.zip"), "r\r\n");
   WriteFile(dir.Path("moved/x.zip"), "");
   MakeOld(dir.Path("area"));
   Files files;
+  StopClock(files);
   const Text gone = dir.Path("AREA\\GONE.ZIP");
   const Text renamed = dir.Path("AREA\\RENAMED.ZIP");
   const Text moved = dir.Path("MOVED\\X.ZIP");
   EXPECT_TRUE(FileExists(files, gone));
   EXPECT_TRUE(FileExists(files, renamed));
   EXPECT_TRUE(FileExists(files, moved));
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
   unlink(dir.Path("area/gone.zip").c_str());
   rename(dir.Path("area/renamed.zip").c_str(), dir.Path("area/Renamed.Zip").c_str());
   rename(dir.Path("moved").c_str(), dir.Path("elsewhere").c_str());
@@ -134,6 +141,24 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   EXPECT_EQ(LastError(files), 0);
   EXPECT_EQ(NextLine(files, 4), "r");
   CloseFile(files, 4);
+}
+
+// The coarse clock moves in steps: a check is due once it shows 50 ms less
+// one step, so that no answer rests on a check more than 50 ms old in real
+// time. Until then the cache answers from memory.
+TEST(DirCache, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
+  TempDir dir;
+  WriteFile(dir.Path("area/keep.zip"), "");
+  ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));  // checked by its times
+  Files files;
+  StopClock(files);
+  const Text name = dir.Path("AREA/NEW.ZIP");
+  EXPECT_FALSE(FileExists(files, name));
+  WriteFile(dir.Path("area/new.zip"), "");  // as another program would
+  AdvanceClock(files, kRecheckNanos - std::min(MonotonicStep(), kRecheckNanos / 2));
+  EXPECT_FALSE(FileExists(files, name));
+  AdvanceClock(files, 1);
+  EXPECT_TRUE(FileExists(files, name));
 }
 
 // A directory is never read again sooner than ten times as long as its last
@@ -149,11 +174,12 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
       ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));
     }
     Files files;
+    StopClock(files);
     const Text added = dir.Path("AREA\\ADDED.ZIP");
     EXPECT_FALSE(FileExists(files, added));
     files.fs.cache->dirs.at(dir.Path("area"))->readNanos = 10'000'000'000;
     InAnotherProcess([&] { WriteFile(dir.Path("area/added.zip"), ""); });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_FALSE(FileExists(files, added));
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\KEEP.ZIP")));
     OpenForWriting(files, dir.Path("AREA\\OWN.TXT"), 2);

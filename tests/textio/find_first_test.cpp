@@ -13,11 +13,14 @@
 namespace lstchk {
 namespace {
 
+using testing::AdvanceClock;
 using testing::Dos;
+using testing::FirstLine;
 using testing::InAnotherProcess;
+using testing::k100ms;
 using testing::MakeOld;
+using testing::StopClock;
 using testing::TempDir;
-using testing::Wait100ms;
 using testing::WriteFile;
 
 // The answer by the path of each candidate, on a cache of its own.
@@ -34,13 +37,6 @@ FoundFile Found(Files& files, const std::vector<Text>& prefixes, const Text& nam
 
 int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
   return Found(files, prefixes, name).at;
-}
-
-int64_t SizeOf(Files& files, const Text& name) {
-  OpenForReading(files, name, 4);
-  int64_t size = FileSize(files, 4);
-  CloseFile(files, 4);
-  return size;
 }
 
 TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
@@ -122,6 +118,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   WriteFile(dir.Path("d38/moved.zip"), "");
   names.push_back("NONE.ZIP");
   Files files;
+  StopClock(files);
   for (const Text& name : names) {
     SCOPED_TRACE(name);
     const int expected = ByCandidates(prefixes, name);
@@ -131,7 +128,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   EXPECT_EQ(FindFirst(files, prefixes, "BOTH.ZIP"), 47);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 36);
   InAnotherProcess([&] { unlink(dir.Path("d36/moved.zip").c_str()); });
-  Wait100ms();
+  AdvanceClock(files, k100ms);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 38);
 }
 
@@ -147,7 +144,7 @@ TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
     const FoundFile found = Found(files, prefixes, name);
     ASSERT_EQ(found.at, 1);
     EXPECT_EQ(found.length, size);
-    EXPECT_EQ(SizeOf(files, prefixes[1] + name), size);  // the same file opened by name
+    EXPECT_EQ(FirstLine(files, prefixes[1] + name).size(), size);  // the same file by name
   }
 }
 
@@ -180,20 +177,21 @@ TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
     const std::vector<Text> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
                                         Dos(dir.Path("b/"))};
     Files files;
+    StopClock(files);
     // The second lookup finds every directory read and nothing changed.
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     InAnotherProcess([&] { WriteFile(dir.Path("later/new.zip"), ""); });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 0);  // a directory that came since
     InAnotherProcess([&] {
       unlink(dir.Path("later/new.zip").c_str());
       rmdir(dir.Path("later").c_str());
     });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     InAnotherProcess([&] { WriteFile(dir.Path("b/new.zip"), ""); });
-    Wait100ms();
+    AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 2);
 
     OpenForWriting(files, prefixes[1] + "NEW.ZIP", 5);

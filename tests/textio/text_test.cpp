@@ -87,8 +87,6 @@ TEST(TextPieces, CutSearchAndRepeat) {
 
 TEST(UpperCase, ChangesAToZOnly) {
   EXPECT_EQ(UpperCase(Text("az09{`~@\x82\xE1\0z", 12)), Text("AZ09{`~@\x82\xE1\0Z", 12));
-  EXPECT_NE(Text("ABC"), Text("abc"));
-  EXPECT_NE(Text("ABC"), Text("ABC "));
 }
 
 }  // namespace

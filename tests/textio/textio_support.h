@@ -1,6 +1,6 @@
 // What the tests of host names and the directory cache share: names as the
-// settings file writes them, changes made by another program, and the
-// directory times that decide how far the cache trusts itself.
+// settings file writes them, changes made by another program, the cache's clock moved by the test,
+// and the directory times that decide how far the cache trusts itself.
 #ifndef LSTCHK_TESTS_TEXTIO_TEXTIO_SUPPORT_H
 #define LSTCHK_TESTS_TEXTIO_TEXTIO_SUPPORT_H
 
@@ -12,12 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <functional>
 #include <string>
-#include <thread>
-
+#include "textio/dir_cache.h"
+#include "textio/files.h"
 #include "textio/text.h"
 
 namespace lstchk::testing {
@@ -27,6 +26,16 @@ inline Text Dos(const std::string& path) {
   Text name = UpperCase(path);
   std::replace(name.begin(), name.end(), '/', '\\');
   return name;
+}
+
+// The first line of the file a name opens for reading (as file 4, closed
+// again), or "error N" when it cannot be opened.
+inline Text FirstLine(Files& files, const Text& name) {
+  OpenForReading(files, name, 4);
+  if (LastError(files) != 0) return "error " + IntToText(LastError(files));
+  Text line = NextLine(files, 4);
+  CloseFile(files, 4);
+  return line;
 }
 
 // Runs a change in another process, as another program on the board would.
@@ -42,8 +51,11 @@ inline void InAnotherProcess(const std::function<void()>& change) {
   ASSERT_TRUE(WIFEXITED(status));
 }
 
+// From now on the directory cache's clock moves only by AdvanceClock.
+inline void StopClock(Files& files) { files.fs.cache->clock = CacheClock{true, int64_t{1} << 40}; }
+inline void AdvanceClock(Files& files, int64_t nanos) { files.fs.cache->clock.at += nanos; }
 // Longer than the 50 ms the cache goes without looking at a directory.
-inline void Wait100ms() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+constexpr int64_t k100ms = 100'000'000;
 
 // A directory whose times are an hour old is checked by its times alone; a
 // fresh one (changed in the same second as it is read) is read again.

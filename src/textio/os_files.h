@@ -1,0 +1,121 @@
+// The host's file system as the rest of textio sees it: paths in the host's
+// own spelling, handles that are opaque numbers, sizes and times in 64 bits
+// and failures already turned into the program's error numbers. The DOS
+// names, the directory cache and every rule of reading and writing are
+// built over these calls and stay the same on every host.
+//
+// A second host provides, in os_files_<host>.cpp: the calls below with
+// these promises, a listing of a directory's names with their kinds (where
+// the listing gives them), the identity (volume and file number) and the
+// modification and change times of what a path names, and write calls for
+// the exit actions that are safe inside the host's way of ending a program
+// (a signal handler on POSIX, a console control handler on Windows), and
+// where a DOS name's path starts (its drive).
+#ifndef LSTCHK_TEXTIO_OS_FILES_H
+#define LSTCHK_TEXTIO_OS_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "textio/text.h"
+
+namespace lstchk {
+
+// An open file of the host; kNoHandle is none.
+using OsHandle = intptr_t;
+constexpr OsHandle kNoHandle = -1;
+
+// A failure: the program's error number (0: none) and the host's own code
+// behind it, for the host's words (OsErrorText).
+struct OsError {
+  int number = 0;
+  int code = 0;
+};
+
+// The failures the program states itself, where no call failed (a
+// read-only file refused for writing, a name with nothing behind it).
+enum class OsReason { kNoSuchFile, kIsADirectory, kAccessDenied, kNoSpace };
+// The host's own code for such a reason.
+int OsCodeOf(OsReason reason);
+// The host's own words for a code ("No such file or directory").
+Text OsErrorText(int code);
+
+// kUnknown (a link, or a file system that does not say) costs a stat at
+// lookup, since a link's target can change without its directory changing.
+enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
+
+// What a path or an open file is, after links.
+struct OsStat {
+  EntryKind kind = EntryKind::kMissing;  // kMissing: error tells why
+  OsError error;
+  bool readOnly = false;  // no write permission of any kind
+  int64_t size = 0;
+  uint64_t volume = 0;  // with fileId, which file it is
+  uint64_t fileId = 0;
+  int64_t modifiedNanos = 0;  // wall-clock times, to the host's precision
+  int64_t changedNanos = 0;
+};
+
+// The host path a DOS directory part starts from, before its first
+// component: the root for a part that starts at a separator, else ""
+// (the working directory). POSIX takes every drive letter for the one
+// tree; a host with drives of its own starts "C:\X\" at the root of C:
+// and "C:X\" at its working directory there.
+std::string OsStartOf(std::string_view dirPart);
+
+// One stat of a path ("" is the working directory).
+OsStat OsStatPath(const std::string& path);
+// The same of an open file.
+OsStat OsStatOpen(OsHandle handle);
+
+// Called for each name of a directory but "." and "..", in listing order.
+using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
+// Lists a directory ("" is the working directory). Its identity and times
+// are taken before the names, so that a change in between is seen by the
+// next look at them. False when it cannot be listed.
+bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context);
+
+// Opens a regular file for reading, shared, without waiting for anything:
+// anything else bearing the name gives 75 and is never read.
+OsError OsOpenForReading(const std::string& path, OsHandle* handle);
+// Creates a file for writing under the path as given, without waiting.
+// 76 when its directory has gone.
+OsError OsCreate(const std::string& path, OsHandle* handle);
+// Opens an existing entry for writing, keeping its bytes: a device as it
+// is (one with no reader on the other side gives 68), a read-only file
+// never (75).
+OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle);
+// After OsCreate or OsOpenExisting: a directory gives 75 (and is closed);
+// what is no regular file is made to wait for its writes again. *regular
+// tells which it is.
+OsError OsReadyForWriting(OsHandle handle, bool* regular);
+// Empties a regular file.
+OsError OsTruncate(OsHandle handle);
+// Releases the handle, also when the host reports a failure.
+OsError OsClose(OsHandle handle);
+// Deletes a file.
+OsError OsDelete(const std::string& path);
+
+// Up to size bytes from the offset on; 0 at the end. -1 on failure, with
+// *error set.
+int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
+
+// A piece of one gathered write.
+struct OsPiece {
+  const char* bytes;
+  size_t size;
+};
+// Writes up to two pieces in one call, retrying when interrupted: the bytes it
+// stored (which may be fewer), or -1 on failure with *error set.
+int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+// For the exit actions, safe inside the host's way of ending the program:
+// writes until all went or the file takes no more.
+void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size);
+// For the exit actions: the file position, or -1 when it cannot tell.
+int64_t OsPositionOnExit(OsHandle handle);
+
+}  // namespace lstchk
+
+#endif
