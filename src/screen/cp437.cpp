@@ -79,6 +79,14 @@ char32_t Cp437CodePoint(uint8_t byte) {
   return kHigh[byte - 127];
 }
 
+int Cp437ByteOf(char32_t character) {
+  if (character < 128) return static_cast<int>(character);
+  for (int byte = 128; byte < 256; ++byte) {
+    if (Cp437CodePoint(static_cast<uint8_t>(byte)) == character) return byte;
+  }
+  return -1;
+}
+
 char Cp437AsciiStandIn(uint8_t byte) {
   if (byte < 32) return kLowAscii[byte];
   if (byte < 127) return static_cast<char>(byte);

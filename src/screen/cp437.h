@@ -11,6 +11,10 @@ namespace lstchk {
 // 127 is U+2302); 0 shows as a blank and 255 as a no-break blank.
 char32_t Cp437CodePoint(uint8_t byte);
 
+// The byte of a typed character: itself below 128, else the byte whose
+// glyph it is; -1 when code page 437 has none.
+int Cp437ByteOf(char32_t character);
+
 // A printable ASCII character that stands in for the glyph where the
 // terminal cannot show Unicode: the byte itself for 32 to 126, box edges
 // as + - | =, blocks and shades as #, letters without their accents.

@@ -1,13 +1,9 @@
 // The standard input side of the console: ReadLine and PollKey, from the
 // keyboard when the standard input is the terminal, else byte by byte.
-#include <poll.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "screen/keys.h"
 #include "screen/renderer.h"
 #include "screen/screen.h"
+#include "screen/standard_streams.h"
 #include "textio/clock.h"
 
 namespace lstchk {
@@ -24,18 +20,17 @@ constexpr int64_t kKeyReadNs = 1'000'000;
 // --- The keyboard (the standard input is the terminal) ---
 
 // Reads what is waiting into the key queue, when it is empty.
-void ReadWaitingKeys(Terminal& terminal) {
-  if (terminal.keyCount > 0) return;
-  char bytes[kKeyQueueSize];
-  const int n = ReadTerminal(terminal, bytes, kKeyQueueSize);
-  terminal.keyHead = 0;
-  terminal.keyCount = ParseKeys(bytes, n, terminal.keys, kKeyQueueSize);
+void ReadWaitingKeys(Screen& screen) {
+  KeyQueue& queue = screen.keys;
+  if (queue.count > 0) return;
+  queue.head = 0;
+  queue.count = ReadTerminalKeys(screen.terminal, queue.keys, kKeyQueueSize);
 }
 
-uint16_t TakeKey(Terminal& terminal) {
-  const uint16_t key = terminal.keys[terminal.keyHead];
-  terminal.keyHead = (terminal.keyHead + 1) % kKeyQueueSize;
-  --terminal.keyCount;
+uint16_t TakeKey(KeyQueue& queue) {
+  const uint16_t key = queue.keys[queue.head];
+  queue.head = (queue.head + 1) % kKeyQueueSize;
+  --queue.count;
   return key;
 }
 
@@ -51,17 +46,14 @@ Text KeyText(uint16_t key) {
 // Waits for the next key, drawing the screen first; false when the
 // terminal is gone.
 bool WaitForKey(Screen& screen, uint16_t& key) {
-  Terminal& terminal = screen.terminal;
-  while (terminal.keyCount == 0) {
+  while (screen.keys.count == 0) {
     FlushScreen(screen);
-    if (!WaitForTerminalInput(terminal)) return false;
-    ReadWaitingKeys(terminal);
+    if (!WaitForTerminalInput(screen.terminal)) return false;
+    ReadWaitingKeys(screen);
   }
-  key = TakeKey(terminal);
+  key = TakeKey(screen.keys);
   return true;
 }
-
-void RingBell(Screen& screen) { ++screen.terminal.pendingBells; }
 
 Text ReadKeyboardLine(Screen& screen) {
   Text line;
@@ -87,7 +79,7 @@ Text ReadKeyboardLine(Screen& screen) {
     // a typed line.
     if (key >= kExtendedKey || key < 32) continue;
     if (line.size() >= kLongestLine) {
-      RingBell(screen);
+      NoteBell(screen);
       continue;
     }
     line += static_cast<char>(key);
@@ -99,11 +91,6 @@ Text ReadKeyboardLine(Screen& screen) {
 
 // --- A redirected standard input ---
 
-bool ByteWaiting(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
-}
-
 // One byte, waiting for it when wait is set; -1 at the end of the input
 // (which sets inputEnded) or, without wait, when none is waiting.
 int ReadByte(Screen& screen, bool wait) {
@@ -113,21 +100,9 @@ int ReadByte(Screen& screen, bool wait) {
     return byte;
   }
   if (screen.inputEnded) return -1;
-  if (!wait && !ByteWaiting(screen.inFd)) return -1;
-  for (;;) {
-    unsigned char byte = 0;
-    const ssize_t n = read(screen.inFd, &byte, 1);
-    if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      if (!wait) return -1;
-      pollfd p{screen.inFd, POLLIN, 0};
-      poll(&p, 1, -1);
-      continue;
-    }
-    screen.inputEnded = true;
-    return -1;
-  }
+  const int byte = ReadStreamByte(screen.inFd, wait);
+  if (byte == kStreamEnded) screen.inputEnded = true;
+  return byte < 0 ? -1 : byte;
 }
 
 Text ReadRedirectedLine(Screen& screen) {
@@ -170,17 +145,17 @@ Text PollKey(Screen& screen) {
     const int byte = ReadByte(screen, false);
     return byte < 0 ? Text() : Text(1, static_cast<char>(byte));
   }
-  Terminal& terminal = screen.terminal;
+  KeyQueue& queue = screen.keys;
   const int64_t now = PreciseNow();
-  if (now - terminal.lastFrameNs >= kFrameIntervalNs) FlushScreen(screen);
+  if (FrameDue(screen, now)) FlushScreen(screen);
   // A key cannot be told from one that came a millisecond later, so the
   // keyboard is read at most once a millisecond.
-  if (terminal.keyCount == 0 && now - terminal.lastKeyReadNs >= kKeyReadNs) {
-    terminal.lastKeyReadNs = now;
-    ReadWaitingKeys(terminal);
+  if (queue.count == 0 && now - queue.lastReadNs >= kKeyReadNs) {
+    queue.lastReadNs = now;
+    ReadWaitingKeys(screen);
   }
-  if (terminal.keyCount == 0) return Text();
-  return KeyText(TakeKey(terminal));
+  if (queue.count == 0) return Text();
+  return KeyText(TakeKey(queue));
 }
 
 }  // namespace lstchk

@@ -83,10 +83,10 @@ int ParseSequence(const char* bytes, int size, int i, uint16_t* scan) {
   return -1;
 }
 
-// The PC scan code that a printable character gives with Alt held, by the
-// key of the US layout that types it: the letter keys' codes, the BIOS
-// codes 120 to 131 of the digit row (1 to 0, - and =, shifted or not) and
-// the punctuation keys' own codes; 0 for the space bar.
+bool IsPrintable(unsigned char c) { return c >= 32 && c < 127; }
+
+}  // namespace
+
 uint16_t AltKey(char c) {
   // The letter keys' scan codes, A to Z.
   static constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -106,10 +106,6 @@ uint16_t AltKey(char c) {
   }
   return 0;
 }
-
-bool IsPrintable(unsigned char c) { return c >= 32 && c < 127; }
-
-}  // namespace
 
 int ParseKeys(const char* bytes, int size, uint16_t* keys, int room) {
   int count = 0;

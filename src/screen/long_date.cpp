@@ -1,7 +1,5 @@
 #include "screen/long_date.h"
 
-#include <time.h>
-
 namespace lstchk {
 
 namespace {
@@ -19,17 +17,14 @@ void AppendTwoDigits(Text& text, int value) {
 }  // namespace
 
 Text SystemDateText() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
+  const CalendarDay today = LocalToday();
   Text date;
-  AppendTwoDigits(date, local.tm_mon + 1);
+  AppendTwoDigits(date, today.month);
   date += '-';
-  AppendTwoDigits(date, local.tm_mday);
+  AppendTwoDigits(date, today.day);
   date += '-';
-  const int year = local.tm_year + 1900;
-  AppendTwoDigits(date, year / 100);
-  AppendTwoDigits(date, year % 100);
+  AppendTwoDigits(date, today.year / 100);
+  AppendTwoDigits(date, today.year % 100);
   return date;
 }
 

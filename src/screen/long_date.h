@@ -6,6 +6,14 @@
 
 namespace lstchk {
 
+// A day of the calendar, the month and day counting from 1.
+struct CalendarDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+// Today by the host's clock and time zone (long_date_posix.cpp).
+CalendarDay LocalToday();
 // Today's date as "MM-DD-YYYY".
 Text SystemDateText();
 // Rewrites a short date text into the long form, by positions only: an

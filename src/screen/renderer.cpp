@@ -31,15 +31,15 @@ int Foreground(int attribute) {
 
 int Background(int attribute) { return 40 + kAnsiColour[(attribute >> 4) & 7]; }
 
-void MoveTo(Terminal& t, int row, int column) {
-  std::string& out = t.frame;
-  if (t.shownRow == row && t.shownColumn == column) return;
-  if (t.shownRow == row && t.shownColumn > 0 && column > t.shownColumn) {
+void MoveTo(ShownScreen& s, int row, int column) {
+  std::string& out = s.frame;
+  if (s.row == row && s.column == column) return;
+  if (s.row == row && s.column > 0 && column > s.column) {
     out += "\x1b[";
-    if (column - t.shownColumn > 1) AppendNumber(out, column - t.shownColumn);
+    if (column - s.column > 1) AppendNumber(out, column - s.column);
     out += 'C';
-  } else if (column == 1 && t.shownRow > 0 && (row == t.shownRow || row == t.shownRow + 1)) {
-    out += row == t.shownRow ? "\r" : "\r\n";
+  } else if (column == 1 && s.row > 0 && (row == s.row || row == s.row + 1)) {
+    out += row == s.row ? "\r" : "\r\n";
   } else if (row == 1 && column == 1) {
     out += "\x1b[H";
   } else {
@@ -49,31 +49,32 @@ void MoveTo(Terminal& t, int row, int column) {
     AppendNumber(out, column);
     out += 'H';
   }
-  t.shownRow = row;
-  t.shownColumn = column;
+  s.row = row;
+  s.column = column;
 }
 
 // Without colours (NO_COLOR) no SGR code goes out at all: the cells keep
 // the terminal's own colours.
-void SetAttribute(Terminal& t, int attribute) {
-  if (t.colour) AppendAttributeChange(t.frame, t.shownAttribute, attribute);
-  t.shownAttribute = attribute;
+void SetAttribute(Screen& screen, int attribute) {
+  ShownScreen& s = screen.shown;
+  if (screen.terminal.colour) AppendAttributeChange(s.frame, s.attribute, attribute);
+  s.attribute = attribute;
 }
 
 // Blanks the whole terminal in attribute 7; every cell is then known.
 void StartFullRedraw(Screen& screen) {
-  Terminal& t = screen.terminal;
+  ShownScreen& s = screen.shown;
   // A glyph in the last column must not scroll. Sent with every full
   // redraw: the terminal may have been someone else's in between.
-  t.frame += "\x1b[?7l";
-  t.shownAttribute = -1;
-  SetAttribute(t, 7);
-  t.frame += "\x1b[2J";
-  t.shown.assign(screen.cells.size(), Cell{});
-  t.shownRow = 0;
-  t.shownColumn = 0;
-  t.fullRedraw = false;
-  t.clearPending = false;
+  s.frame += "\x1b[?7l";
+  s.attribute = -1;
+  SetAttribute(screen, 7);
+  s.frame += "\x1b[2J";
+  s.cells.assign(screen.cells.size(), Cell{});
+  s.row = 0;
+  s.column = 0;
+  s.fullRedraw = false;
+  s.clearPending = false;
 }
 
 // Lets the terminal scroll as the grid did, so that the rows that moved
@@ -81,53 +82,55 @@ void StartFullRedraw(Screen& screen) {
 // only the grid's last rows. Returns the first grid row that came in
 // blank, or 0 when nothing scrolled.
 int ApplyScrolls(Screen& screen) {
-  Terminal& t = screen.terminal;
-  const int n = t.pendingScrolls;
+  const Terminal& t = screen.terminal;
+  ShownScreen& s = screen.shown;
+  const int n = s.pendingScrolls;
   if (t.height > screen.rows || t.width < kScreenColumns || n >= t.height) return 0;
-  MoveTo(t, t.height, 1);
-  SetAttribute(t, 7);
-  t.frame.append(static_cast<size_t>(n), '\n');
-  std::copy(t.shown.begin() + n * kScreenColumns, t.shown.end(), t.shown.begin());
-  std::fill(t.shown.end() - n * kScreenColumns, t.shown.end(), Cell{});
+  MoveTo(s, t.height, 1);
+  SetAttribute(screen, 7);
+  s.frame.append(static_cast<size_t>(n), '\n');
+  std::copy(s.cells.begin() + n * kScreenColumns, s.cells.end(), s.cells.begin());
+  std::fill(s.cells.end() - n * kScreenColumns, s.cells.end(), Cell{});
   return screen.rows - n + 1;
 }
 
 // After a ClearScreen, the parts of a larger terminal that the grid does
 // not cover are blanked too.
 void EraseBeyondGrid(Screen& screen, int rows) {
-  Terminal& t = screen.terminal;
+  const Terminal& t = screen.terminal;
+  ShownScreen& s = screen.shown;
   if (t.width > kScreenColumns) {
     for (int row = 1; row <= rows; ++row) {
-      MoveTo(t, row, kScreenColumns + 1);
-      SetAttribute(t, 7);
-      t.frame += "\x1b[K";
+      MoveTo(s, row, kScreenColumns + 1);
+      SetAttribute(screen, 7);
+      s.frame += "\x1b[K";
     }
   }
   if (t.height > screen.rows) {
-    MoveTo(t, screen.rows + 1, 1);
-    SetAttribute(t, 7);
-    t.frame += "\x1b[J";
+    MoveTo(s, screen.rows + 1, 1);
+    SetAttribute(screen, 7);
+    s.frame += "\x1b[J";
   }
 }
 
 // A short run of unchanged cells between two changed ones is cheaper to
 // send again than to skip with a cursor move (and keeps words whole).
-void ResendGap(Terminal& t, const GlyphTable& glyphs, const Cell* cells, int column) {
-  const int from = t.shownColumn;
+void ResendGap(ShownScreen& s, const GlyphTable& glyphs, const Cell* cells, int column) {
+  const int from = s.column;
   const int gap = column - from;
   const size_t moveLength = gap == 1 ? 3 : gap < 10 ? 4 : 5;
   size_t length = 0;
   for (int c = from; c < column; ++c) {
     const Cell cell = cells[c - 1];
-    if (cell.attribute != t.shownAttribute) return;
+    if (cell.attribute != s.attribute) return;
     length += glyphs.glyph[cell.character].length;
     if (length > moveLength) return;
   }
   for (int c = from; c < column; ++c) {
     const GlyphBytes& g = glyphs.glyph[cells[c - 1].character];
-    t.frame.append(g.bytes, g.length);
+    s.frame.append(g.bytes, g.length);
   }
-  t.shownColumn = column;
+  s.column = column;
 }
 
 // Sends the grid's rows from shift + 1 on to the terminal's rows from 1 on.
@@ -135,26 +138,26 @@ void ResendGap(Terminal& t, const GlyphTable& glyphs, const Cell* cells, int col
 // which keeps only the background of an erased cell: every cell of theirs
 // is sent, so that a blank shows in its own colours as a written one does.
 void SendChangedCells(Screen& screen, int shift, int rows, int columns, int erasedFrom) {
-  Terminal& t = screen.terminal;
+  const Terminal& t = screen.terminal;
+  ShownScreen& s = screen.shown;
   const GlyphTable& glyphs = t.utf8 ? Utf8GlyphTable() : AsciiGlyphTable();
   for (int row = 1; row <= rows; ++row) {
     const size_t base = static_cast<size_t>(row + shift - 1) * kScreenColumns;
     const Cell* cells = screen.cells.data() + base;
-    Cell* shown = t.shown.data() + base;
+    Cell* shown = s.cells.data() + base;
     const bool erased = erasedFrom > 0 && row + shift >= erasedFrom;
     for (int column = 1; column <= columns; ++column) {
       const Cell cell = cells[column - 1];
       if (!erased && cell == shown[column - 1]) continue;
-      if (t.shownRow == row && t.shownColumn > 0 && column > t.shownColumn)
-        ResendGap(t, glyphs, cells, column);
-      MoveTo(t, row, column);
-      SetAttribute(t, cell.attribute);
+      if (s.row == row && s.column > 0 && column > s.column) ResendGap(s, glyphs, cells, column);
+      MoveTo(s, row, column);
+      SetAttribute(screen, cell.attribute);
       const GlyphBytes& g = glyphs.glyph[cell.character];
-      t.frame.append(g.bytes, g.length);
+      s.frame.append(g.bytes, g.length);
       shown[column - 1] = cell;
       // In the last column the terminal's cursor stays put (no autowrap).
-      t.shownColumn = column < t.width ? column + 1 : 0;
-      if (t.shownColumn == 0) t.shownRow = 0;
+      s.column = column < t.width ? column + 1 : 0;
+      if (s.column == 0) s.row = 0;
     }
   }
 }
@@ -183,42 +186,65 @@ void AppendAttributeChange(std::string& out, int from, int to) {
 }
 
 void NoteOutputWritten(Screen& screen) {
-  Terminal& t = screen.terminal;
-  t.outputShared = true;
-  t.shownRow = 0;
-  t.shownColumn = 0;
+  ShownScreen& s = screen.shown;
+  s.outputShared = true;
+  s.row = 0;
+  s.column = 0;
 }
 
-void RenderFrame(Screen& screen) {
+void NoteScroll(Screen& screen) {
+  if (HasTerminal(screen)) ++screen.shown.pendingScrolls;
+}
+
+void NoteBell(Screen& screen) {
+  if (HasTerminal(screen)) ++screen.shown.pendingBells;
+}
+
+void NoteClear(Screen& screen) {
+  if (!HasTerminal(screen)) return;
+  ShownScreen& s = screen.shown;
+  if (UpdateTerminalSize(screen.terminal, false)) s.fullRedraw = true;
+  s.clearPending = true;
+  s.pendingScrolls = 0;
+}
+
+void NoteFullRedraw(Screen& screen) { screen.shown.fullRedraw = true; }
+
+bool FrameDue(const Screen& screen, int64_t now) {
+  return now - screen.shown.lastFrameNs >= kFrameIntervalNs;
+}
+
+void RenderVtFrame(Screen& screen) {
   Terminal& t = screen.terminal;
+  ShownScreen& s = screen.shown;
   if (t.fd < 0 || t.failed) return;
-  t.frame.clear();
-  if (UpdateTerminalSize(t, false)) t.fullRedraw = true;
-  if (t.shown.size() != screen.cells.size()) t.fullRedraw = true;
+  s.frame.clear();
+  if (UpdateTerminalSize(t, false)) s.fullRedraw = true;
+  if (s.cells.size() != screen.cells.size()) s.fullRedraw = true;
   // A terminal with fewer rows than the grid shows its last rows, where
   // the status bar, the line being answered and the cursor are.
   const int rows = std::min(screen.rows, t.height);
   const int shift = screen.rows - rows;
   const int columns = std::min(kScreenColumns, t.width);
   int erasedFrom = 0;
-  if (t.fullRedraw) {
+  if (s.fullRedraw) {
     StartFullRedraw(screen);
     erasedFrom = 1;
   } else {
-    if (t.pendingScrolls > 0) erasedFrom = ApplyScrolls(screen);
-    if (t.clearPending) EraseBeyondGrid(screen, rows);
+    if (s.pendingScrolls > 0) erasedFrom = ApplyScrolls(screen);
+    if (s.clearPending) EraseBeyondGrid(screen, rows);
   }
-  t.pendingScrolls = 0;
-  t.clearPending = false;
+  s.pendingScrolls = 0;
+  s.clearPending = false;
   SendChangedCells(screen, shift, rows, columns, erasedFrom);
-  if (!t.frame.empty() || !t.outputShared) {
-    MoveTo(t, std::clamp(screen.cursorRow - shift, 1, t.height),
+  if (!s.frame.empty() || !s.outputShared) {
+    MoveTo(s, std::clamp(screen.cursorRow - shift, 1, t.height),
            std::clamp(screen.cursorColumn, 1, t.width));
   }
-  if (t.pendingBells > 0) t.frame += '\a';
-  t.pendingBells = 0;
-  if (!t.frame.empty()) SendToTerminal(t, t.frame);
-  t.lastFrameNs = PreciseNow();
+  if (s.pendingBells > 0) s.frame += '\a';
+  s.pendingBells = 0;
+  if (!s.frame.empty()) SendToTerminal(t, s.frame);
+  s.lastFrameNs = PreciseNow();
 }
 
 }  // namespace lstchk

@@ -1,47 +1,31 @@
 #include "screen/screen.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "screen/charset.h"
 #include "screen/renderer.h"
+#include "screen/standard_streams.h"
 #include "textio/clock.h"
 
 namespace lstchk {
 
 namespace {
 
-void WriteToFd(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;  // a failed write to the standard output passes silently
-    }
-  }
-}
-
 // Another program may show the standard output on the same terminal (as
 // `| tee` does): the screen's changes reach the terminal first, so that
 // the text comes after them, never under them.
 void WriteToOutput(Screen& screen, const char* data, size_t size) {
   if (HasTerminal(screen)) FlushScreen(screen);
-  WriteToFd(screen.outFd, data, size);
+  WriteToStream(screen.outFd, data, size);
   if (HasTerminal(screen)) NoteOutputWritten(screen);
 }
 
 void ScrollGrid(Screen& screen) {
   std::copy(screen.cells.begin() + kScreenColumns, screen.cells.end(), screen.cells.begin());
   std::fill(screen.cells.end() - kScreenColumns, screen.cells.end(), Cell{});
-  if (HasTerminal(screen)) ++screen.terminal.pendingScrolls;
+  NoteScroll(screen);
 }
 
 void LineFeed(Screen& screen) {
@@ -78,9 +62,7 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
         if (screen.cursorColumn > 1) --screen.cursorColumn;
         continue;
       case '\t': screen.cursorColumn = ((screen.cursorColumn - 1) / 8 + 1) * 8 + 1; break;
-      case '\a':
-        if (HasTerminal(screen)) ++screen.terminal.pendingBells;
-        continue;
+      case '\a': NoteBell(screen); continue;
       default: CursorCell(screen).character = byte; ++screen.cursorColumn;
     }
     if (screen.cursorColumn > kScreenColumns) {
@@ -102,7 +84,7 @@ void OpenScreen(Screen& screen) {
   terminal.utf8 = UserLocaleIsUtf8();
   screen.inputIsTerminal = terminal.keyboardIsInput;
   screen.outputIsTerminal = IsAttachedTerminal(terminal, screen.outFd);
-  terminal.fullRedraw = true;
+  NoteFullRedraw(screen);
   if (terminal.height > screen.rows) {
     screen.rows = terminal.height;
     screen.cells.resize(static_cast<size_t>(screen.rows) * kScreenColumns);
@@ -118,12 +100,9 @@ void CloseScreen(Screen& screen) {
 }
 
 void ClearScreen(Screen& screen) {
-  Terminal& terminal = screen.terminal;
   if (HasTerminal(screen)) {
-    if (UpdateTerminalSize(terminal, false)) terminal.fullRedraw = true;
-    screen.rows = std::max(kScreenRows, terminal.height);
-    terminal.clearPending = true;
-    terminal.pendingScrolls = 0;
+    NoteClear(screen);
+    screen.rows = std::max(kScreenRows, screen.terminal.height);
   }
   screen.cells.assign(static_cast<size_t>(screen.rows) * kScreenColumns, Cell{});
   screen.cursorRow = 1;
@@ -202,7 +181,7 @@ void EraseLastTyped(Screen& screen) {
 
 void RenderSoon(Screen& screen) {
   if (!HasTerminal(screen)) return;
-  if (PreciseNow() - screen.terminal.lastFrameNs >= kFrameIntervalNs) RenderFrame(screen);
+  if (FrameDue(screen, PreciseNow())) RenderFrame(screen);
 }
 
 void FlushScreen(Screen& screen) { RenderFrame(screen); }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "screen/cell.h"
+#include "screen/key_queue.h"
+#include "screen/shown_screen.h"
 #include "screen/terminal.h"
 #include "textio/text.h"
 
@@ -35,6 +37,8 @@ struct Screen {
   // next PollKey or ReadLine takes it first. -1 when there is none.
   int pendingByte = -1;
   Terminal terminal;  // no terminal attached: the grid is memory only
+  KeyQueue keys;
+  ShownScreen shown;
 };
 
 // Whether a terminal is attached (the grid is shown on it).

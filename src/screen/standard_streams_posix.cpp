@@ -1,6 +1,7 @@
 #include "screen/standard_streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,13 +17,12 @@ void OpenClosedStandardStreams() {
   }
 }
 
-void WriteErrorLine(const Text& line) {
-  const Text bytes = "lstchk: " + line + "\n";
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(STDERR_FILENO, bytes.data() + done, bytes.size() - done);
+void WriteToStream(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
     if (n > 0) {
-      done += static_cast<size_t>(n);
+      data += n;
+      size -= static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
@@ -31,8 +31,30 @@ void WriteErrorLine(const Text& line) {
   }
 }
 
-void ReportOnErrorStream(const Screen& screen, const Text& line) {
-  if (!IsAttachedTerminal(screen.terminal, STDERR_FILENO)) WriteErrorLine(line);
+namespace {
+
+bool ByteWaiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+}
+
+}  // namespace
+
+int ReadStreamByte(int fd, bool wait) {
+  if (!wait && !ByteWaiting(fd)) return kNoByteWaiting;
+  for (;;) {
+    unsigned char byte = 0;
+    const ssize_t n = read(fd, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      if (!wait) return kNoByteWaiting;
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
+    return kStreamEnded;
+  }
 }
 
 }  // namespace lstchk

@@ -50,5 +50,14 @@ TEST(Cp437Test, NoGlyphIsSentAsAControlCode) {
   EXPECT_EQ(ascii.glyph[0xFF].bytes[0], ' ');
 }
 
+// A character typed on a keyboard of another code page has no byte.
+TEST(Cp437Test, ATypedCharacterIsTheByteOfItsGlyph) {
+  for (int b = 128; b < 256; ++b)
+    EXPECT_EQ(Cp437ByteOf(Cp437CodePoint(static_cast<uint8_t>(b))), b) << "byte " << b;
+  EXPECT_EQ(Cp437ByteOf(U'a'), 'a');
+  EXPECT_EQ(Cp437ByteOf(27), 27);         // a control key is itself
+  EXPECT_EQ(Cp437ByteOf(U'\u20AC'), -1);  // the euro sign
+}
+
 }  // namespace
 }  // namespace lstchk

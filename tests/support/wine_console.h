@@ -6,6 +6,8 @@
 #ifndef LSTCHK_TESTS_SUPPORT_WINE_CONSOLE_H
 #define LSTCHK_TESTS_SUPPORT_WINE_CONSOLE_H
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "support/vt.h"
@@ -47,6 +49,25 @@ void SendKeys(const WinePane& pane, const std::string& keys);
 
 // Ends the session and whatever still runs in it.
 void EndWinePane(WinePane& pane);
+
+// The console attribute a cell shown on the pane stands for, the
+// terminal's own colours taken as light grey on black; the console's bit 7
+// is a bright background (colours 100 to 107).
+int ShownConsoleAttribute(VtCell cell);
+
+// A test with a copy of this program in a tmux pane under wine, ended
+// after the test; skipped where wine or tmux is missing.
+class WinePaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the copy with `child` set on `rows` rows and waits until it
+  // shows `marker`.
+  ::testing::AssertionResult Start(const char* child, int rows, const std::string& marker);
+
+  WinePane pane;
+};
 
 }  // namespace lstchk::testing
 

@@ -190,4 +190,25 @@ void EndWinePane(WinePane& pane) {
   pane.socket.clear();
 }
 
+int ShownConsoleAttribute(VtCell cell) {
+  if (cell.foreground < 0) cell.foreground = 37;
+  if (cell.background < 0) cell.background = 40;
+  cell.blink = cell.background >= 100;
+  return CgaAttribute(cell);
+}
+
+void WinePaneTest::SetUp() {
+  if (!WinePaneAvailable()) GTEST_SKIP() << "not under tools/wine-run, or no tmux";
+}
+
+void WinePaneTest::TearDown() { EndWinePane(pane); }
+
+::testing::AssertionResult WinePaneTest::Start(const char* child, int rows,
+                                               const std::string& marker) {
+  if (!StartWinePane(pane, child, rows)) return ::testing::AssertionFailure() << "no tmux session";
+  if (!WaitForPaneText(pane, marker))
+    return ::testing::AssertionFailure() << "never shown: " << marker << "\n" << PaneText(pane);
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace lstchk::testing

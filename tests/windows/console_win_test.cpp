@@ -119,36 +119,7 @@ void ShowKeys() {
   return false;
 }();
 
-// The attribute a shown cell stands for, the terminal's own colours taken
-// as light grey on black, and whether its background is a bright one.
-int ShownAttribute(testing::VtCell cell) {
-  if (cell.foreground < 0) cell.foreground = 37;
-  if (cell.background < 0) cell.background = 40;
-  cell.blink = cell.background >= 100;
-  return testing::CgaAttribute(cell);
-}
-
-// A copy of this program in a tmux pane under wine, ended after the test.
-class WineConsole : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!testing::WinePaneAvailable()) GTEST_SKIP() << "not under tools/wine-run, or no tmux";
-  }
-  void TearDown() override { testing::EndWinePane(pane); }
-
-  // Starts the copy as `child` on `rows` rows and waits until it shows
-  // `marker`.
-  ::testing::AssertionResult Start(const char* child, int rows, const std::string& marker) {
-    if (!testing::StartWinePane(pane, child, rows))
-      return ::testing::AssertionFailure() << "no tmux session";
-    if (!testing::WaitForPaneText(pane, marker))
-      return ::testing::AssertionFailure() << "never shown: " << marker << "\n"
-                                           << testing::PaneText(pane);
-    return ::testing::AssertionSuccess();
-  }
-
-  testing::WinePane pane;
-};
+using WineConsole = testing::WinePaneTest;
 
 TEST_F(WineConsole, CellsShowWithTheirGlyphsAndColoursAndReadBackTheSame) {
   ASSERT_TRUE(Start(kCellsChild, 25, " END"));
@@ -163,9 +134,9 @@ TEST_F(WineConsole, CellsShowWithTheirGlyphsAndColoursAndReadBackTheSame) {
     const char32_t glyph = Cp437CodePoint(static_cast<uint8_t>(byte));
     // tmux may give a no-break blank back as a blank.
     const bool sameGlyph = cell.glyph == glyph || (glyph == U'\u00A0' && cell.glyph == U' ');
-    if (!sameGlyph || ShownAttribute(cell) != byte) {
+    if (!sameGlyph || testing::ShownConsoleAttribute(cell) != byte) {
       wrong += " " + std::to_string(byte) + " (U+" + std::to_string(cell.glyph) + " in " +
-               std::to_string(ShownAttribute(cell)) + ")";
+               std::to_string(testing::ShownConsoleAttribute(cell)) + ")";
     }
   }
   EXPECT_EQ(wrong, "") << "bytes shown otherwise (the glyph shown, in decimal, in the attribute)";

@@ -1,0 +1,275 @@
+#include "screen/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "screen/keys.h"
+#include "textio/exit_actions.h"
+
+namespace lstchk {
+
+namespace {
+
+constexpr int kMostKeysRead = 64;
+
+// Colours back to the terminal's own, autowrap on, cursor shown; without
+// colours the colour reset is left out, as no colour code is ever sent.
+constexpr char kResetBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr size_t kResetLength = sizeof kResetBytes - 1;
+constexpr size_t kColourResetLength = sizeof "\x1b[0m" - 1;
+
+const char* ResetBytes(bool colour) {
+  return colour ? kResetBytes : kResetBytes + kColourResetLength;
+}
+size_t ResetLength(bool colour) {
+  return colour ? kResetLength : kResetLength - kColourResetLength;
+}
+
+// What the signal handlers need to hand the terminal back and take it
+// again. This is the one piece of process-wide state: a handler has no
+// other way to reach it.
+struct SavedTerminal {
+  volatile sig_atomic_t attached = 0;  // between AttachTerminal and ReleaseTerminal
+  volatile sig_atomic_t active = 0;    // the terminal has the program's modes
+  int fd = -1;
+  bool colour = true;
+  termios modes{};
+  termios programModes{};  // set again when a stopped program goes on
+  struct sigaction previousWinch {};
+  struct sigaction previousStop {};
+  struct sigaction previousContinue {};
+  bool stopInstalled = false;
+};
+SavedTerminal saved;
+// The size is to be read again and the whole screen redrawn (a resize, or
+// the program going on after a stop).
+volatile sig_atomic_t resized = 0;
+
+bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
+
+// The terminal's exit action, and the hand-over when stopped.
+// Async-signal-safe: tcsetattr and write only.
+void RestoreModes() {
+  if (!saved.active) return;
+  saved.active = 0;
+  tcsetattr(saved.fd, TCSANOW, &saved.modes);
+  ssize_t ignored = write(saved.fd, ResetBytes(saved.colour), ResetLength(saved.colour));
+  (void)ignored;
+}
+
+void OnResize(int) { resized = 1; }
+
+// Ctrl-Z: the shell gets its modes back while the program is stopped.
+void OnStop(int signal) {
+  const int savedErrno = errno;
+  RestoreModes();
+  struct sigaction ours {};
+  sigaction(signal, &saved.previousStop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);  // stops here until SIGCONT
+  sigaction(signal, &ours, nullptr);
+  errno = savedErrno;
+}
+
+// Going on after a stop of any kind (Ctrl-Z, SIGSTOP or SIGTTIN from
+// anywhere, after which the shell may have set its own modes): the program
+// takes its modes again and redraws everything, but only once it is the
+// terminal's foreground; a job resumed in the background waits for the
+// SIGCONT that brings it back.
+void OnContinue(int) {
+  const int savedErrno = errno;
+  if (saved.attached && InForeground(saved.fd)) {
+    tcsetattr(saved.fd, TCSANOW, &saved.programModes);
+    saved.active = 1;
+    resized = 1;
+  }
+  errno = savedErrno;
+}
+
+void InstallHandlers() {
+  // The signals that end the program hand the terminal back through the
+  // exit actions, after the outputs are written.
+  InstallExitHandlers();
+  SetExitAction(kExitTerminal, RestoreModes);
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &saved.previousWinch);
+  if (sigaction(SIGTSTP, nullptr, &saved.previousStop) == 0 &&
+      saved.previousStop.sa_handler != SIG_IGN) {
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    saved.stopInstalled = sigaction(SIGTSTP, &stop, nullptr) == 0;
+  }
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &saved.previousContinue);
+}
+
+void RemoveHandlers() {
+  SetExitAction(kExitTerminal, nullptr);
+  sigaction(SIGWINCH, &saved.previousWinch, nullptr);
+  sigaction(SIGCONT, &saved.previousContinue, nullptr);
+  if (saved.stopInstalled) sigaction(SIGTSTP, &saved.previousStop, nullptr);
+  saved.stopInstalled = false;
+}
+
+}  // namespace
+
+bool TermCanPlaceCursor() {
+  const char* term = getenv("TERM");
+  return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
+}
+
+bool AttachTerminal(Terminal& terminal, int inFd) {
+  if (terminal.fd >= 0) return true;
+  if (!TermCanPlaceCursor()) return false;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  termios modes{};
+  // A program in the background leaves the terminal to the foreground.
+  if (tcgetattr(fd, &modes) != 0 || tcgetpgrp(fd) != getpgrp()) {
+    close(fd);
+    return false;
+  }
+  terminal.fd = fd;
+  terminal.colour = ColoursWanted();
+  terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
+
+  saved.fd = fd;
+  saved.colour = terminal.colour;
+  saved.modes = modes;
+
+  // The signal keys stay on: Ctrl-C is the break, Ctrl-Z stops the
+  // program, Ctrl-\ quits it, during the scan as at a prompt.
+  termios raw = modes;
+  raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  if (terminal.keyboardIsInput) {
+    // Ctrl-S, Ctrl-Q and the like become keys; CR stays CR.
+    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
+  }
+  // Reads never wait; ReadLine waits with poll.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  saved.programModes = raw;
+  saved.attached = 1;
+  saved.active = 1;
+  InstallHandlers();
+  tcsetattr(fd, TCSANOW, &raw);
+  UpdateTerminalSize(terminal, true);
+  return true;
+}
+
+bool IsAttachedTerminal(const Terminal& terminal, int fd) {
+  // The terminal's session can be asked only through the controlling
+  // terminal itself; /dev/tty has a device number of its own.
+  return terminal.fd >= 0 && fd >= 0 && isatty(fd) && tcgetsid(fd) == getsid(0);
+}
+
+void ReleaseTerminal(Terminal& terminal) {
+  if (terminal.fd < 0) return;
+  if (saved.fd == terminal.fd) {
+    saved.attached = 0;
+    // In the background the modes are the shell's, and setting them would
+    // stop the program (SIGTTOU).
+    if (saved.active && InForeground(terminal.fd)) {
+      tcsetattr(terminal.fd, TCSADRAIN, &saved.modes);
+      const std::string reset(ResetBytes(terminal.colour), ResetLength(terminal.colour));
+      if (!terminal.failed) SendToTerminal(terminal, reset);
+    }
+    saved.active = 0;
+    RemoveHandlers();
+    saved.fd = -1;
+  }
+  close(terminal.fd);
+  terminal.fd = -1;
+}
+
+void BreakProgram(Terminal& terminal) {
+  // The same ways out as a SIGINT from outside: outputs written, then the
+  // terminal handed back.
+  RunExitActions();
+  ReleaseTerminal(terminal);
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  _exit(130);  // only when SIGINT is blocked
+}
+
+bool UpdateTerminalSize(Terminal& terminal, bool force) {
+  if (!force && !resized) return false;
+  resized = 0;
+  winsize size{};
+  if (ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal.width = size.ws_col;
+    terminal.height = size.ws_row;
+  }
+  return true;
+}
+
+void SendToTerminal(Terminal& terminal, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && !terminal.failed) {
+    const ssize_t n = write(terminal.fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      terminal.bytesSent += static_cast<uint64_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{terminal.fd, POLLOUT, 0};
+      poll(&p, 1, -1);
+    } else {
+      terminal.failed = true;
+    }
+  }
+}
+
+namespace {
+
+// Up to size bytes that are waiting; 0 when none.
+int ReadTerminalBytes(Terminal& terminal, char* buffer, int size) {
+  for (;;) {
+    const ssize_t n = read(terminal.fd, buffer, static_cast<size_t>(size));
+    if (n >= 0) return static_cast<int>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
+}  // namespace
+
+int ReadTerminalKeys(Terminal& terminal, uint16_t* keys, int room) {
+  // A key is at least one byte: this many bytes give room keys at most.
+  char bytes[kMostKeysRead];
+  const int n = ReadTerminalBytes(terminal, bytes, std::min(room, kMostKeysRead));
+  return ParseKeys(bytes, n, keys, room);
+}
+
+bool WaitForTerminalInput(Terminal& terminal) {
+  pollfd p{terminal.fd, POLLIN, 0};
+  for (;;) {
+    const int r = poll(&p, 1, -1);
+    if (r < 0 && errno == EINTR) return true;  // a resize: let the caller redraw
+    if (r < 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    if (p.revents & POLLIN) return true;
+  }
+}
+
+}  // namespace lstchk

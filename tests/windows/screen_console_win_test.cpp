@@ -1,0 +1,196 @@
+// The screen on the Windows console under wine in a real terminal: the
+// progress screen drawn by the renderer's cells, read back both from the
+// console's buffer (which shows attributes exactly) and from the pane
+// (what the operator sees), and keys as PollKey gives them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "screen/console_win.h"
+#include "screen/cp437.h"
+#include "screen/progress_screen.h"
+#include "screen/screen.h"
+#include "support/wine_console.h"
+#include "textio/exit_actions.h"
+
+namespace lstchk {
+namespace {
+
+constexpr char kProgressChild[] = "LSTCHK_SCREEN_PROGRESS_CHILD";
+constexpr char kKeysChild[] = "LSTCHK_SCREEN_KEYS_CHILD";
+constexpr char kBreakChild[] = "LSTCHK_SCREEN_BREAK_CHILD";
+// One row below the progress screen's 25 for what the child reports.
+constexpr int kPaneRows = 26;
+
+ProgressInputs Inputs() {
+  ProgressInputs in;
+  in.titleText = "LSTCHK - TITLE";
+  in.longDate = "July 4, 1994";
+  in.listingPath = "C:\\BOARD\\MASTER.FMS";
+  in.newListingPath = "C:\\BOARD\\NEWFILES.LST";
+  in.trashPath = "NOTFOUND.TXT";
+  in.widestDir = 20;
+  return in;
+}
+
+// Whether the console's buffer holds the grid's first 25 rows, each cell
+// with its glyph and its attribute byte.
+bool ConsoleHoldsGrid(const Screen& screen) {
+  CHAR_INFO back[kScreenRows * kScreenColumns] = {};
+  const COORD origin = ConsoleOrigin();
+  SMALL_RECT region{origin.X, origin.Y, static_cast<SHORT>(origin.X + kScreenColumns - 1),
+                    static_cast<SHORT>(origin.Y + kScreenRows - 1)};
+  if (!ReadConsoleOutputW(ConsoleOutput(), back, COORD{kScreenColumns, kScreenRows}, COORD{0, 0},
+                          &region))
+    return false;
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    const Cell cell = screen.cells[static_cast<size_t>(i)];
+    if (back[i].Char.UnicodeChar != static_cast<WCHAR>(Cp437CodePoint(cell.character)) ||
+        back[i].Attributes != cell.attribute)
+      return false;
+  }
+  return true;
+}
+
+void Report(Screen& screen, const Text& text) {
+  WriteAt(screen, text + Text(80 - text.size() % 80, ' '), kPaneRows, 1, 7);
+  FlushScreen(screen);
+}
+
+void DrawProgressAndReadItBack() {
+  Screen screen;
+  OpenScreen(screen);
+  DrawProgressScreen(screen, Inputs());
+  FlushScreen(screen);
+  Report(screen, ConsoleHoldsGrid(screen) ? "READ BACK SAME END" : "READ BACK DIFFERS END");
+  while (PollKey(screen) != "q") Sleep(5);
+  CloseScreen(screen);
+}
+
+// Shows the bytes of each key PollKey gives, until q.
+void ShowKeys() {
+  Screen screen;
+  OpenScreen(screen);
+  ClearScreen(screen);
+  Text shown = "KEYS";
+  Report(screen, shown);
+  for (;;) {
+    const Text key = PollKey(screen);
+    if (key.empty()) {
+      Sleep(5);
+      continue;
+    }
+    if (key == "q") break;
+    shown += " [";
+    for (unsigned char byte : key) shown += " " + std::to_string(byte);
+    shown += "]";
+    Report(screen, shown);
+  }
+  CloseScreen(screen);
+}
+
+// Where the break child's exit action leaves its mark.
+std::wstring BreakMarker() {
+  wchar_t dir[MAX_PATH];
+  const DWORD n = GetTempPathW(MAX_PATH, dir);
+  return std::wstring(dir, n) + L"lstchk-break-marker";
+}
+
+void MarkTheBreak() {
+  const HANDLE file = CreateFileW(BreakMarker().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// Polls the keyboard, as the scan does, until the break ends it.
+void WaitForTheBreak() {
+  Screen screen;
+  OpenScreen(screen);
+  SetExitAction(kExitOutputs, MarkTheBreak);
+  ClearScreen(screen);
+  Report(screen, "BREAK READY");
+  for (;;) {
+    PollKey(screen);
+    Sleep(5);
+  }
+}
+
+// Run before main in the copy of the program that the pane starts.
+[[maybe_unused]] const bool kRanAsChild = [] {
+  if (std::getenv(kProgressChild) != nullptr) {
+    DrawProgressAndReadItBack();
+    ExitProcess(0);
+  }
+  if (std::getenv(kKeysChild) != nullptr) {
+    ShowKeys();
+    ExitProcess(0);
+  }
+  if (std::getenv(kBreakChild) != nullptr) WaitForTheBreak();
+  return false;
+}();
+
+using ScreenOnWineConsole = testing::WinePaneTest;
+
+TEST_F(ScreenOnWineConsole, TheProgressScreenShowsWithItsGlyphsAndColours) {
+  ASSERT_TRUE(Start(kProgressChild, kPaneRows, " END"));
+  EXPECT_NE(testing::PaneText(pane).find("READ BACK SAME"), std::string::npos)
+      << "the console's cells are not the grid's";
+
+  Screen expected;
+  DrawProgressScreen(expected, Inputs());
+  const testing::VtScreen shown = testing::PaneCells(pane);
+  std::string wrong;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell cell =
+          expected.cells[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
+      const testing::VtCell& seen = shown.At(row, column);
+      const char32_t glyph = Cp437CodePoint(cell.character);
+      if (seen.glyph != glyph || testing::ShownConsoleAttribute(seen) != cell.attribute) {
+        wrong += " " + std::to_string(row) + ":" + std::to_string(column) + " (U+" +
+                 std::to_string(seen.glyph) + " in " +
+                 std::to_string(testing::ShownConsoleAttribute(seen)) + ")";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, "") << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
+  testing::SendKeys(pane, "q");
+}
+
+TEST_F(ScreenOnWineConsole, KeysComeAsThePcKeyboardGivesThem) {
+  ASSERT_TRUE(Start(kKeysChild, kPaneRows, "KEYS"));
+  const struct {
+    const char* key;  // as tmux names it
+    const char* shown;
+  } cases[] = {
+      {"Escape", "[ 27]"}, {"Up", "[ 0 72]"}, {"a", "[ 97]"},
+      {"M-x", "[ 0 45]"},  {"F1", "[ 0 59]"}, {"Enter", "[ 13]"},
+  };
+  std::string expected = "KEYS";
+  for (const auto& c : cases) {
+    testing::SendKeys(pane, c.key);
+    expected += std::string(" ") + c.shown;
+    EXPECT_TRUE(testing::WaitForPaneText(pane, expected)) << c.key << "\n"
+                                                          << testing::PaneText(pane);
+  }
+  testing::SendKeys(pane, "q");
+}
+
+TEST_F(ScreenOnWineConsole, CtrlCRunsTheExitActions) {
+  DeleteFileW(BreakMarker().c_str());
+  ASSERT_TRUE(Start(kBreakChild, kPaneRows, "BREAK READY"));
+  testing::SendKeys(pane, "C-c");
+  bool marked = false;
+  for (int i = 0; i < 1000 && !marked; ++i) {
+    marked = GetFileAttributesW(BreakMarker().c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!marked) Sleep(10);
+  }
+  EXPECT_TRUE(marked) << testing::PaneText(pane);
+  DeleteFileW(BreakMarker().c_str());
+}
+
+}  // namespace
+}  // namespace lstchk
