@@ -5,12 +5,8 @@
 #define LSTCHK_TESTS_RUN_E2E_SUPPORT_H
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -61,16 +57,18 @@ inline std::string SummaryText(const std::string& listing, const std::string& ne
 struct FileState {
   bool exists = false;
   std::string bytes;
-  timespec mtime{};
+  std::filesystem::file_time_type mtime{};  // to the host's own resolution
 };
 
 inline FileState StateOf(const std::string& path) {
   FileState state;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return state;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return state;
   state.exists = true;
-  if (S_ISREG(st.st_mode)) state.bytes = ReadFile(path);  // a FIFO would wait, a device never end
-  state.mtime = st.st_mtim;
+  // A FIFO would wait, a device never end.
+  if (std::filesystem::is_regular_file(status)) state.bytes = ReadFile(path);
+  state.mtime = std::filesystem::last_write_time(path, error);
   return state;
 }
 
@@ -82,82 +80,10 @@ inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const F
     return ::testing::AssertionFailure() << "the listing appeared or vanished";
   if (after.bytes != before.bytes)
     return ::testing::AssertionFailure() << "the listing was changed";
-  if (after.mtime.tv_sec != before.mtime.tv_sec || after.mtime.tv_nsec != before.mtime.tv_nsec)
+  if (after.mtime != before.mtime)
     return ::testing::AssertionFailure() << "the listing's modification time changed";
   return ::testing::AssertionSuccess();
 }
-
-// While it lives, files are limited to the given size for the programs
-// started meanwhile, which inherit the limit (and start with SIGXFSZ in its
-// default action, which would end them). The test itself ignores SIGXFSZ.
-struct FileSizeLimit {
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = bytes;
-    previous = signal(SIGXFSZ, SIG_IGN);
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
-  }
-  rlimit saved{};
-  sighandler_t previous = SIG_DFL;
-};
-
-// The program with its standard input held open, for a dialog answered one
-// line at a time. Every wait is for output, never for a time.
-struct Conversation {
-  Child child;
-  std::string shown;  // the standard output so far
-  int signal = 0;     // after Finish: the signal that ended the program, or 0
-
-  Conversation(const std::string& directory, const std::vector<std::string>& arguments) {
-    RunOptions options;
-    options.directory = directory;
-    options.arguments = arguments;
-    options.stderrFd = STDERR_FILENO;  // the test's own: nobody reads a pipe of it here
-    child = StartLstchk(options);
-  }
-  Conversation(const Conversation&) = delete;
-  Conversation& operator=(const Conversation&) = delete;
-  ~Conversation() { Finish(); }
-
-  void Type(const std::string& bytes) {
-    if (write(child.in, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      ADD_FAILURE() << "the program stopped reading";
-  }
-  // Reads until the output holds the text; false when the program ended
-  // first.
-  bool WaitFor(const std::string& text) {
-    while (shown.find(text) == std::string::npos) {
-      if (!ReadSome()) return false;
-    }
-    return true;
-  }
-  // Ends the input, reads the rest and gives the exit status.
-  int Finish() {
-    if (child.pid < 0) return -1;
-    ProcessResult rest = FinishLstchk(child, RunOptions{});
-    shown += rest.out;
-    signal = rest.signal;
-    return rest.exitStatus;
-  }
-
- private:
-  bool ReadSome() {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(child.out, buffer, sizeof buffer)) < 0 && errno == EINTR) {
-    }
-    if (n <= 0) return false;
-    shown.append(buffer, static_cast<size_t>(n));
-    return true;
-  }
-};
 
 // A board in a scratch directory. Its settings file names the download
 // directories DL1\ and DL2\ (dl1 and dl2 on the disk, made by AddFile), the

@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/e2e_support.h"
+#include "run/e2e_posix_support.h"
 #include "run/terminal_support.h"
 #include "support/process.h"
 #include "support/temp_dir.h"

@@ -1,7 +1,7 @@
 // Whole verification runs: the new listing and the trash file byte for
 // byte, the stop rules of the scan, the key poll and failed writes.
 
-#include "run/e2e_support.h"
+#include "run/e2e_posix_support.h"
 
 namespace lstchk::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "run/e2e_support.h"
+#include "run/e2e_posix_support.h"
 
 namespace lstchk::testing {
 namespace {

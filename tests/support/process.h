@@ -54,6 +54,9 @@ struct Child {
   int err = -1;
 };
 
+// A started program and its own pipes are POSIX-only: on Windows the
+// program runs through RunLstchk, whose whileRunning is not called there.
+
 // Starts LSTCHK_BINARY with the options' arguments in their directory, in
 // a new session, so it has no controlling terminal. SIGPIPE is ignored in
 // the test from then on and has its default action in the child.

@@ -11,13 +11,6 @@ namespace lstchk::testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/lstchk-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root = pattern;
-}
-
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests take write permission away from files and directories: give it

@@ -1,0 +1,126 @@
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/process.h"
+
+namespace lstchk::testing {
+namespace {
+
+// Under wine, the build's paths are the host's: its kernel32 gives their
+// Windows form. On Windows itself the path is already one.
+std::wstring WindowsPathOf(const std::string& path) {
+  using DosNameOf = WCHAR*(CDECL*)(LPCSTR);
+  HMODULE kernel = GetModuleHandleW(L"kernel32");
+  FARPROC found = kernel == nullptr ? nullptr : GetProcAddress(kernel, "wine_get_dos_file_name");
+  auto dosName = reinterpret_cast<DosNameOf>(reinterpret_cast<void*>(found));
+  if (dosName != nullptr && !path.empty() && path[0] == '/') {
+    if (WCHAR* name = dosName(path.c_str())) {
+      std::wstring result(name);
+      HeapFree(GetProcessHeap(), 0, name);
+      return result;
+    }
+  }
+  return std::wstring(path.begin(), path.end());
+}
+
+// One word of a command line as the C runtime splits it again.
+std::wstring Quoted(const std::wstring& word) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+// A pipe whose child end (read or write as given) is inherited and whose
+// test end is not.
+void MakePipe(HANDLE& testEnd, HANDLE& childEnd, bool childReads) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+  testEnd = childReads ? write : read;
+  childEnd = childReads ? read : write;
+  SetHandleInformation(testEnd, HANDLE_FLAG_INHERIT, 0);
+}
+
+std::string ReadAll(HANDLE from) {
+  std::string all;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) all.append(buffer, n);
+  return all;
+}
+
+}  // namespace
+
+ProcessResult RunLstchk(const RunOptions& options) {
+  if (options.stdinFd != -1 || options.stdoutFd != -1 || options.stderrFd != -1)
+    throw std::runtime_error("the standard streams are always pipes here");
+  HANDLE test[3];
+  HANDLE child[3];
+  for (int i = 0; i < 3; ++i) MakePipe(test[i], child[i], i == 0);
+
+  // The words are ASCII in every test here, the same in any code page.
+  std::wstring command = Quoted(WindowsPathOf(LSTCHK_BINARY));
+  for (const std::string& word : options.arguments)
+    command += L" " + Quoted(std::wstring(word.begin(), word.end()));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = child[0];
+  startup.hStdOutput = child[1];
+  startup.hStdError = child[2];
+  PROCESS_INFORMATION process{};
+  // Detached: no console, as a scheduled task runs it.
+  const std::wstring directory = WindowsPathOf(options.directory);
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                      DETACHED_PROCESS, nullptr, directory.c_str(), &startup,
+                                      &process);
+  for (HANDLE h : child) CloseHandle(h);
+  if (!started) {
+    for (HANDLE h : test) CloseHandle(h);
+    throw std::runtime_error("CreateProcessW failed");
+  }
+  CloseHandle(process.hThread);
+
+  ProcessResult result;
+  std::thread feeder([&] {
+    DWORD n = 0;
+    if (!options.input.empty())
+      WriteFile(test[0], options.input.data(), static_cast<DWORD>(options.input.size()), &n,
+                nullptr);
+    CloseHandle(test[0]);
+  });
+  std::thread errors([&] { result.err = ReadAll(test[2]); });
+  result.out = ReadAll(test[1]);
+  const DWORD guard = options.hangGuard.count() > 0 ? static_cast<DWORD>(options.hangGuard.count())
+                                                    : INFINITE;
+  if (WaitForSingleObject(process.hProcess, guard) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  feeder.join();
+  errors.join();
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  result.exitStatus = static_cast<int>(code);
+  CloseHandle(process.hProcess);
+  CloseHandle(test[1]);
+  CloseHandle(test[2]);
+  return result;
+}
+
+}  // namespace lstchk::testing
