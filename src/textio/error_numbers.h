@@ -21,7 +21,9 @@ enum ErrorNumber : int {
   kPathNotFound = 76,
 };
 
-// The error number for a host errno, by the table of the platform notes.
+// The error number for a host's error code (errno on POSIX, the system's
+// error code on Windows), by the table of the platform notes. Defined in
+// error_numbers_<host>.cpp.
 int ErrorNumberOf(int err);
 
 }  // namespace lstchk

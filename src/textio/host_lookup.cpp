@@ -31,7 +31,7 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
   for (Wanted other : {Wanted::kNotDirectory, Wanted::kDirectory})
     if (other != wanted && FindEntry(cache, *at.dir, at.last, at.lastHash, other, &kind))
       return kind;
-  return EntryKind::kMissing;
+  return OsIsDeviceName(at.last) ? EntryKind::kOther : EntryKind::kMissing;
 }
 
 }  // namespace lstchk

@@ -65,6 +65,11 @@ struct OsStat {
 // and "C:X\" at its working directory there.
 std::string OsStartOf(std::string_view dirPart);
 
+// Whether the host names a device by this last component in every
+// directory, without listing it there (NUL and CON on Windows; none on
+// POSIX, whose devices are entries of /dev).
+bool OsIsDeviceName(std::string_view last);
+
 // One stat of a path ("" is the working directory).
 OsStat OsStatPath(const std::string& path);
 // The same of an open file.

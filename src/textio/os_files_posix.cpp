@@ -91,6 +91,8 @@ std::string OsStartOf(std::string_view dirPart) {
   return !rest.empty() && IsSeparator(rest.front()) ? "/" : "";
 }
 
+bool OsIsDeviceName(std::string_view) { return false; }
+
 OsStat OsStatPath(const std::string& path) {
   struct stat st;
   const int result = stat(PathName(path), &st);

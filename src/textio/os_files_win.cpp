@@ -1,0 +1,282 @@
+// The host file system on Windows: the wide file calls over names in code
+// page 437, FindFirstFileExW for the names of a directory, and the volume
+// serial number and file index for which file a name is. Drive letters,
+// both separators, "." and "..", and matching names without regard to
+// case are the system's own.
+#include <windows.h>
+
+#include <string>
+
+#include "textio/dos_name.h"
+#include "textio/files.h"
+#include "textio/host_fs.h"
+#include "textio/names_win.h"
+#include "textio/os_files.h"
+
+namespace lstchk {
+
+namespace {
+
+OsError Failure(DWORD code) {
+  return OsError{ErrorNumberOf(static_cast<int>(code)), static_cast<int>(code)};
+}
+OsError LastFailure() { return Failure(GetLastError()); }
+
+HANDLE Handle(OsHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int64_t Join(DWORD high, DWORD low) { return (int64_t{high} << 32) | low; }
+
+EntryKind KindOfAttributes(DWORD attributes) {
+  // A reparse point (a link, a junction) may point anywhere: its target is
+  // looked at when it is looked up.
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kUnknown;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return EntryKind::kDirectory;
+  return EntryKind::kFile;
+}
+
+// A device (NUL, CON, a pipe) is something else than a file; on a disk
+// the attributes tell a directory from a file.
+OsStat StatOfHandle(HANDLE handle) {
+  OsStat out;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    out.kind = EntryKind::kOther;
+    return out;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    out.error = LastFailure();
+    return out;
+  }
+  out.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
+                                                                : EntryKind::kFile;
+  out.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  out.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  out.volume = info.dwVolumeSerialNumber;
+  out.fileId = static_cast<uint64_t>(Join(info.nFileIndexHigh, info.nFileIndexLow));
+  out.modifiedNanos = NanosOfFileTime(basic.LastWriteTime.QuadPart);
+  out.changedNanos = NanosOfFileTime(basic.ChangeTime.QuadPart);
+  return out;
+}
+
+// Opens what a path names to look at it only: directories and devices
+// too, shared with everyone.
+HANDLE OpenToLookAt(const std::wstring& path) {
+  return CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
+}
+
+OsError Opened(HANDLE handle, OsHandle* out) {
+  if (handle == INVALID_HANDLE_VALUE) return LastFailure();
+  *out = reinterpret_cast<OsHandle>(handle);
+  return OsError{};
+}
+
+// The pattern of every name in a directory.
+std::wstring AllNamesIn(const std::string& path) {
+  std::wstring pattern = WidePath(path);
+  if (path.empty()) return L"*";
+  const wchar_t last = pattern.back();
+  if (last != L'\\' && last != L'/' && last != L':') pattern.push_back(L'\\');
+  pattern.push_back(L'*');
+  return pattern;
+}
+
+bool IsDotOrDotDot(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+}  // namespace
+
+int OsCodeOf(OsReason reason) {
+  switch (reason) {
+    case OsReason::kNoSuchFile: return ERROR_FILE_NOT_FOUND;
+    case OsReason::kIsADirectory: return ERROR_ACCESS_DENIED;
+    case OsReason::kAccessDenied: return ERROR_ACCESS_DENIED;
+    case OsReason::kNoSpace: return ERROR_DISK_FULL;
+  }
+  return 0;
+}
+
+Text OsErrorText(int code) {
+  char words[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, words, sizeof words, nullptr);
+  // The system's words end in a full stop and a line end; the program's
+  // messages go on after them.
+  while (n > 0 && (words[n - 1] == '\r' || words[n - 1] == '\n' || words[n - 1] == ' ' ||
+                   words[n - 1] == '.'))
+    --n;
+  if (n == 0) return "Error " + std::to_string(code);
+  return Text(words, n);
+}
+
+std::string OsStartOf(std::string_view dirPart) {
+  std::string_view rest = WithoutDrive(dirPart);
+  const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
+  const std::string drive(dirPart.substr(0, dirPart.size() - rest.size()));
+  if (drive.empty()) return fromRoot ? "\\" : "";
+  // "C:." is the working directory of drive C, which a name joined to it
+  // ("C:./X") keeps.
+  return drive + (fromRoot ? "\\" : ".");
+}
+
+bool OsIsDeviceName(std::string_view last) {
+  // The device names hold in any case and with any extension ("nul.txt").
+  std::string base(last.substr(0, last.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = UpperByte(c);
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+      base == "CONOUT$")
+    return true;
+  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+OsStat OsStatPath(const std::string& path) {
+  HANDLE handle = OpenToLookAt(WidePath(path));
+  if (handle == INVALID_HANDLE_VALUE) {
+    OsStat out;
+    out.error = LastFailure();
+    return out;
+  }
+  OsStat out = StatOfHandle(handle);
+  CloseHandle(handle);
+  return out;
+}
+
+OsStat OsStatOpen(OsHandle handle) { return StatOfHandle(Handle(handle)); }
+
+bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context) {
+  *identity = OsStatPath(path);
+  if (identity->kind != EntryKind::kDirectory) return false;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileExW(AllNamesIn(path).c_str(), FindExInfoBasic, &data,
+                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  std::string name;
+  do {
+    if (IsDotOrDotDot(data.cFileName) || !NarrowName(data.cFileName, &name)) continue;
+    sink(context, name.c_str(), KindOfAttributes(data.dwFileAttributes));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return true;
+}
+
+OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
+  // Shared with every other reader and writer: the listing and a measured
+  // file are read without denying others access.
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastFailure();
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return Failure(ERROR_ACCESS_DENIED);
+  }
+  *handle = reinterpret_cast<OsHandle>(h);
+  return OsError{};
+}
+
+OsError OsCreate(const std::string& path, OsHandle* handle) {
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD code = GetLastError();
+  // Not found here can only mean the directory went away since it was read.
+  if (h == INVALID_HANDLE_VALUE && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
+    return OsError{kPathNotFound, static_cast<int>(code)};
+  return Opened(h, handle);
+}
+
+OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {
+  const std::wstring wide = WidePath(path);
+  if (kind == EntryKind::kOther) {
+    return Opened(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                  handle);
+  }
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return Failure(ERROR_ACCESS_DENIED);
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+    h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return Opened(h, handle);
+}
+
+OsError OsReadyForWriting(OsHandle handle, bool* regular) {
+  const OsStat st = StatOfHandle(Handle(handle));
+  if (st.kind == EntryKind::kDirectory || st.kind == EntryKind::kMissing) {
+    CloseHandle(Handle(handle));
+    return st.kind == EntryKind::kMissing ? st.error : Failure(ERROR_ACCESS_DENIED);
+  }
+  // Writes to a device or a pipe wait for it as they do on every handle.
+  *regular = st.kind == EntryKind::kFile;
+  return OsError{};
+}
+
+OsError OsTruncate(OsHandle handle) {
+  // The end moves; the position where the writes go does not.
+  FILE_END_OF_FILE_INFO end{};
+  return SetFileInformationByHandle(Handle(handle), FileEndOfFileInfo, &end, sizeof end)
+             ? OsError{}
+             : LastFailure();
+}
+
+OsError OsClose(OsHandle handle) { return CloseHandle(Handle(handle)) ? OsError{} : LastFailure(); }
+
+OsError OsDelete(const std::string& path) {
+  return DeleteFileW(WidePath(path).c_str()) ? OsError{} : LastFailure();
+}
+
+int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  DWORD n = 0;
+  if (ReadFile(Handle(handle), bytes, chunk, &n, &at)) return n;
+  const DWORD code = GetLastError();
+  if (code == ERROR_HANDLE_EOF) return 0;
+  *error = Failure(code);
+  return -1;
+}
+
+int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error) {
+  int64_t stored = 0;
+  for (int i = 0; i < count && i < 2; ++i) {
+    const DWORD size = pieces[i].size > 0x40000000 ? 0x40000000
+                                                   : static_cast<DWORD>(pieces[i].size);
+    DWORD n = 0;
+    if (!WriteFile(Handle(handle), pieces[i].bytes, size, &n, nullptr)) {
+      if (stored > 0) return stored;
+      *error = LastFailure();
+      return -1;
+    }
+    stored += n;
+    if (n < pieces[i].size) break;
+  }
+  return stored;
+}
+
+void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD n = 0;
+    if (!WriteFile(Handle(handle), bytes, chunk, &n, nullptr) || n == 0) return;
+    bytes += n;
+    size -= n;
+  }
+}
+
+int64_t OsPositionOnExit(OsHandle handle) {
+  LARGE_INTEGER zero{}, at{};
+  if (!SetFilePointerEx(Handle(handle), zero, &at, FILE_CURRENT)) return -1;
+  return at.QuadPart;
+}
+
+}  // namespace lstchk

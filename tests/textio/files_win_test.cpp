@@ -1,0 +1,209 @@
+// The Windows host under the same file operations: names in code page
+// 437, the system's case-insensitive names and drive letters, attributes,
+// sharing and the error numbers of the system's codes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "textio/dir_cache.h"
+#include "textio/exit_actions.h"
+#include "textio/files.h"
+#include "textio/partial_file.h"
+
+namespace lstchk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed with
+// what it holds.
+struct WinTempDir {
+  WinTempDir() {
+    root = fs::temp_directory_path() / ("lstchk-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                        std::to_string(GetTickCount64()));
+    fs::create_directories(root);
+  }
+  ~WinTempDir() {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    fs::remove_all(root, ignored);
+  }
+  // The path of a name inside, in code page 437 bytes (the temporary
+  // directory's own name is plain ASCII).
+  std::string Path(const std::string& name) const { return root.string() + "\\" + name; }
+  fs::path root;
+};
+
+void Put(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadAll(Files& files, const std::string& name) {
+  OpenForReading(files, name, 1);
+  std::string all;
+  if (LastError(files) != kNoError) return "error";
+  while (!AtEnd(files, 1)) all += NextLine(files, 1) + "|";
+  CloseFile(files, 1);
+  return all;
+}
+
+TEST(WindowsFiles, NamesAreCodePage437AndMatchedByTheSystem) {
+  WinTempDir dir;
+  // What others put there before the program looks.
+  Put(dir.root / "List.Txt", "a\r\nb\r\n");
+  Put(dir.root / L"\u0416.txt", "x");
+  Files files;
+  // 0x82 is e acute in code page 437.
+  OpenForWriting(files, dir.Path("caf\x82.txt"), 2);
+  WriteLine(files, 2, "one");
+  CloseFile(files, 2);
+  ASSERT_EQ(LastError(files), kNoError);
+  EXPECT_TRUE(fs::exists(dir.root / L"caf\u00e9.txt"));
+  EXPECT_EQ(ReadAll(files, dir.Path("caf\x82.txt")), "one|");
+
+  // Either separator, any case.
+  const std::string other = dir.root.string() + "/LIST.TXT";
+  EXPECT_EQ(ReadAll(files, other), "a|b|");
+  EXPECT_TRUE(SameFile(files, dir.Path("list.txt"), other));
+  EXPECT_TRUE(FileExists(files, dir.Path("l*.tXt")));
+  // A name no code page 437 byte spells is not seen.
+  EXPECT_FALSE(FileExists(files, dir.Path("?.txt")));
+}
+
+TEST(WindowsFiles, HiddenAndSystemFilesCountAndReadOnlyRefusesWriting) {
+  WinTempDir dir;
+  Put(dir.root / "hidden.txt", "h\r\n");
+  SetFileAttributesW((dir.root / "hidden.txt").c_str(),
+                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  Put(dir.root / "locked.txt", "keep");
+  SetFileAttributesW((dir.root / "locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  Files files;
+  EXPECT_TRUE(FileExists(files, dir.Path("hidden.txt")));
+  EXPECT_EQ(ReadAll(files, dir.Path("hidden.txt")), "h|");
+
+  OpenForWriting(files, dir.Path("locked.txt"), 2);
+  EXPECT_EQ(LastError(files), kAccessError);
+  EXPECT_EQ(ReadAll(files, dir.Path("locked.txt")), "keep|");
+}
+
+TEST(WindowsFiles, ErrorNumbersOfTheSystemsCodes) {
+  WinTempDir dir;
+  fs::create_directories(dir.root / "sub");
+  struct Case {
+    std::string name;
+    int number;
+  };
+  const Case cases[] = {
+      {dir.Path("missing.txt"), kFileNotFound}, {dir.Path("nodir\\missing.txt"), kPathNotFound},
+      {dir.Path("sub"), kAccessError},          {"NUL", kAccessError},  // a device is never read
+      {dir.Path("sub\\con.txt"), kAccessError},
+  };
+  for (const Case& c : cases) {
+    Files files;
+    OpenForReading(files, c.name, 1);
+    EXPECT_EQ(LastError(files), c.number) << c.name;
+  }
+  Files files;
+  OpenForWriting(files, dir.Path("nodir\\out.txt"), 2);
+  EXPECT_EQ(LastError(files), kPathNotFound);
+  EXPECT_FALSE(FailureReason(files).empty());
+  EXPECT_NE(FailureReason(files).back(), '\n');
+}
+
+TEST(WindowsFiles, TheNullDeviceTakesAnyOutput) {
+  Files files;
+  OpenForWriting(files, "NUL", 2);
+  WriteLine(files, 2, "gone");
+  CloseFile(files, 2);
+  EXPECT_EQ(LastError(files), kNoError);
+  EXPECT_FALSE(WriteFailed(files, 2));
+}
+
+TEST(WindowsFiles, ListingIsSharedAndOutputsAreNot) {
+  WinTempDir dir;
+  Files files;
+  Put(dir.root / "in.txt", "line\r\n");
+  OpenForReading(files, dir.Path("in.txt"), 1);
+  ASSERT_EQ(LastError(files), kNoError);
+  // Others may write and delete the listing while it is read.
+  HANDLE other = CreateFileW((dir.root / "in.txt").c_str(), GENERIC_WRITE | DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(other, INVALID_HANDLE_VALUE);
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  CloseFile(files, 1);
+
+  OpenForWriting(files, dir.Path("out.txt"), 2);
+  ASSERT_EQ(LastError(files), kNoError);
+  other = CreateFileW((dir.root / "out.txt").c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  // And the program's own second look at it is refused with 75.
+  OpenForReading(files, dir.Path("out.txt"), 1);
+  EXPECT_EQ(LastError(files), kAccessError);
+  CloseFile(files, 2);
+}
+
+TEST(WindowsFiles, AnOutputCutAndRewrittenHoldsOnlyTheNewLines) {
+  WinTempDir dir;
+  Files files;
+  Put(dir.root / "out.txt", "old old old\r\n");
+  OpenForWriting(files, dir.Path("OUT.TXT"), 2);
+  WriteLine(files, 2, "new");
+  CloseFile(files, 2);
+  EXPECT_EQ(ReadAll(files, dir.Path("out.txt")), "new|");
+  DeleteFiles(files, dir.Path("o*.txt"));
+  EXPECT_EQ(LastError(files), kNoError);
+  EXPECT_FALSE(fs::exists(dir.root / "out.txt"));
+}
+
+TEST(WindowsFiles, TheDirectoryCacheSeesOthersChangesAfterItsWindow) {
+  WinTempDir dir;
+  fs::create_directories(dir.root / "sub");
+  Files files;
+  files.fs.cache->clock = CacheClock{true, int64_t{1} << 40};
+  EXPECT_FALSE(FileExists(files, dir.Path("sub\\late.txt")));
+  Put(dir.root / "sub" / "late.txt", "x");
+  files.fs.cache->clock.at += 100'000'000;  // past the 50 ms without a look
+  EXPECT_TRUE(FileExists(files, dir.Path("SUB\\LATE.TXT")));
+  fs::remove(dir.root / "sub" / "late.txt");
+  files.fs.cache->clock.at += 100'000'000;
+  EXPECT_FALSE(FileExists(files, dir.Path("sub/late.txt")));
+  // The program's own changes show at once.
+  OpenForWriting(files, dir.Path("sub\\own.txt"), 2);
+  CloseFile(files, 2);
+  EXPECT_TRUE(FileExists(files, dir.Path("sub\\own.txt")));
+}
+
+TEST(WindowsFiles, TheExitActionsDeleteOnlyTheHalfWrittenFileItself) {
+  WinTempDir dir;
+  Files files;
+  OpenForWriting(files, dir.Path("half.dat"), 1);
+  const FileIdentity identity = IdentityOfOpen(files, 1);
+  CloseFile(files, 1);
+  DeleteOnExit(dir.Path("half.dat"), identity);
+  RunExitActions();
+  EXPECT_FALSE(fs::exists(dir.root / "half.dat"));
+
+  // Another file under the name since is left alone.
+  OpenForWriting(files, dir.Path("half.dat"), 1);
+  const FileIdentity first = IdentityOfOpen(files, 1);
+  CloseFile(files, 1);
+  DeleteFiles(files, dir.Path("half.dat"));
+  Put(dir.root / "other.dat", "x");
+  Put(dir.root / "half.dat", "someone else's");
+  DeleteOnExit(dir.Path("half.dat"), first);
+  RunExitActions();
+  EXPECT_TRUE(fs::exists(dir.root / "half.dat"));
+}
+
+}  // namespace
+}  // namespace lstchk
