@@ -1,7 +1,8 @@
 // The screen on the Windows console under wine in a real terminal: the
 // progress screen drawn by the renderer's cells, read back both from the
 // console's buffer (which shows attributes exactly) and from the pane
-// (what the operator sees), and keys as PollKey gives them.
+// (what the operator sees), keys as PollKey gives them, the break, and no
+// console at all.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 constexpr char kProgressChild[] = "LSTCHK_SCREEN_PROGRESS_CHILD";
 constexpr char kKeysChild[] = "LSTCHK_SCREEN_KEYS_CHILD";
 constexpr char kBreakChild[] = "LSTCHK_SCREEN_BREAK_CHILD";
+constexpr char kDetachedChild[] = "LSTCHK_SCREEN_DETACHED_CHILD";
 // One row below the progress screen's 25 for what the child reports.
 constexpr int kPaneRows = 26;
 
@@ -129,10 +131,37 @@ void WaitForTheBreak() {
     ExitProcess(0);
   }
   if (std::getenv(kBreakChild) != nullptr) WaitForTheBreak();
+  if (std::getenv(kDetachedChild) != nullptr) {
+    // Without a console the screen lives in memory only.
+    Screen screen;
+    OpenScreen(screen);
+    ExitProcess(HasTerminal(screen) ? 1 : 0);
+  }
   return false;
 }();
 
 using ScreenOnWineConsole = testing::WinePaneTest;
+
+// As a scheduled task starts it: no console at all.
+TEST(ScreenWithoutConsole, IsMemoryOnly) {
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  SetEnvironmentVariableA(kDetachedChild, "1");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  std::wstring command = L"\"" + std::wstring(self) + L"\"";
+  const BOOL started = CreateProcessW(self, command.data(), nullptr, nullptr, FALSE,
+                                      DETACHED_PROCESS, nullptr, nullptr, &startup, &child);
+  SetEnvironmentVariableA(kDetachedChild, nullptr);
+  ASSERT_TRUE(started);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD status = 99;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  EXPECT_EQ(status, 0u) << "the detached copy found a console";
+}
 
 TEST_F(ScreenOnWineConsole, TheProgressScreenShowsWithItsGlyphsAndColours) {
   ASSERT_TRUE(Start(kProgressChild, kPaneRows, " END"));
