@@ -104,15 +104,17 @@ ProcessResult RunLstchk(const RunOptions& options) {
                 nullptr);
     CloseHandle(test[0]);
   });
+  std::thread output([&] { result.out = ReadAll(test[1]); });
   std::thread errors([&] { result.err = ReadAll(test[2]); });
-  result.out = ReadAll(test[1]);
   const DWORD guard = options.hangGuard.count() > 0 ? static_cast<DWORD>(options.hangGuard.count())
                                                     : INFINITE;
   if (WaitForSingleObject(process.hProcess, guard) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
+  // The pipes close with the program (or its end by the guard).
   feeder.join();
+  output.join();
   errors.join();
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
