@@ -72,22 +72,9 @@ struct TmuxSession {
       // A session that has gone shows in the pane read back.
     }
   }
-  // The pane's cells with their colours, fed row by row so that the rows
-  // stay apart whatever the lines hold.
+  // The pane's cells with their colours.
   VtScreen Cells() const {
-    const std::string pane = Shell(tmux + "capture-pane -e -p -N 2>/dev/null");
-    VtScreen cells(rows, columns);
-    size_t start = 0;
-    for (int row = 1; row <= rows && start < pane.size(); ++row) {
-      size_t end = pane.find('\n', start);
-      if (end == std::string::npos) end = pane.size();
-      cells.row = row;
-      cells.column = 1;
-      cells.wrapPending = false;
-      Feed(cells, pane.substr(start, end - start));
-      start = end + 1;
-    }
-    return cells;
+    return PaneRows(Shell(tmux + "capture-pane -e -p -N 2>/dev/null"), rows, columns);
   }
 
   TempDir dir;

@@ -170,4 +170,19 @@ int CgaAttribute(const VtCell& cell) {
   return fg | bg << 4 | (cell.blink ? 128 : 0);
 }
 
+VtScreen PaneRows(const std::string& pane, int rows, int columns) {
+  VtScreen cells(rows, columns);
+  size_t start = 0;
+  for (int row = 1; row <= rows && start < pane.size(); ++row) {
+    size_t end = pane.find('\n', start);
+    if (end == std::string::npos) end = pane.size();
+    cells.row = row;
+    cells.column = 1;
+    cells.wrapPending = false;
+    Feed(cells, pane.substr(start, end - start));
+    start = end + 1;
+  }
+  return cells;
+}
+
 }  // namespace lstchk::testing

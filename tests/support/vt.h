@@ -34,6 +34,11 @@ struct VtScreen {
 
 void Feed(VtScreen& vt, const std::string& bytes);
 
+// The cells of a pane read back as text (tmux capture-pane -e -p), one row
+// to a line, fed row by row so that the rows stay apart whatever the lines
+// hold.
+VtScreen PaneRows(const std::string& pane, int rows, int columns);
+
 // The CGA attribute byte that the cell's colours stand for; -1 when they
 // are the terminal's default colours.
 int CgaAttribute(const VtCell& cell);

@@ -162,20 +162,7 @@ std::string PaneText(const WinePane& pane) {
 VtScreen PaneCells(const WinePane& pane) {
   std::string shown;
   HostShell(Tmux(pane) + "capture-pane -e -p -N 2>/dev/null", &shown);
-  // One row to a line, fed row by row so that the rows stay apart whatever
-  // the lines hold.
-  VtScreen cells(pane.rows, 80);
-  size_t start = 0;
-  for (int row = 1; row <= pane.rows && start < shown.size(); ++row) {
-    size_t end = shown.find('\n', start);
-    if (end == std::string::npos) end = shown.size();
-    cells.row = row;
-    cells.column = 1;
-    cells.wrapPending = false;
-    Feed(cells, shown.substr(start, end - start));
-    start = end + 1;
-  }
-  return cells;
+  return PaneRows(shown, pane.rows, 80);
 }
 
 void SendKeys(const WinePane& pane, const std::string& keys) {
