@@ -64,8 +64,16 @@ uint64_t Load(const char* p, size_t n) {
   return v;
 }
 
-// Bytes a to z of a word become A to Z, all eight at once.
+// Bytes a to z of a word become A to Z, all eight at once; a word holding
+// a byte from 0x80 up takes the host's folding byte by byte.
 uint64_t UpperWord(uint64_t x) {
+  if ((x & kHighBits) != 0) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, &x, 8);
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(UpperByte(static_cast<char>(b)));
+    std::memcpy(&x, bytes, 8);
+    return x;
+  }
   uint64_t low7 = x & ~kHighBits;
   uint64_t atLeastA = low7 + (0x80 - 'a') * kOnes;
   uint64_t aboveZ = low7 + (0x80 - 'z' - 1) * kOnes;

@@ -41,7 +41,16 @@ bool HasWildcards(std::string_view component);
 // that "*.*" takes every name, with or without a point.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-inline char UpperByte(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+// The host's upper case of a byte from 0x80 up: the byte itself on POSIX,
+// where names fold ASCII letters only; on Windows the code page 437 letter
+// the system's own case folding makes of it ("\x82" e acute names the same
+// file as "\x90" E acute). Defined in case_fold_*.cpp.
+char HostUpperHigh(char c);
+
+inline char UpperByte(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  return static_cast<unsigned char>(c) < 0x80 ? c : HostUpperHigh(c);
+}
 
 // Hashes of names, eight bytes a step: exact, and over the upper-cased
 // bytes (case-insensitive by construction).
