@@ -110,9 +110,10 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
   WriteFile(dir.Path("area/trash.txt"), "old");
   OpenForWriting(files, dir.Path("AREA/TRASH.TXT"), 3);
   EXPECT_EQ(LastError(files), 0);
-  EXPECT_EQ(testing::ReadFile(dir.Path("area/trash.txt")), "");
+  EXPECT_EQ(testing::WrittenSoFar(files, 3, dir.Path("area/trash.txt")), "");
   EXPECT_EQ(testing::SpelledOnDisk(dir.Path("area"), "trash.txt"),
             std::vector<std::string>{"trash.txt"});
+  CloseAllFiles(files);
 }
 
 TEST(DirCache, NeverReportsAFileThatHasGone) {

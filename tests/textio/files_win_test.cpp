@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "support/temp_dir.h"
 #include "textio/dir_cache.h"
 #include "textio/error_numbers.h"
 #include "textio/exit_actions.h"
@@ -21,24 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed with
-// what it holds.
+// A scratch directory, with its root as a wide path and the names inside
+// it in code page 437 bytes after a backslash (the temporary directory's
+// own name is plain ASCII).
 struct WinTempDir {
-  WinTempDir() {
-    root = fs::temp_directory_path() / ("lstchk-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                        std::to_string(GetTickCount64()));
-    fs::create_directories(root);
-  }
-  ~WinTempDir() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(root, ignored);
-  }
-  // The path of a name inside, in code page 437 bytes (the temporary
-  // directory's own name is plain ASCII).
-  std::string Path(const std::string& name) const { return root.string() + "\\" + name; }
-  fs::path root;
+  std::string Path(const std::string& name) const { return scratch.root + "\\" + name; }
+  testing::TempDir scratch;
+  fs::path root{scratch.root};
 };
 
 void Put(const fs::path& path, const std::string& bytes) {

@@ -122,6 +122,7 @@ TEST(FileSize, IsMeasuredIn64Bits) {
   OpenForReading(files, dir.Path("BIG"), 4);
   EXPECT_EQ(FileSize(files, 4), size);
   EXPECT_EQ(LastError(files), 0);
+  CloseAllFiles(files);
 }
 
 TEST(DeleteFiles, RemovesMatchingFilesOnly) {

@@ -225,6 +225,7 @@ TEST(Reading, CutsALineBeyond16MiB) {
   EXPECT_EQ(NextLine(files, 1).size(), limit);  // exactly at the limit: whole
   EXPECT_EQ(NextLine(files, 1), "LAST");
   EXPECT_EQ(LastError(files), 62);
+  CloseAllFiles(files);
 }
 
 TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
@@ -275,6 +276,7 @@ TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
   EXPECT_EQ(LastError(files), 52);
   OpenForReading(files, dir.Path("f"), 15);  // free again, and from the start
   EXPECT_EQ(NextLine(files, 15), "A");
+  CloseAllFiles(files);
 }
 
 }  // namespace

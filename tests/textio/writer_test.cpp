@@ -87,6 +87,7 @@ TEST(Writing, ToAFileOpenForReadingFails) {
   EXPECT_EQ(LastError(files), 52);
   EXPECT_TRUE(WriteFailed(files, 1));
   EXPECT_EQ(ReadFile(dir.Path("in")), "A\r\n");
+  CloseAllFiles(files);
 }
 
 TEST(OpenForWriting, CreatesOrTruncates) {
