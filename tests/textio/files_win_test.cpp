@@ -96,14 +96,21 @@ TEST(WindowsFiles, HiddenAndSystemFilesCountAndReadOnlyRefusesWriting) {
 TEST(WindowsFiles, ErrorNumbersOfTheSystemsCodes) {
   WinTempDir dir;
   fs::create_directories(dir.root / "sub");
+  // A drive letter with no drive behind it.
+  std::string noDrive = "Q:\\";
+  for (const DWORD drives = GetLogicalDrives(); drives & (1u << (noDrive[0] - 'A'));) ++noDrive[0];
   struct Case {
     std::string name;
     int number;
   };
   const Case cases[] = {
-      {dir.Path("missing.txt"), kFileNotFound}, {dir.Path("nodir\\missing.txt"), kPathNotFound},
-      {dir.Path("sub"), kAccessError},          {"NUL", kAccessError},  // a device is never read
+      {dir.Path("missing.txt"), kFileNotFound},
+      {dir.Path("nodir\\missing.txt"), kPathNotFound},
+      {dir.Path("sub"), kAccessError},
+      {"NUL", kAccessError},  // a device is never read
       {dir.Path("sub\\con.txt"), kAccessError},
+      {noDrive + "LIST.TXT", kPathNotFound},
+      {noDrive[0] + std::string(":LIST.TXT"), kPathNotFound},
   };
   for (const Case& c : cases) {
     Files files;
