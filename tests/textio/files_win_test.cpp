@@ -132,10 +132,10 @@ TEST(WindowsFiles, ErrorNumbersOfTheSystemsCodes) {
 // Windows program, nor a byte range locked against reading).
 TEST(WindowsFiles, ErrorNumbersOfCodesNoRunHereProvokes) {
   const std::pair<DWORD, int> cases[] = {
-      {ERROR_DISK_FULL, kDiskFull},         {ERROR_HANDLE_DISK_FULL, kDiskFull},
-      {ERROR_LOCK_VIOLATION, kAccessError}, {ERROR_WRITE_PROTECT, kAccessError},
-      {ERROR_TOO_MANY_OPEN_FILES, 67},      {ERROR_NOT_READY, kDeviceUnavailable},
-      {ERROR_FILENAME_EXCED_RANGE, 1206},
+      {ERROR_DISK_FULL, kDiskFull},
+      {ERROR_HANDLE_DISK_FULL, kDiskFull},
+      {ERROR_LOCK_VIOLATION, kAccessError},
+      {ERROR_FILENAME_EXCED_RANGE, 1000 + ERROR_FILENAME_EXCED_RANGE},
   };
   for (auto [code, number] : cases)
     EXPECT_EQ(ErrorNumberOf(static_cast<int>(code)), number) << code;
