@@ -14,11 +14,15 @@ namespace fs = std::filesystem;
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests take write permission away from files and directories: give it
-  // back so that everything can be removed.
+  // back so that everything can be removed (a read-only file cannot be
+  // deleted on every host).
   for (auto it = fs::recursive_directory_iterator(root, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored))
+    if (it->is_symlink(ignored)) continue;
+    if (it->is_directory(ignored))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    else if (it->is_regular_file(ignored))
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
   }
   fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
   fs::remove_all(root, ignored);

@@ -1,7 +1,9 @@
-// Scratch directories and whole-file helpers for tests on real files.
+// Scratch directories and whole-file helpers for tests on real files, and
+// changes to them as another program on the board makes them.
 #ifndef LSTCHK_TESTS_SUPPORT_TEMP_DIR_H
 #define LSTCHK_TESTS_SUPPORT_TEMP_DIR_H
 
+#include <functional>
 #include <string>
 
 namespace lstchk::testing {
@@ -23,6 +25,14 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
+
+// Sets the modification and access times of a file or directory an hour
+// back, so that a directory cache checks it by its times alone.
+void MakeOld(const std::string& path);
+// Runs a change as another program would: in a process of its own where
+// the host forks one, else in this process, through calls the program
+// under test never sees.
+void InAnotherProcess(const std::function<void()>& change);
 
 }  // namespace lstchk::testing
 

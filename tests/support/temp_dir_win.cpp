@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -25,5 +27,25 @@ TempDir::TempDir() {
   }
   throw std::runtime_error("cannot make a temporary directory");
 }
+
+void MakeOld(const std::string& path) {
+  // A directory is opened only with backup semantics.
+  HANDLE handle = CreateFileW(std::filesystem::path(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << path;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER at{{now.dwLowDateTime, now.dwHighDateTime}};
+  at.QuadPart -= 3600ULL * 10'000'000;  // in 100 ns
+  const FILETIME hourAgo{at.LowPart, at.HighPart};
+  const BOOL set = SetFileTime(handle, nullptr, &hourAgo, &hourAgo);
+  CloseHandle(handle);
+  ASSERT_TRUE(set) << path;
+}
+
+// No process can be forked here: the change is made in this one, through
+// the system's calls directly, which the program's caches never see.
+void InAnotherProcess(const std::function<void()>& change) { change(); }
 
 }  // namespace lstchk::testing

@@ -1,13 +1,11 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/temp_dir.h"
 #include "textio/dir_cache.h"
@@ -17,11 +15,12 @@
 namespace lstchk {
 namespace {
 
+namespace fs = std::filesystem;
+
 using testing::AdvanceClock;
 using testing::InAnotherProcess;
 using testing::k100ms;
 using testing::MakeOld;
-using testing::PathExists;
 using testing::StopClock;
 using testing::TempDir;
 using testing::WriteFile;
@@ -52,8 +51,8 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
     EXPECT_EQ(FileExists(files, name), !c.create);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OTHER.ZIP")));
     InAnotherProcess([&] {
-      if (c.create) close(open(file.c_str(), O_CREAT | O_WRONLY, 0666));
-      else unlink(file.c_str());
+      if (c.create) WriteFile(file, "");
+      else fs::remove(file);
     });
     if (c.hostClock) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     else AdvanceClock(files, k100ms);
@@ -75,7 +74,7 @@ TEST(DirCache, SeesADirectoryAppearAndGo) {
   InAnotherProcess([&] { WriteFile(dir.Path("board/new/a.zip"), ""); });
   AdvanceClock(files, k100ms);
   EXPECT_TRUE(FileExists(files, name));
-  InAnotherProcess([&] { rename(dir.Path("board/new").c_str(), dir.Path("board/old").c_str()); });
+  InAnotherProcess([&] { fs::rename(dir.Path("board/new"), dir.Path("board/old")); });
   AdvanceClock(files, k100ms);
   EXPECT_FALSE(FileExists(files, name));
   EXPECT_TRUE(FileExists(files, dir.Path("BOARD\\OLD\\A.ZIP")));
@@ -99,6 +98,7 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
   OpenForReading(files, dir.Path("AREA\\*.TXT"), 4);  // a pattern opens nothing
   EXPECT_EQ(LastError(files), 53);
   EXPECT_TRUE(FileExists(files, direct));
+  CloseFile(files, 2);  // an output open is shared with no one, not even to delete it
   DeleteFiles(files, direct);
   EXPECT_EQ(LastError(files), 0);
   OpenForReading(files, direct, 4);
@@ -110,8 +110,10 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
   WriteFile(dir.Path("area/trash.txt"), "old");
   OpenForWriting(files, dir.Path("AREA/TRASH.TXT"), 3);
   EXPECT_EQ(LastError(files), 0);
-  EXPECT_EQ(testing::ReadFile(dir.Path("area/trash.txt")), "");
-  EXPECT_FALSE(PathExists(dir.Path("area/TRASH.TXT")));
+  EXPECT_EQ(testing::WrittenSoFar(files, 3, dir.Path("area/trash.txt")), "");
+  EXPECT_EQ(testing::SpelledOnDisk(dir.Path("area"), "trash.txt"),
+            std::vector<std::string>{"trash.txt"});
+  CloseAllFiles(files);
 }
 
 TEST(DirCache, NeverReportsAFileThatHasGone) {
@@ -131,9 +133,9 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   EXPECT_TRUE(FileExists(files, gone));
   EXPECT_TRUE(FileExists(files, renamed));
   EXPECT_TRUE(FileExists(files, moved));
-  unlink(dir.Path("area/gone.zip").c_str());
-  rename(dir.Path("area/renamed.zip").c_str(), dir.Path("area/Renamed.Zip").c_str());
-  rename(dir.Path("moved").c_str(), dir.Path("elsewhere").c_str());
+  fs::remove(dir.Path("area/gone.zip"));
+  fs::rename(dir.Path("area/renamed.zip"), dir.Path("area/Renamed.Zip"));
+  fs::rename(dir.Path("moved"), dir.Path("elsewhere"));
   EXPECT_FALSE(FileExists(files, gone));
   EXPECT_TRUE(FileExists(files, renamed));  // answered afresh, under its new name
   EXPECT_FALSE(FileExists(files, moved));
@@ -177,7 +179,9 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
     StopClock(files);
     const Text added = dir.Path("AREA\\ADDED.ZIP");
     EXPECT_FALSE(FileExists(files, added));
-    files.fs.cache->dirs.at(dir.Path("area"))->readNanos = 10'000'000'000;
+    CachedDir* area = testing::CachedDirOf(files, dir.Path("area"));
+    ASSERT_NE(area, nullptr);
+    area->readNanos = 10'000'000'000;
     InAnotherProcess([&] { WriteFile(dir.Path("area/added.zip"), ""); });
     AdvanceClock(files, k100ms);
     EXPECT_FALSE(FileExists(files, added));
@@ -187,45 +191,6 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
     EXPECT_TRUE(FileExists(files, added));
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OWN.TXT")));
   }
-}
-
-// Checks run where the directory "area" can be searched but not listed:
-// only exact names are found there, each by one stat.
-int UnlistedLookups(const std::string& root) {
-  Files files;
-  int result = 0;
-  if (FileExists(files, root + "/area/a.txt")) result |= 1;
-  if (!FileExists(files, root + "/area/A.TXT")) result |= 2;
-  if (!FileExists(files, root + "/area/*.txt")) result |= 4;
-  OpenForReading(files, root + "/area/a.txt", 4);
-  if (LastError(files) == 0 && NextLine(files, 4) == "a") result |= 8;
-  return result;
-}
-
-TEST(DirCache, FallsBackToExactNamesInAnUnlistableDirectory) {
-  TempDir dir;
-  WriteFile(dir.Path("area/a.txt"), "a\r\n");
-  chmod(dir.Path("area/a.txt").c_str(), 0644);
-  chmod(dir.Path("area").c_str(), 0311);  // search, no read
-  chmod(dir.root.c_str(), 0711);
-  int result;
-  if (geteuid() != 0) {
-    result = UnlistedLookups(dir.root);
-  } else {
-    // root lists every directory: look as an ordinary user would.
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-      _exit(UnlistedLookups(dir.root));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    result = WEXITSTATUS(status);
-    ASSERT_NE(result, 100) << "cannot become an ordinary user";
-  }
-  EXPECT_EQ(result, 15);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
+#include "support/temp_dir.h"
 #include "textio/dir_cache.h"
+#include "textio/error_numbers.h"
 #include "textio/exit_actions.h"
 #include "textio/files.h"
 #include "textio/partial_file.h"
@@ -19,24 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary directory, removed with
-// what it holds.
+// A scratch directory, with its root as a wide path and the names inside
+// it in code page 437 bytes after a backslash (the temporary directory's
+// own name is plain ASCII).
 struct WinTempDir {
-  WinTempDir() {
-    root = fs::temp_directory_path() / ("lstchk-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                        std::to_string(GetTickCount64()));
-    fs::create_directories(root);
-  }
-  ~WinTempDir() {
-    std::error_code ignored;
-    for (const auto& entry : fs::recursive_directory_iterator(root, ignored))
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    fs::remove_all(root, ignored);
-  }
-  // The path of a name inside, in code page 437 bytes (the temporary
-  // directory's own name is plain ASCII).
-  std::string Path(const std::string& name) const { return root.string() + "\\" + name; }
-  fs::path root;
+  std::string Path(const std::string& name) const { return scratch.root + "\\" + name; }
+  testing::TempDir scratch;
+  fs::path root{scratch.root};
 };
 
 void Put(const fs::path& path, const std::string& bytes) {
@@ -84,24 +76,41 @@ TEST(WindowsFiles, HiddenAndSystemFilesCountAndReadOnlyRefusesWriting) {
   SetFileAttributesW((dir.root / "locked.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   Files files;
   EXPECT_TRUE(FileExists(files, dir.Path("hidden.txt")));
+  EXPECT_TRUE(FileExists(files, dir.Path("HID*.*")));
+  const Text prefix = dir.Path("");
+  EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "HIDDEN.TXT").length, 3);
   EXPECT_EQ(ReadAll(files, dir.Path("hidden.txt")), "h|");
 
   OpenForWriting(files, dir.Path("locked.txt"), 2);
   EXPECT_EQ(LastError(files), kAccessError);
   EXPECT_EQ(ReadAll(files, dir.Path("locked.txt")), "keep|");
+  // Deletion takes a hidden file, and stops at a read-only one.
+  DeleteFiles(files, dir.Path("HID*.TXT"));
+  EXPECT_EQ(LastError(files), kNoError);
+  EXPECT_FALSE(fs::exists(dir.root / "hidden.txt"));
+  DeleteFiles(files, dir.Path("locked.txt"));
+  EXPECT_EQ(LastError(files), kAccessError);
+  EXPECT_TRUE(fs::exists(dir.root / "locked.txt"));
 }
 
 TEST(WindowsFiles, ErrorNumbersOfTheSystemsCodes) {
   WinTempDir dir;
   fs::create_directories(dir.root / "sub");
+  // A drive letter with no drive behind it.
+  std::string noDrive = "Q:\\";
+  for (const DWORD drives = GetLogicalDrives(); drives & (1u << (noDrive[0] - 'A'));) ++noDrive[0];
   struct Case {
     std::string name;
     int number;
   };
   const Case cases[] = {
-      {dir.Path("missing.txt"), kFileNotFound}, {dir.Path("nodir\\missing.txt"), kPathNotFound},
-      {dir.Path("sub"), kAccessError},          {"NUL", kAccessError},  // a device is never read
+      {dir.Path("missing.txt"), kFileNotFound},
+      {dir.Path("nodir\\missing.txt"), kPathNotFound},
+      {dir.Path("sub"), kAccessError},
+      {"NUL", kAccessError},  // a device is never read
       {dir.Path("sub\\con.txt"), kAccessError},
+      {noDrive + "LIST.TXT", kPathNotFound},
+      {noDrive[0] + std::string(":LIST.TXT"), kPathNotFound},
   };
   for (const Case& c : cases) {
     Files files;
@@ -113,15 +122,38 @@ TEST(WindowsFiles, ErrorNumbersOfTheSystemsCodes) {
   EXPECT_EQ(LastError(files), kPathNotFound);
   EXPECT_FALSE(FailureReason(files).empty());
   EXPECT_NE(FailureReason(files).back(), '\n');
+  // A code with no number of its own: a character no name may hold.
+  OpenForWriting(files, dir.Path("a<b.txt"), 2);
+  EXPECT_EQ(LastError(files), 1000 + ERROR_INVALID_NAME);
+  EXPECT_FALSE(FailureReason(files).empty());
+}
+
+// The codes no run here can bring about (wine keeps no disk full for a
+// Windows program, nor a byte range locked against reading).
+TEST(WindowsFiles, ErrorNumbersOfCodesNoRunHereProvokes) {
+  const std::pair<DWORD, int> cases[] = {
+      {ERROR_DISK_FULL, kDiskFull},
+      {ERROR_HANDLE_DISK_FULL, kDiskFull},
+      {ERROR_LOCK_VIOLATION, kAccessError},
+      {ERROR_FILENAME_EXCED_RANGE, 1000 + ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (auto [code, number] : cases)
+    EXPECT_EQ(ErrorNumberOf(static_cast<int>(code)), number) << code;
 }
 
 TEST(WindowsFiles, TheNullDeviceTakesAnyOutput) {
-  Files files;
-  OpenForWriting(files, "NUL", 2);
-  WriteLine(files, 2, "gone");
-  CloseFile(files, 2);
-  EXPECT_EQ(LastError(files), kNoError);
-  EXPECT_FALSE(WriteFailed(files, 2));
+  WinTempDir dir;
+  // The device is named so in every directory, in any case.
+  for (const std::string& name : {std::string("NUL"), std::string("nul"), dir.Path("Nul")}) {
+    SCOPED_TRACE(name);
+    Files files;
+    OpenForWriting(files, name, 2);
+    WriteLine(files, 2, "gone");
+    CloseFile(files, 2);
+    EXPECT_EQ(LastError(files), kNoError);
+    EXPECT_FALSE(WriteFailed(files, 2));
+  }
+  EXPECT_TRUE(fs::is_empty(dir.root));
 }
 
 TEST(WindowsFiles, ListingIsSharedAndOutputsAreNot) {
@@ -150,6 +182,45 @@ TEST(WindowsFiles, ListingIsSharedAndOutputsAreNot) {
   OpenForReading(files, dir.Path("out.txt"), 1);
   EXPECT_EQ(LastError(files), kAccessError);
   CloseFile(files, 2);
+}
+
+// Another program holding a file open decides by its sharing what the
+// program may do with it: a file held so is still seen and measured, and
+// what is refused leaves its bytes as they were.
+TEST(WindowsFiles, AFileOthersHoldIsRefusedAsItsSharingSays) {
+  struct Case {
+    const char* title;
+    DWORD share;
+    int reading, writing, deleting;
+  } cases[] = {
+      {"shared with no one", 0, kAccessError, kAccessError, kAccessError},
+      {"shared for reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, kNoError, kAccessError,
+       kAccessError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WinTempDir dir;
+    Put(dir.root / "held.txt", "held\r\n");
+    HANDLE held = CreateFileW((dir.root / "held.txt").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Files files;
+    EXPECT_TRUE(FileExists(files, dir.Path("HELD.TXT")));
+    const Text prefix = dir.Path("");
+    EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "held.txt").length, 6);
+    OpenForReading(files, dir.Path("held.txt"), 1);
+    EXPECT_EQ(LastError(files), c.reading);
+    CloseFile(files, 1);
+    OpenForWriting(files, dir.Path("held.txt"), 2);
+    EXPECT_EQ(LastError(files), c.writing);
+    EXPECT_FALSE(FailureReason(files).empty());
+    DeleteFiles(files, dir.Path("h*.txt"));
+    EXPECT_EQ(LastError(files), c.deleting);
+    CloseHandle(held);
+    EXPECT_EQ(ReadAll(files, dir.Path("held.txt")), "held|");
+    DeleteFiles(files, dir.Path("held.txt"));  // let go, it may go
+    EXPECT_EQ(LastError(files), kNoError);
+  }
 }
 
 TEST(WindowsFiles, AnOutputCutAndRewrittenHoldsOnlyTheNewLines) {

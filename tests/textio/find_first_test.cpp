@@ -1,9 +1,8 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -13,80 +12,49 @@
 namespace lstchk {
 namespace {
 
+namespace fs = std::filesystem;
+
 using testing::AdvanceClock;
+using testing::ByCandidates;
+using testing::CandidateCase;
 using testing::Dos;
-using testing::FirstLine;
+using testing::ExpectCandidates;
+using testing::FindFirst;
+using testing::Found;
 using testing::InAnotherProcess;
 using testing::k100ms;
 using testing::MakeOld;
+using testing::OnDrive;
 using testing::StopClock;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The answer by the path of each candidate, on a cache of its own.
-int ByCandidates(const std::vector<Text>& prefixes, const Text& name) {
-  Files files;
-  for (size_t i = 0; i < prefixes.size(); ++i)
-    if (FileExists(files, prefixes[i] + name)) return static_cast<int>(i);
-  return -1;
-}
-
-FoundFile Found(Files& files, const std::vector<Text>& prefixes, const Text& name) {
-  return FindFirstExisting(files, prefixes.data(), static_cast<int>(prefixes.size()), name);
-}
-
-int FindFirst(Files& files, const std::vector<Text>& prefixes, const Text& name) {
-  return Found(files, prefixes, name).at;
-}
 
 TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
   TempDir dir;
   WriteFile(dir.Path("a/x.zip"), "");
   WriteFile(dir.Path("ax.zip"), "");  // what the prefix ".../A" and "X.ZIP" name
-  WriteFile(dir.Path("b/X.ZIP"), "");
   WriteFile(dir.Path("b/x.zip"), "");
-  WriteFile(dir.Path("u/x.zip"), "");
-  ASSERT_EQ(mkdir(dir.Path("c").c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(dir.Path("c/dir.zip").c_str(), 0755), 0);
-  ASSERT_EQ(symlink("../a/x.zip", dir.Path("c/l.zip").c_str()), 0);
-  ASSERT_EQ(symlink("gone.zip", dir.Path("c/d.zip").c_str()), 0);
-  ASSERT_EQ(mkfifo(dir.Path("c/f.zip").c_str(), 0644), 0);
-  ASSERT_EQ(chmod(dir.Path("u").c_str(), 0311), 0);  // searchable, not listable
+  fs::create_directories(dir.Path("c/dir.zip"));
   const Text a = Dos(dir.Path("a/")), b = Dos(dir.Path("b/")), c = Dos(dir.Path("c/"));
   const Text none = Dos(dir.Path("none/"));
-  struct Case {
-    std::vector<Text> prefixes;
-    Text name;
-    int first;
-  } cases[] = {
+  const CandidateCase cases[] = {
       {{none, c, b, a}, "X.ZIP", 2},
       {{none, c, b, a}, "x.Zip", 2},
-      {{a, c}, "L.ZIP", 1},   // a link to a file
-      {{c, a}, "D.ZIP", -1},  // a dangling link
       {{c}, "DIR.ZIP", -1},
-      {{c}, "F.ZIP", -1},                     // a FIFO
       {{Dos(dir.Path("a")), a}, "X.ZIP", 0},  // no separator after the prefix
-      {{"C:" + Dos(dir.Path("a")), a}, "X.ZIP", 0},
-      {{"C:" + b, a}, "X.ZIP", 0},
+      {{OnDrive(Dos(dir.Path("a"))), a}, "X.ZIP", 0},
+      {{OnDrive(b), a}, "X.ZIP", 0},
       {{dir.Path("a") + "/", b}, "X.ZIP", 0},
       {{none, c, a}, "X.*", 2},
-      {{none, c, a}, "*.ZIP", 1},
+      {{none, c, a}, "*.ZIP", 2},
       {{a, b}, "?.ZIP", 0},
       {{a, b}, Text("X.ZIP\0", 6), -1},
       {{a, b}, "", -1},
       {{a, b}, "X.ZIP\\", -1},
       {{a, b}, "..\\B\\X.ZIP", 0},
-      {{b, dir.Path("u/")}, "x.zip", 0},
-      {{dir.Path("u/"), b}, "x.zip", 0},  // an exact name in a directory not listed
       {{}, "X.ZIP", -1},
   };
-  Files files;  // one cache for the whole table, as in a run
-  for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::PrintToString(k.name));
-    EXPECT_EQ(FindFirst(files, k.prefixes, k.name), k.first);
-    EXPECT_EQ(ByCandidates(k.prefixes, k.name), k.first);
-  }
-  chmod(dir.Path("u").c_str(), 0755);
+  ExpectCandidates(cases);
 }
 
 // Fifty directories looked through as one: each name is where the lookup
@@ -97,7 +65,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   TempDir dir;
   std::vector<Text> prefixes;
   for (int i = 0; i < 50; ++i) {
-    ASSERT_EQ(mkdir(dir.Path("d" + std::to_string(i)).c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(dir.Path("d" + std::to_string(i))));
     prefixes.push_back(Dos(dir.Path("d" + std::to_string(i) + "/")));
   }
   prefixes[40] = prefixes[3];  // the same directory twice
@@ -111,7 +79,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   }
   WriteFile(dir.Path("d49/last.zip"), "");  // only in the last position
   names.push_back("LAST.ZIP");
-  ASSERT_EQ(mkdir(dir.Path("d33/both.zip").c_str(), 0755), 0);  // a directory first
+  ASSERT_TRUE(fs::create_directory(dir.Path("d33/both.zip")));  // a directory first
   WriteFile(dir.Path("d47/BOTH.ZIP"), "");
   names.push_back("both.zip");
   WriteFile(dir.Path("d36/moved.zip"), "");
@@ -127,25 +95,9 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   EXPECT_EQ(FindFirst(files, prefixes, "LAST.ZIP"), 49);
   EXPECT_EQ(FindFirst(files, prefixes, "BOTH.ZIP"), 47);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 36);
-  InAnotherProcess([&] { unlink(dir.Path("d36/moved.zip").c_str()); });
+  InAnotherProcess([&] { fs::remove(dir.Path("d36/moved.zip")); });
   AdvanceClock(files, k100ms);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 38);
-}
-
-TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
-  TempDir dir;
-  WriteFile(dir.Path("b/X.ZIP"), "12");
-  WriteFile(dir.Path("b/x.zip"), "1234");
-  WriteFile(dir.Path("b/x.Zip"), "123456");
-  const std::vector<Text> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/"))};
-  Files files;
-  for (auto [name, size] : {std::pair<Text, int64_t>{"x.Zip", 6}, {"x.zip", 4}, {"X.zIP", 2}}) {
-    SCOPED_TRACE(name);
-    const FoundFile found = Found(files, prefixes, name);
-    ASSERT_EQ(found.at, 1);
-    EXPECT_EQ(found.length, size);
-    EXPECT_EQ(FirstLine(files, prefixes[1] + name).size(), size);  // the same file by name
-  }
 }
 
 // Names are cached, sizes never: a file rewritten in place between two
@@ -158,10 +110,7 @@ TEST(FindFirstExisting, MeasuresTheFileAtEveryLookup) {
   const std::vector<Text> prefixes = {Dos(dir.Path("a/"))};
   Files files;
   EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 2);
-  const int grow = open(dir.Path("a/x.zip").c_str(), O_WRONLY | O_APPEND);
-  ASSERT_GE(grow, 0);
-  ASSERT_EQ(write(grow, "34", 2), 2);
-  close(grow);
+  std::ofstream(dir.Path("a/x.zip"), std::ios::binary | std::ios::app) << "34";
   EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 4);
 }
 
@@ -185,8 +134,8 @@ TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
     AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 0);  // a directory that came since
     InAnotherProcess([&] {
-      unlink(dir.Path("later/new.zip").c_str());
-      rmdir(dir.Path("later").c_str());
+      fs::remove(dir.Path("later/new.zip"));
+      fs::remove(dir.Path("later"));
     });
     AdvanceClock(files, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);

@@ -1,8 +1,8 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -176,15 +176,23 @@ TEST(Reading, SeesChangesFromTheNextBlockOn) {
   Files files;
   OpenForReading(files, path, 1);
   EXPECT_EQ(NextLine(files, 1), "ONE");
-  const int fd = open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(pwrite(fd, "y", 1, 5), 1);                                    // in the kept block
-  ASSERT_EQ(pwrite(fd, "W", 1, static_cast<off_t>(kReadBlockBytes)), 1);  // in the next one
-  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(kReadBlockBytes) + 5), 0);   // THREE goes
+  // Another program's writes, each in place and on the disk at once.
+  std::fstream other(path, std::ios::in | std::ios::out | std::ios::binary);
+  ASSERT_TRUE(other.is_open());
+  auto writeAt = [&](std::streamoff at, const std::string& bytes) {
+    other.seekp(at);
+    other.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    other.flush();
+    ASSERT_TRUE(other.good());
+  };
+  const auto block = static_cast<std::streamoff>(kReadBlockBytes);
+  writeAt(5, "y");                                          // in the kept block
+  writeAt(block, "W");                                      // in the next one
+  std::filesystem::resize_file(path, kReadBlockBytes + 5);  // THREE goes
   EXPECT_EQ(NextLine(files, 1), filler);
   EXPECT_EQ(NextLine(files, 1), "WWO");
   EXPECT_TRUE(AtEnd(files, 1));
-  ASSERT_EQ(pwrite(fd, "MORE\r\n", 6, static_cast<off_t>(kReadBlockBytes) + 5), 6);
+  writeAt(block + 5, "MORE\r\n");
   EXPECT_FALSE(AtEnd(files, 1));  // the end test asks the file again
   EXPECT_EQ(NextLine(files, 1), "MORE");
   EXPECT_EQ(LastError(files), 0);
@@ -192,8 +200,8 @@ TEST(Reading, SeesChangesFromTheNextBlockOn) {
   // Cut below the kept block: what it holds is still read, then the end.
   OpenForReading(files, path, 2);
   EXPECT_EQ(NextLine(files, 2), "ONE");
-  ASSERT_EQ(ftruncate(fd, 0), 0);
-  close(fd);
+  other.close();
+  std::filesystem::resize_file(path, 0);
   EXPECT_EQ(NextLine(files, 2), "y" + filler.substr(1));
   EXPECT_EQ(NextLine(files, 2), "");
   EXPECT_EQ(LastError(files), 62);
@@ -217,6 +225,7 @@ TEST(Reading, CutsALineBeyond16MiB) {
   EXPECT_EQ(NextLine(files, 1).size(), limit);  // exactly at the limit: whole
   EXPECT_EQ(NextLine(files, 1), "LAST");
   EXPECT_EQ(LastError(files), 62);
+  CloseAllFiles(files);
 }
 
 TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
@@ -267,6 +276,7 @@ TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
   EXPECT_EQ(LastError(files), 52);
   OpenForReading(files, dir.Path("f"), 15);  // free again, and from the start
   EXPECT_EQ(NextLine(files, 15), "A");
+  CloseAllFiles(files);
 }
 
 }  // namespace

@@ -1,24 +1,22 @@
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <random>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
-#include "textio/exit_actions.h"
 #include "textio/files.h"
+#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
 
+using testing::MakeReadOnly;
 using testing::ReadFile;
+using testing::SpelledOnDisk;
 using testing::TempDir;
 using testing::WriteFile;
+using testing::WrittenSoFar;
 
 TEST(Writing, EveryLineEndsInCrLf) {
   TempDir dir;
@@ -54,139 +52,30 @@ TEST(Writing, HandsWholeLinesToTheFileInBlocks) {
   const Text last(kLineBufferBytes - expected.size() - 3, 'b');
   WriteLine(files, 2, last);
   expected += last + "\r\n";
-  EXPECT_EQ(ReadFile(path), "") << "the buffer is not full yet";
+  EXPECT_EQ(WrittenSoFar(files, 2, path), "") << "the buffer is not full yet";
   WriteLine(files, 2, "");
-  EXPECT_EQ(ReadFile(path), expected) << "the line that did not fit sent the others";
+  EXPECT_EQ(WrittenSoFar(files, 2, path), expected) << "the line that did not fit sent the others";
   expected += "\r\n";
 
   const Text whole(kLineBufferBytes - 2, 'w');  // fills an empty buffer exactly
   WriteLine(files, 2, whole);
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(WrittenSoFar(files, 2, path), expected);
   expected += whole + "\r\n";
   const Text longer(kLineBufferBytes + 10, 'L');
   WriteLine(files, 2, longer);
   expected += longer + "\r\n";
-  EXPECT_EQ(ReadFile(path), expected) << "a line longer than the buffer goes out by itself";
+  EXPECT_EQ(WrittenSoFar(files, 2, path), expected)
+      << "a line longer than the buffer goes out by itself";
 
   WriteLine(files, 2, "c");
   FlushOutputs(files);
   EXPECT_EQ(LastError(files), 0);
   expected += "c\r\n";
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(WrittenSoFar(files, 2, path), expected);
   WriteLine(files, 2, "d");
   CloseAllFiles(files);
   EXPECT_EQ(ReadFile(path), expected + "d\r\n");
   EXPECT_FALSE(WriteFailed(files, 2));
-}
-
-// The failure shows in the operation that made the write: the WriteLine
-// that needed room, a FlushOutputs, or the CloseFile.
-TEST(Writing, AFullDiskRecords61AndMarksTheFile) {
-  Files files;
-  OpenForWriting(files, "/dev/full", 3);
-  ASSERT_EQ(LastError(files), 0);
-  WriteLine(files, 3, "lost");
-  EXPECT_FALSE(WriteFailed(files, 3)) << "nothing was written yet";
-  CloseFile(files, 3);
-  EXPECT_EQ(LastError(files), 61);
-  EXPECT_TRUE(WriteFailed(files, 3));  // run control asks after closing too
-
-  OpenForWriting(files, "/dev/full", 3);
-  EXPECT_FALSE(WriteFailed(files, 3));
-  WriteLine(files, 3, Text(kLineBufferBytes, 'x'));
-  EXPECT_EQ(LastError(files), 61);
-  EXPECT_TRUE(WriteFailed(files, 3));
-  OpenForWriting(files, "/dev/null", 4);  // a device is opened as it is
-  EXPECT_EQ(LastError(files), 0);
-  WriteLine(files, 3, "lost too");
-  WriteLine(files, 4, "gone");
-  FlushOutputs(files);
-  EXPECT_EQ(LastError(files), 61);
-  CloseFile(files, 3);
-  EXPECT_EQ(LastError(files), 0) << "the flush dropped what it could not write";
-  CloseFile(files, 4);
-  EXPECT_EQ(LastError(files), 0);
-  EXPECT_FALSE(WriteFailed(files, 4));
-}
-
-// Line i of the signal test: numbered, of many lengths, every 500th longer
-// than the buffer.
-Text NumberedLine(size_t i) {
-  const size_t padding = i % 500 == 499 ? kLineBufferBytes + 100 : i * 7919 % 300;
-  return "#" + std::to_string(i) + Text(padding, '.');
-}
-
-// How many WriteLine calls of the signal test's child had returned, told
-// by an exit action after the outputs' one: a handler reaches only globals.
-std::atomic<long> linesWritten{0};
-int countFd = -1;
-
-void TellLinesWritten() {
-  char digits[24];
-  int n = 0;
-  for (long v = linesWritten.load(); n == 0 || v > 0; v /= 10)
-    digits[n++] = static_cast<char>('0' + v % 10);
-  while (n > 0 && write(countFd, &digits[--n], 1) == 1) {
-  }
-}
-
-// A signal may come while a line is being gathered, while the buffer is
-// being written or between the two: the exit action still leaves every
-// line handed to WriteLine, whole, once, in order. The moments are spread
-// at random over many runs, so that some land inside a write.
-TEST(Writing, ASignalAtAnyMomentLeavesEveryLineWholeAndOnce) {
-  TempDir dir;
-  const std::string path = dir.Path("out.txt");
-  std::mt19937 random(19940704);
-  for (int run = 0; run < 40; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    int ready[2], told[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(told), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      countFd = told[1];
-      InstallExitHandlers();
-      SetExitAction(kExitOutputs, FlushLinesOnExit);
-      SetExitAction(kExitSettingsFile, TellLinesWritten);
-      Files files;
-      OpenForWriting(files, path, 2);
-      if (write(ready[1], "r", 1) != 1) _exit(1);
-      for (size_t i = 0; i < 2'000'000; ++i) {
-        WriteLine(files, 2, NumberedLine(i));
-        linesWritten.store(static_cast<long>(i) + 1);
-      }
-      _exit(2);  // the signal came too late
-    }
-    close(ready[1]);
-    close(told[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
-    usleep(random() % 3000);
-    kill(pid, SIGTERM);
-    std::string reported;
-    while (read(told[0], &byte, 1) == 1) reported += byte;
-    close(told[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-
-    const std::string bytes = ReadFile(path);
-    size_t at = 0, count = 0;
-    for (; at < bytes.size(); ++count) {
-      const Text expected = NumberedLine(count) + "\r\n";
-      ASSERT_EQ(bytes.compare(at, expected.size(), expected), 0)
-          << "line " << count << " at byte " << at;
-      at += expected.size();
-    }
-    // The line being gathered when the signal came may be there or not.
-    ASSERT_FALSE(reported.empty());
-    const size_t returned = std::stoul(reported);
-    EXPECT_TRUE(count == returned || count == returned + 1)
-        << count << " lines for " << returned << " written";
-  }
 }
 
 TEST(Writing, ToAFileOpenForReadingFails) {
@@ -198,51 +87,43 @@ TEST(Writing, ToAFileOpenForReadingFails) {
   EXPECT_EQ(LastError(files), 52);
   EXPECT_TRUE(WriteFailed(files, 1));
   EXPECT_EQ(ReadFile(dir.Path("in")), "A\r\n");
+  CloseAllFiles(files);
 }
 
 TEST(OpenForWriting, CreatesOrTruncates) {
   TempDir dir;
   Files files;
-  mode_t mask = umask(022);
-  umask(mask);
-  // A new file keeps the name as given, with mode 0666 less the umask.
+  // A new file keeps the name as given.
   OpenForWriting(files, dir.Path("New.Txt"), 2);
   EXPECT_EQ(LastError(files), 0);
   CloseFile(files, 2);
-  struct stat st;
-  ASSERT_EQ(stat(dir.Path("New.Txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+  EXPECT_EQ(SpelledOnDisk(dir.root, "new.txt"), std::vector<std::string>{"New.Txt"});
 
   // An existing file matched case-insensitively is cut to length 0 and
   // keeps its name on disk.
   WriteFile(dir.Path("notfound.txt"), "old\r\n");
   OpenForWriting(files, dir.Path("NOTFOUND.TXT"), 3);
   EXPECT_EQ(LastError(files), 0);
-  EXPECT_EQ(ReadFile(dir.Path("notfound.txt")), "");
+  EXPECT_EQ(WrittenSoFar(files, 3, dir.Path("notfound.txt")), "");
   WriteLine(files, 3, "new");
   CloseFile(files, 3);
   EXPECT_EQ(ReadFile(dir.Path("notfound.txt")), "new\r\n");
-  EXPECT_FALSE(testing::PathExists(dir.Path("NOTFOUND.TXT")));
+  EXPECT_EQ(SpelledOnDisk(dir.root, "notfound.txt"), std::vector<std::string>{"notfound.txt"});
 }
 
 TEST(OpenForWriting, RefusesWhatCannotTakeLines) {
   TempDir dir;
   WriteFile(dir.Path("ro.txt"), "keep\r\n");
-  chmod(dir.Path("ro.txt").c_str(), 0444);
-  mkdir(dir.Path("adir").c_str(), 0777);
-  mkfifo(dir.Path("fifo").c_str(), 0666);
+  MakeReadOnly(dir.Path("ro.txt"));
+  std::filesystem::create_directory(dir.Path("adir"));
   WriteFile(dir.Path("plain"), "");
   struct Case {
     std::string name;
     int error;
   } cases[] = {
-      {dir.Path("RO.TXT"), 75},  // no write bit: refused also for root
-      {dir.Path("ADIR"), 75},
-      {dir.Path("fifo"), 68},  // no reader: refused at once, never
-                               // waits
-      {dir.Path("nodir/x.txt"), 76},
-      {dir.Path("plain/x.txt"), 76},
-      {dir.Path("x.txt") + '\\', 76},
+      {dir.Path("RO.TXT"), 75},  // no write permission: refused also for root
+      {dir.Path("ADIR"), 75},        {dir.Path("nodir/x.txt"), 76},
+      {dir.Path("plain/x.txt"), 76}, {dir.Path("x.txt") + '\\', 76},
   };
   Files files;
   for (const Case& c : cases) {

@@ -1,0 +1,134 @@
+// DOS names over what only POSIX file systems hold: names that differ
+// only in case, links, FIFOs, a star inside a name, and directories that
+// may be searched but not listed.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/temp_dir.h"
+#include "textio/files.h"
+#include "textio/textio_support.h"
+
+namespace lstchk {
+namespace {
+
+using testing::ExpectNames;
+using testing::FirstLine;
+using testing::Listed;
+using testing::NameCase;
+using testing::PathExists;
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(DosNames, ExactMatchFirstElseFirstByBytes) {
+  TempDir dir;
+  for (const char* name : {"readme.txt", "README.TXT", "ReadMe.txt"})
+    WriteFile(dir.Path(name), std::string(name) + "\r\n");
+  WriteFile(dir.Path("sub/a"), "lower\r\n");
+  WriteFile(dir.Path("SUB/a"), "upper\r\n");
+  WriteFile(dir.Path("Sub/a"), "mixed\r\n");
+  Files files;
+  EXPECT_EQ(FirstLine(files, dir.Path("ReadMe.txt")), "ReadMe.txt");
+  EXPECT_EQ(FirstLine(files, dir.Path("readme.txt")), "readme.txt");
+  EXPECT_EQ(FirstLine(files, dir.Path("Readme.TXT")), "README.TXT");
+  EXPECT_EQ(FirstLine(files, dir.Path("Sub\\A")), "mixed");
+  EXPECT_EQ(FirstLine(files, dir.Path("sUB\\A")), "upper");
+}
+
+TEST(DosNames, OnlyRegularFilesCountAmongLinksAndFifos) {
+  TempDir dir;
+  WriteFile(dir.Path("d/target"), "t\r\n");
+  mkdir(dir.Path("d/Name.Dir").c_str(), 0777);
+  mkdir(dir.Path("d/both").c_str(), 0777);
+  WriteFile(dir.Path("d/BOTH"), "file\r\n");
+  mkfifo(dir.Path("d/pipe").c_str(), 0666);
+  symlink("target", dir.Path("d/link").c_str());
+  symlink("nowhere", dir.Path("d/dangling").c_str());
+  symlink("Name.Dir", dir.Path("d/dirlink").c_str());
+  const NameCase cases[] = {
+      {"Both", true, "file"}, {"PIPE", false, "error 75"},  // never opened: no hang
+      {"LINK", true, "t"},    {"DANGLING", false, "error 53"}, {"DIRLINK", false, "error 75"},
+  };
+  Files files;
+  ExpectNames(files, dir.Path("D\\"), cases);
+}
+
+TEST(DosNames, WildcardsSkipWhatIsNoFileAndTakeAStarInADirectoryName) {
+  TempDir dir;
+  WriteFile(dir.Path("p/we*rd/x.dat"), "");
+  mkfifo(dir.Path("p/pipe.fif").c_str(), 0666);
+  symlink("nowhere", dir.Path("p/gone.lnk").c_str());
+  struct Case {
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"*.FIF", false},     {"*.LNK", false},   {"WE*RD\\X.DAT", true},
+      {"W*\\X.DAT", false}, {"WE*RD\\*", true},
+  };
+  Files files;
+  for (const Case& c : cases)
+    EXPECT_EQ(FileExists(files, dir.Path("P\\") + c.pattern), c.matches) << c.pattern;
+}
+
+// A directory that may be searched but not listed is looked into by exact
+// paths; a name holding NUL must not stand for the file its first bytes
+// name there. Run by an ordinary user (root lists every directory).
+TEST(DosNames, ANameWithNulFindsNothingInADirectoryThatCannotBeListed) {
+  TempDir dir;
+  WriteFile(dir.Path("d/a.zip"), "abc");
+  ASSERT_EQ(chmod(dir.Path("").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(dir.Path("d").c_str(), 0711), 0);
+  ASSERT_EQ(chmod(dir.Path("d/a.zip").c_str(), 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    Files files;
+    const Text plain = dir.Path("d/a.zip");
+    const Text withNul = plain + Text(1, '\0') + "x";
+    int failures = 0;
+    if (!FileExists(files, plain)) failures |= 1;  // the exact path still works
+    if (FileExists(files, withNul)) failures |= 2;
+    OpenForReading(files, withNul, 1);
+    if (LastError(files) != 53) failures |= 4;
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(dir.Path("d").c_str(), 0755);  // listed again, so that it can be removed
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot become an ordinary user";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Links to a file that the same pattern deletes first are dangling by
+// their turn: they no longer count as files, and deletion goes on.
+TEST(DeleteFiles, LinksToAFileDeletedBeforeThemAreNoFailure) {
+  TempDir dir;
+  WriteFile(dir.Path("f.zip"), "x");
+  for (int i = 1; i <= 8; ++i)
+    ASSERT_EQ(symlink("f.zip", dir.Path("l" + std::to_string(i) + ".zip").c_str()), 0);
+  // The case shows only when the file is listed before some link.
+  bool fileSeen = false, linkAfterFile = false;
+  for (const std::string& name : Listed(dir.Path(""))) {
+    if (name == "f.zip") fileSeen = true;
+    else if (fileSeen && name[0] == 'l') linkAfterFile = true;
+  }
+  if (!linkAfterFile) GTEST_SKIP() << "every link is listed before the file";
+
+  Files files;
+  DeleteFiles(files, dir.Path("*.ZIP"));
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_FALSE(PathExists(dir.Path("f.zip")));
+  EXPECT_FALSE(FileExists(files, dir.Path("*.ZIP")));
+  // Only dangling links left are no match at all.
+  DeleteFiles(files, dir.Path("*.ZIP"));
+  EXPECT_EQ(LastError(files), 53);
+}
+
+}  // namespace
+}  // namespace lstchk
