@@ -1,7 +1,8 @@
-// Faults from outside, end to end with the built program: full disks,
-// outputs that cannot be created, files and directories that change under
-// a running scan, hostile listings, signals, and input that ends at a
-// setup prompt. Whatever happens, the listing is left as it was.
+// Faults from outside that need the POSIX host to stage, end to end with
+// the built program: full disks, FIFOs, devices and links where files are
+// named, permission bits, closed standard streams, files and directories
+// that change under a running scan, names sent to a terminal, and signals.
+// Whatever happens, the listing is left as it was.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,26 +26,23 @@
 #include <gtest/gtest.h>
 
 #include "run/e2e_posix_support.h"
+#include "run/faults_support.h"
 #include "run/terminal_support.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace lstchk::testing {
+
+std::string AccessDeniedWords() { return "Permission denied"; }
+std::string NoSuchDirectoryWords() { return "No such file or directory"; }
+
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kRest[] = "  07-04-94  A file of the board";
 // Large enough that a scan is still running long after its first line is
 // written, so that a change made then lands in the middle of it.
 constexpr int kLongListingLines = 200000;
-
-std::string Repeated(const std::string& line, int count) {
-  std::string bytes;
-  bytes.reserve((line.size() + 2) * static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) bytes += line + "\r\n";
-  return bytes;
-}
 
 std::vector<std::string> LinesOf(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -63,19 +60,6 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 off_t SizeOf(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-// The standard board with the listing given and FOUND.ZIP (5 bytes) in the
-// first download directory.
-void Prepare(Board& board, const std::string& listing) {
-  board.WriteListing(listing);
-  board.AddFile("dl1/FOUND.ZIP", 5);
-}
-
-// FOUND.ZIP's entry as the new listing carries it; any listed size.
-std::string FoundEntry(const std::string& rest = kRest) { return Entry("FOUND.ZIP", "5", rest); }
-std::string ListedEntry(const std::string& name, const std::string& rest = kRest) {
-  return Entry(name, "123", rest);
 }
 
 // Runs the program in the directory with the standard input on /dev/null
@@ -258,71 +242,7 @@ TEST(Faults, FailingStandardOutputChangesNothing) {
   }
 }
 
-// --- Outputs that cannot be created --------------------------------------
-
-struct OpenFailureCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  const char* readOnlyFile;  // made without write bits before the run, or null
-  std::string message;
-  std::string reason;  // the line on the standard error
-};
-void PrintTo(const OpenFailureCase& c, std::ostream* os) { *os << c.name; }
-
-class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
-
-TEST_P(OpenFailure, GivesItsMessageAndKeepsTheFile) {
-  const OpenFailureCase& c = GetParam();
-  Board board;
-  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
-  const std::string kept = "an older file that must keep its bytes\r\n";
-  if (c.readOnlyFile) {
-    board.Write(c.readOnlyFile, kept);
-    chmod(board.Path(c.readOnlyFile).c_str(), 0444);
-  }
-
-  ProcessResult result = board.RunEnding(2, c.arguments);
-
-  EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
-  EXPECT_EQ(result.out.find("Done!"), std::string::npos);
-  EXPECT_EQ(result.err, "lstchk: " + c.reason + "\n");
-  if (c.readOnlyFile) {
-    EXPECT_EQ(board.Read(c.readOnlyFile), kept);
-  }
-}
-
-// A read-only file refuses writing also to root, by design.
-INSTANTIATE_TEST_SUITE_P(
-    Faults, OpenFailure,
-    ::testing::Values(
-        OpenFailureCase{"ReadOnlyNewListing",
-                        {},
-                        "NEW.FMS",
-                        "Unable to open output file NEW.FMS",
-                        "NEW.FMS: cannot create: Permission denied"},
-        // The name matches the file on disk whatever its case, so the
-        // read-only file is the one refused, not a new one made beside it.
-        OpenFailureCase{"ReadOnlyNewListingInLowerCase",
-                        {},
-                        "new.fms",
-                        "Unable to open output file NEW.FMS",
-                        "NEW.FMS: cannot create: Permission denied"},
-        OpenFailureCase{"ReadOnlyTrash",
-                        {},
-                        "NOTFOUND.TXT",
-                        "Unable to open trashcan file NOTFOUND.TXT",
-                        "NOTFOUND.TXT: cannot create: Permission denied"},
-        OpenFailureCase{"MissingNewListingDirectory",
-                        {"MASTER.FMS", "nosuch/new.fms"},
-                        nullptr,
-                        "Unable to open output file NOSUCH/NEW.FMS",
-                        "NOSUCH/NEW.FMS: cannot create: No such file or directory"},
-        OpenFailureCase{"MissingTrashDirectory",
-                        {"MASTER.FMS", "NEW.FMS", "NOSUCH\\TRASH.TXT"},
-                        nullptr,
-                        "Unable to open trashcan file NOSUCH\\TRASH.TXT",
-                        "NOSUCH\\TRASH.TXT: cannot create: No such file or directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// --- Names that are no regular file, and files that refuse --------------
 
 // Names that match something other than a regular file. Opening a FIFO
 // would wait for a writer or a reader, so these run with the hang guard.
@@ -366,12 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "Unable to open output file PIPE.FMS",
                         "",
                         2},
-        SpecialFileCase{"DirectoryAsNewListing",
-                        [](const Board& b) { fs::create_directories(b.Path("new.fms")); },
-                        {},
-                        "Unable to open output file NEW.FMS",
-                        "",
-                        2},
         SpecialFileCase{"FifoAsListing",
                         [](const Board& b) { MakeFifo(b, "pipe.fms"); },
                         {"PIPE.FMS", "NEW.FMS"},
@@ -412,14 +326,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "/DEV/NULL contains a list of files not found.",
                         ""}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Faults, TrashThatCannotBeOpenedLeavesTheNewListingEmpty) {
-  Board board;
-  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
-  board.RunEnding(2, {"MASTER.FMS", "NEW.FMS", "NOSUCH/TRASH.TXT"});
-  EXPECT_TRUE(board.Exists("NEW.FMS"));
-  EXPECT_EQ(board.Read("NEW.FMS"), "");
-}
 
 // A directory that refuses new files: one without write permission, or,
 // for root (whom permission bits do not stop), a system directory that
@@ -662,116 +568,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, DownloadDirectoryChangesDuringScan,
                                            DirectoryChangeCase{"Renamed", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// --- Oversized and hostile listings ---------------------------------------
-
-std::string Garbage(size_t size) {
-  std::mt19937 random(19940704);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
-struct HostileCase {
-  const char* name;
-  int status;  // 1 where the check cannot reach the listing's end
-  std::function<std::string()> listing;
-  // What the outputs must hold, given the listing; none means no check.
-  std::function<void(const std::string& listing, const std::string& kept,
-                     const std::string& trashed)>
-      check;
-};
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
-
-class HostileListing : public ::testing::TestWithParam<HostileCase> {};
-
-// Far above what a run needs, even under the sanitizers, yet below what a
-// reader that gathered the whole file again and again would take.
-constexpr long kMemoryBoundKb = 1024 * 1024;
-
-TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
-  Board board;
-  Prepare(board, GetParam().listing());
-  const FileState before = StateOf(board.Path(board.listingFile));
-
-  ProcessResult outcome = Spawn(board.Path(), {});
-
-  EXPECT_EQ(outcome.exitStatus, GetParam().status) << "signal " << outcome.signal << "\n"
-                                                   << outcome.out.substr(0, 2000);
-  EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
-  EXPECT_LT(outcome.maxRssKb, kMemoryBoundKb);
-  if (GetParam().check) {
-    GetParam().check(before.bytes, board.Read("NEW.FMS"), board.Read("NOTFOUND.TXT"));
-  }
-  EXPECT_TRUE(board.ListingKept(before));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, HostileListing,
-    ::testing::Values(
-        HostileCase{"TwentyMegabyteLine", 0,
-                    [] { return CrLf({ListedEntry("BIG.ZIP", std::string(20 << 20, 'x'))}); },
-                    [](const std::string& listing, const std::string& kept,
-                       const std::string& trashed) {
-                      EXPECT_EQ(kept, "");
-                      EXPECT_LE(trashed.size(), listing.size()) << "a line is never written longer";
-                    }},
-        // A lone LF ends no line, so this is one unfinished line: it is
-        // not handled and nothing is written.
-        HostileCase{"MillionLinesWithoutLineEnd", 1,
-                    [] {
-                      std::string line = ListedEntry("LF.ZIP") + "\n";
-                      std::string bytes;
-                      bytes.reserve(line.size() * 1000000);
-                      for (int i = 0; i < 1000000; ++i) bytes += line;
-                      return bytes;
-                    },
-                    [](const std::string&, const std::string& kept, const std::string& trashed) {
-                      EXPECT_EQ(kept, "");
-                      EXPECT_EQ(trashed, "");
-                    }},
-        HostileCase{"BinaryGarbage", 1, [] { return Garbage(4 << 20); }, {}},
-        // Lines of 32 to 4,000 random bytes (no CR, no Ctrl-Z), so that
-        // the scan goes through all of them.
-        HostileCase{"GarbageLinesOfEveryLength", 0,
-                    [] {
-                      std::string random = Garbage(1 << 20), bytes;
-                      for (size_t i = 0, length = 32; i + length < random.size();
-                           i += length, ++length) {
-                        std::string line = random.substr(i, length);
-                        for (char& c : line)
-                          if (c == '\r' || c == 26) c = '.';
-                        bytes += line + "\r\n";
-                        if (length > 4000) length = 32;
-                      }
-                      return bytes;
-                    },
-                    [](const std::string& listing, const std::string& kept,
-                       const std::string& trashed) {
-                      EXPECT_LE(kept.size() + trashed.size(), listing.size())
-                          << "no line is written twice";
-                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// NUL bytes in every field. A NUL never matches a host name, so a name
-// with one inside is missing even though its part before the NUL exists;
-// trailing NULs are filled out like blanks.
-TEST(Faults, NulBytesEverywhere) {
-  const std::string nul(1, '\0');
-  const std::string trailingNuls =
-      "FOUND.ZIP" + std::string(3, '\0') + "      123" + kRest + nul + nul;
-  const std::string description =
-      " " + std::string(5, '\0') + " a description full of NULs " + nul + nul;
-  const std::string nulInside = ListedEntry("FOUND" + nul + ".ZIP");
-  const std::string allNuls = std::string(12, '\0') + std::string(9, '\0') + std::string(20, '\0');
-  Board board;
-  Prepare(board, CrLf({trailingNuls, description, nulInside, allNuls}));
-  board.AddFile("dl1/FOUND", 7);
-
-  board.Run();
-
-  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry(kRest + nul + nul)}));
-  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({description, nulInside, allNuls}));
-}
+// --- Names sent to the terminal -------------------------------------------
 
 // Names that travel to the screen carry an escape sequence that would set
 // the terminal's title: it must arrive as glyphs, never as the sequence.
@@ -1026,39 +823,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupSignalCase{"HupHalfWritten", SIGHUP, kTwoDirectories, "#2 --> "},
                       SetupSignalCase{"IntHalfWritten", SIGINT, kTwoDirectories, "#2 --> "},
                       SetupSignalCase{"TermAtConfirmation", SIGTERM, kAllAnswers, "correct? "}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// --- The end of the standard input at each setup prompt -------------------
-
-struct SetupInputCase {
-  const char* name;
-  std::string input;
-  bool kept;  // only a confirmed dialog keeps LSTCHK.CNF
-};
-void PrintTo(const SetupInputCase& c, std::ostream* os) { *os << c.name; }
-
-class SetupInputEnds : public ::testing::TestWithParam<SetupInputCase> {};
-
-TEST_P(SetupInputEnds, LeavesNoPartialSettingsFile) {
-  TempDir dir;
-  ProcessResult result = RunLstchk(dir.root, {}, GetParam().input);
-  EXPECT_EQ(result.exitStatus, GetParam().kept ? 0 : 2) << "signal " << result.signal;
-  EXPECT_EQ(PathExists(dir.Path("LSTCHK.CNF")), GetParam().kept) << result.out;
-}
-
-const std::string kAnswers = "2\nfiles1\nfiles2\nlisting.lst\nnew.lst\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SetupInputEnds,
-    ::testing::Values(SetupInputCase{"AtCount", "", false}, SetupInputCase{"InCount", "2", false},
-                      SetupInputCase{"AtFirstDirectory", "2\n", false},
-                      SetupInputCase{"InFirstDirectory", "2\nfil", false},
-                      SetupInputCase{"AtSecondDirectory", "2\nfiles1\n", false},
-                      SetupInputCase{"AtListing", "2\nfiles1\nfiles2\n", false},
-                      SetupInputCase{"AtNewListing", "2\nfiles1\nfiles2\nlisting.lst\n", false},
-                      SetupInputCase{"AtConfirmation", kAnswers, false},
-                      SetupInputCase{"AfterUnclearAnswers", kAnswers + "maybe\n\n", false},
-                      SetupInputCase{"ConfirmedWithoutLineEnd", kAnswers + "y", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An answer that never ends (a device for the standard input) is taken as
