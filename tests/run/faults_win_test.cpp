@@ -119,6 +119,34 @@ INSTANTIATE_TEST_SUITE_P(
                                "lstchk: MASTER.FMS: cannot open: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Attributes --------------------------------------------------------------
+
+void AddAttributes(const std::string& path, DWORD attributes) {
+  const std::wstring wide = fs::path(path).wstring();
+  ASSERT_TRUE(SetFileAttributesW(wide.c_str(), GetFileAttributesW(wide.c_str()) | attributes));
+}
+
+// A read-only listing is only read; hidden and system files count as any
+// other; outputs of an earlier run that were hidden since are written
+// again in place (a new file made over a hidden one would be refused).
+TEST(Faults, ReadOnlyAndHiddenFilesAreFilesLikeAnyOther) {
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP"), ListedEntry("MISSING.ZIP")}));
+  board.Write("NEW.FMS", "the last new listing, which is longer than the new one\r\n");
+  board.Write("NOTFOUND.TXT", "the last trash, which is longer than the new one\r\n");
+  AddAttributes(board.Path("master.fms"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  AddAttributes(board.Path("dl1/FOUND.ZIP"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  AddAttributes(board.Path("NEW.FMS"), FILE_ATTRIBUTE_HIDDEN);
+  AddAttributes(board.Path("NOTFOUND.TXT"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+  ProcessResult result = board.Run();
+
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry()}));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({ListedEntry("MISSING.ZIP")}));
+  SetFileAttributesW(fs::path(board.Path("master.fms")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // --- Devices where files are named -----------------------------------------
 
 struct DeviceCase {
