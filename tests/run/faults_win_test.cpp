@@ -1,11 +1,13 @@
-// Faults in their Windows forms, end to end with lstchk.exe: outputs held
-// open by another program that shares nothing, devices where files are
-// named, and other spellings (case, separators, drive letters) of the
-// files a run must never write.
+// Faults in their Windows forms, end to end with lstchk.exe: files held
+// open by another program that shares nothing, an answer that never ends
+// from a pipe, the read-only, hidden and system attributes, devices where
+// files are named, and other spellings (case, separators, drive letters)
+// of the files a run must never write.
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -118,6 +120,34 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"Listing", "master.fms", "Unable to open input file MASTER.FMS\r\n",
                                "lstchk: MASTER.FMS: cannot open: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- An answer that never ends -----------------------------------------------
+
+// Windows has no endless device to read, so a pipe brings the NULs of one
+// far longer than any line: after 64 KiB it is taken as the end of the
+// input, the run ends, and nothing is made. The program reads its answers
+// a byte at a time, which under wine is a call to its server each: the two
+// cases take seconds, so they are tests of their own that run side by side.
+class AnswerThatNeverEnds : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AnswerThatNeverEnds, EndsTheInput) {
+  const bool withSettings = GetParam();
+  Board board(withSettings);
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
+  RunOptions options;
+  options.directory = board.Path();
+  options.arguments = {"MASTER.FMS"};
+  options.input = std::string(1 << 20, '\0');
+  options.hangGuard = std::chrono::minutes(2);
+  ProcessResult outcome = RunLstchk(options);
+  EXPECT_EQ(outcome.exitStatus, 2);
+  EXPECT_EQ(board.Exists("LSTCHK.CNF"), withSettings);
+  EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AnswerThatNeverEnds, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "AtTheNewListingPrompt" : "InTheSetupDialog");
+});
 
 // --- Attributes --------------------------------------------------------------
 
