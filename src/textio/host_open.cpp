@@ -25,7 +25,7 @@ int OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool
   DirCache& cache = *fs.cache;
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(fs, OsReason::kNoSuchFile, kPathNotFound);
+  if (at.dir == nullptr) return Refused(fs, OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty()) return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kFile, &path);
@@ -58,7 +58,7 @@ int HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return Refused(fs, OsReason::kNoSuchFile, kPathNotFound);
+    return Refused(fs, OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *at.dir, now);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);

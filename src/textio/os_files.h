@@ -36,7 +36,7 @@ struct OsError {
 
 // The failures the program states itself, where no call failed (a
 // read-only file refused for writing, a name with nothing behind it).
-enum class OsReason { kNoSuchFile, kIsADirectory, kAccessDenied, kNoSpace };
+enum class OsReason { kNoSuchFile, kNoSuchDirectory, kIsADirectory, kAccessDenied, kNoSpace };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
 // The host's own words for a code ("No such file or directory").

@@ -76,7 +76,8 @@ OsError ClearNonBlocking(int fd) {
 
 int OsCodeOf(OsReason reason) {
   switch (reason) {
-    case OsReason::kNoSuchFile: return ENOENT;
+    case OsReason::kNoSuchFile:
+    case OsReason::kNoSuchDirectory: return ENOENT;
     case OsReason::kIsADirectory: return EISDIR;
     case OsReason::kAccessDenied: return EACCES;
     case OsReason::kNoSpace: return ENOSPC;

@@ -94,6 +94,7 @@ bool IsDotOrDotDot(const wchar_t* name) {
 int OsCodeOf(OsReason reason) {
   switch (reason) {
     case OsReason::kNoSuchFile: return ERROR_FILE_NOT_FOUND;
+    case OsReason::kNoSuchDirectory: return ERROR_PATH_NOT_FOUND;
     case OsReason::kIsADirectory: return ERROR_ACCESS_DENIED;
     case OsReason::kAccessDenied: return ERROR_ACCESS_DENIED;
     case OsReason::kNoSpace: return ERROR_DISK_FULL;
