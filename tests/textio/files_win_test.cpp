@@ -264,16 +264,18 @@ TEST(WindowsFiles, TheExitActionsDeleteOnlyTheHalfWrittenFileItself) {
   RunExitActions();
   EXPECT_FALSE(fs::exists(dir.root / "half.dat"));
 
-  // Another file under the name since is left alone.
+  // Another file under the name since is left alone. The first one is
+  // moved aside rather than deleted, so that the new one cannot be given
+  // its freed file index.
   OpenForWriting(files, dir.Path("half.dat"), 1);
   const FileIdentity first = IdentityOfOpen(files, 1);
   CloseFile(files, 1);
-  DeleteFiles(files, dir.Path("half.dat"));
-  Put(dir.root / "other.dat", "x");
+  fs::rename(dir.root / "half.dat", dir.root / "moved.dat");
   Put(dir.root / "half.dat", "someone else's");
   DeleteOnExit(dir.Path("half.dat"), first);
   RunExitActions();
   EXPECT_TRUE(fs::exists(dir.root / "half.dat"));
+  EXPECT_TRUE(fs::exists(dir.root / "moved.dat"));
 }
 
 }  // namespace
