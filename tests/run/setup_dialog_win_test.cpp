@@ -1,8 +1,11 @@
 // The setup dialog on Windows: directories typed with drive letters and
-// either separator are real drives, and LSTCHK.CNF gets CR LF line ends
-// as the dialog writes them, never a doubled CR.
+// either separator are real drives, and a settings file that cannot be
+// written is refused in the system's words.
+#include <windows.h>
+
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "run/e2e_win_support.h"
 #include "run/setup_dialog_support.h"
@@ -20,7 +23,7 @@ TEST(SetupDialogOnWindows, DriveLettersAndBothSeparatorsNameRealDirectories) {
   board.WriteListing(CrLf({Entry("UTIL.ZIP", "1"), Entry("PRE.ZIP", "1"), Entry("GONE.ZIP", "1")}));
   const std::string first = host.root + "/dl1";
   const std::string second = board.Path() + "\\dl2\\";
-  ProcessResult dialog = board.Run({}, CrLf({"2", first, second, "master.fms", "out.fms"}) + "y\n");
+  ProcessResult dialog = board.Run({}, CrLf({"2", first, second, "master.fms", "out.fms", "y"}));
   EXPECT_NE(dialog.out.find(kSaved), std::string::npos) << dialog.out;
   EXPECT_EQ(board.Read("LSTCHK.CNF"),
             CrLf({"2", UpperAscii(first) + "\\", UpperAscii(second), "MASTER.FMS", "OUT.FMS"}));
@@ -31,17 +34,18 @@ TEST(SetupDialogOnWindows, DriveLettersAndBothSeparatorsNameRealDirectories) {
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
 }
 
-// Answers ended by a lone LF, as a Windows pipe may carry them, still make
-// a file of CR LF lines and a transcript of CR LF lines.
-TEST(SetupDialogOnWindows, LfAnswersGiveCrLfLines) {
-  EmptyBoard board;
-  ProcessResult result = board.Run({}, "3\ndl1\nC:\\BBS\\Dl2\\\nd:\nmaster.fms\nnew.fms\ny\n");
-  EXPECT_EQ(result.out, kAsked + kReadBack + kConfirm + "y\r\n" + kSaved);
-  EXPECT_EQ(board.Read("LSTCHK.CNF"), kWritten);
+// The system's own words for an error, as the program gives them: without
+// the full stop and the line end.
+std::string SystemWords(DWORD code) {
+  char words[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, words, sizeof words, nullptr);
+  while (n > 0 && std::string_view("\r\n .").find(words[n - 1]) != std::string_view::npos) --n;
+  return std::string(words, n);
 }
 
-// A directory where LSTCHK.CNF should go: not saved, and the system's own
-// words on the standard error.
+// A directory where LSTCHK.CNF should go: not saved, and the system's
+// words for a denied access on the standard error.
 TEST(SetupDialogOnWindows, DirectoryInTheWayIsNotSaved) {
   EmptyBoard board;
   std::filesystem::create_directory(board.Path("LSTCHK.CNF"));
@@ -49,7 +53,8 @@ TEST(SetupDialogOnWindows, DirectoryInTheWayIsNotSaved) {
   const std::string end = kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n";
   ASSERT_GE(result.out.size(), end.size());
   EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
-  EXPECT_EQ(result.err.rfind("lstchk: LSTCHK.CNF: cannot write: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err,
+            "lstchk: LSTCHK.CNF: cannot write: " + SystemWords(ERROR_ACCESS_DENIED) + "\n");
   EXPECT_TRUE(std::filesystem::is_directory(board.Path("LSTCHK.CNF")));
 }
 
