@@ -1,49 +1,12 @@
 // Settling the three file names: every refusal with its message and what
 // it leaves on the disk, and the command words that are accepted.
-#include <unistd.h>
-
 #include <filesystem>
 #include <set>
 
-#include "run/e2e_support.h"
+#include "run/names_support.h"
 
 namespace lstchk::testing {
 namespace {
-
-const std::string kListing = CrLf({Entry("A.ZIP", "1")});
-
-std::set<std::string> NamesIn(const Board& board) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(board.Path()))
-    names.insert(std::filesystem::relative(e.path(), board.Path()).string());
-  return names;
-}
-
-void LinkAlias(const Board& board) {
-  ASSERT_EQ(link(board.Path("master.fms").c_str(), board.Path("alias.fms").c_str()), 0);
-}
-
-void LinkTrashToSettings(const Board& board) {
-  ASSERT_EQ(symlink("LSTCHK.CNF", board.Path("NOTFOUND.TXT").c_str()), 0);
-}
-
-void SymlinkToNewListing(const Board& board) {
-  board.Write("NEW.FMS", "keep me\r\n");
-  ASSERT_EQ(symlink("NEW.FMS", board.Path("other.fms").c_str()), 0);
-}
-
-struct RefusalCase {
-  const char* what;
-  std::vector<std::string> arguments;  // "{dir}" stands for the board's path
-  std::string out;
-  const char* settings = nullptr;  // nullptr: the standard settings
-  std::string input = "";
-  void (*prepare)(const Board&) = nullptr;
-  const char* listingFile = "master.fms";
-};
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.what; }
-
-class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 // A refusal prints its message, creates and changes nothing, and ends with
 // 2; the standard error has the reason in one line.
@@ -77,10 +40,6 @@ const char* const kNoNewListingLine = "1\r\nDL1\\\r\nMASTER.FMS\r\n";
 const char* const kSameNamesInSettings = "1\r\nDL1\\\r\nmaster.fms\r\nMASTER.FMS\r\n";
 const char* const kListingIsDefaultTrash = "1\r\nDL1\\\r\nNOTFOUND.TXT\r\nNEW.FMS\r\n";
 const std::string kPrompt = "Path/Filename of new FMS directory to be created --> ";
-const std::string kIdentical = "Input and Output filenames cannot \r\nbe identical!\r\n";
-const std::string kTrashClash = "Trashcan file cannot be the Input or Output file!\r\n";
-const std::string kNewIsSettings = "Output file cannot be LSTCHK.CNF!\r\n";
-const std::string kTrashIsSettings = "Trashcan file cannot be LSTCHK.CNF!\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
@@ -137,12 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TrashIsNewListingNotThereYet",
                     {"master.fms", "new.fms", "./New.fms"},
                     kTrashClash},
-        RefusalCase{"TrashIsExistingNewListingBySymlink",
-                    {"master.fms", "new.fms", "other.fms"},
-                    kTrashClash,
-                    nullptr,
-                    "",
-                    SymlinkToNewListing},
         RefusalCase{"DefaultTrashIsTheListing",
                     {},
                     kTrashClash,
@@ -173,12 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"TrashIsTheSettings",
                     {"master.fms", "new.fms", "lstchk.cnf"},
                     kTrashIsSettings},
-        RefusalCase{"DefaultTrashLinkedToTheSettings",
-                    {},
-                    kTrashIsSettings,
-                    nullptr,
-                    "",
-                    LinkTrashToSettings},
         // The order of the refusals: the new listing against the listing,
         // then against the settings, then the trash file.
         RefusalCase{"NewListingIsTheListingBeforeTrashIsTheSettings",

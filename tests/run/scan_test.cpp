@@ -1,7 +1,9 @@
 // Whole verification runs: the new listing and the trash file byte for
-// byte, the stop rules of the scan, the key poll and failed writes.
+// byte, the stop rules of the scan and the key poll.
+#include <filesystem>
+#include <set>
 
-#include "run/e2e_posix_support.h"
+#include "run/e2e_support.h"
 
 namespace lstchk::testing {
 namespace {
@@ -53,7 +55,13 @@ TEST(FullRun, EmptiesExistingOutputsFirst) {
   board.Run();
   EXPECT_EQ(board.Read("new.fms"), CrLf({kFoundRewritten}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), "");
-  EXPECT_FALSE(board.Exists("NEW.FMS")) << "the existing file keeps its name";
+  // As the directory lists it: a system that ignores case in names would
+  // find NEW.FMS under either spelling.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(board.Path()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names.count("new.fms"), 1u) << "the existing file keeps its name";
+  EXPECT_EQ(names.count("NEW.FMS"), 0u) << "the existing file keeps its name";
 }
 
 struct StopCase {
@@ -152,55 +160,6 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OtherKeysSwallowed", "abcdef", kFoundLines,
                               CrLf({kMissing, kMissing2})}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.what; });
-
-const std::string kWarningTail = " failed; the file is incomplete.\r\n";
-
-// A full disk goes unnoticed during the scan, but the summary says which
-// output is incomplete.
-TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
-  ScanBoard board;
-  board.WriteListing(CrLf({kFound, kMissing}));
-  ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
-                            "WARNING: writing /DEV/FULL" + kWarningTail);
-  EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
-}
-
-TEST(FailedWrites, TrashOnAFullDiskIsReported) {
-  ScanBoard board;
-  board.WriteListing(CrLf({kMissing, kFound}));
-  ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
-                            "WARNING: writing /DEV/FULL" + kWarningTail);
-  EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
-}
-
-// A read that fails (here the first page of the program's own memory,
-// which is never mapped) is not the end of the listing.
-TEST(FailedReads, AreReportedWithTheLineAndTheError) {
-  ScanBoard board;
-  ProcessResult result = board.RunEnding(1, {"/proc/self/mem", "new.fms"});
-  EXPECT_EQ(result.out, SummaryText("/PROC/SELF/MEM", "NEW.FMS", "NOTFOUND.TXT") +
-                            "WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the "
-                            "lines from it on are in neither output.\r\n");
-}
-
-// Files limited to 100 bytes: both outputs lose their later lines. The
-// new listing is named first.
-TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
-  ScanBoard board;
-  board.WriteListing(CrLf({kFound, kFound, kFound, kMissing, kMissing, kMissing}));
-  ProcessResult result;
-  {
-    FileSizeLimit limit(100);
-    result = board.RunEnding(1);
-  }
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
-                            "WARNING: writing NEW.FMS" + kWarningTail +
-                            "WARNING: writing NOTFOUND.TXT" + kWarningTail);
-  EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
-  EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
-}
 
 }  // namespace
 }  // namespace lstchk::testing

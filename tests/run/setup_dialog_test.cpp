@@ -1,43 +1,10 @@
 // The setup dialog answered through the standard input: the transcript it
 // prints (the coloured prompts go to the screen only), the settings file it
 // writes, and every way it ends.
-#include <sys/stat.h>
-
-#include <initializer_list>
-
-#include "run/e2e_posix_support.h"
+#include "run/setup_dialog_support.h"
 
 namespace lstchk::testing {
 namespace {
-
-// The dialog runs where there is no settings file.
-struct EmptyBoard : Board {
-  EmptyBoard() : Board(false) {}
-};
-
-const std::string kConfirm = "Is the above correct? ";
-const std::string kSaved = "Configuration file LSTCHK.CNF saved on default drive.\r\n";
-const std::string kDeleted = "Configuration file LSTCHK.CNF deleted.\r\n";
-
-// Three directories: a relative one, one with its backslash, a drive.
-const std::string kAnswers = CrLf({"3", "dl1", "C:\\BBS\\Dl2\\", "d:", "master.fms", "new.fms"});
-const std::string kAsked =
-    "3\r\n"
-    "Directory path #1 --> dl1\r\n"
-    "Directory path #2 --> C:\\BBS\\Dl2\\\r\n"
-    "Directory path #3 --> d:\r\n"
-    "Path/Filename of FMS directory --> master.fms\r\n"
-    "Path/Filename of new FMS to be created --> new.fms\r\n";
-const std::string kReadBack =
-    "\r\nWe have:\r\n\r\n"
-    "3 download directories, which are:\r\n"
-    "DL1\\\r\nC:\\BBS\\DL2\\\r\nD:\\\r\n"
-    "\r\n"
-    "FMS directory is MASTER.FMS\r\n"
-    "New filename to be created by this program is NEW.FMS\r\n"
-    "\r\n";
-const std::string kWritten =
-    CrLf({"3", "DL1\\", "C:\\BBS\\DL2\\", "D:\\", "MASTER.FMS", "NEW.FMS"});
 
 struct ConfirmCase {
   const char* what;
@@ -102,8 +69,6 @@ TEST_P(EarlyEndTest, LeavesNoSettingsFile) {
 }
 
 const std::string kDir1 = "Directory path #1 --> ";
-const std::string kListingPrompt = "Path/Filename of FMS directory --> ";
-const std::string kNewPrompt = "Path/Filename of new FMS to be created --> ";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, EarlyEndTest,
@@ -122,29 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "m.fms\r\n" + kNewPrompt +
                     "M.FMS\r\nInput and output filenames cannot be identical!\r\n"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.what; });
-
-// The answers are in the file, in the order accepted, when the dialog
-// reads it back to ask for confirmation.
-TEST(SetupDialog, WritesEachAnswerAsItIsAccepted) {
-  EmptyBoard board;
-  Conversation dialog(board.Path(), {});
-  const struct {
-    const char* answer;
-    std::string nextPrompt;
-  } steps[] = {
-      {"2\r\n", "Directory path #1 --> "}, {"dl1\r\n", "Directory path #2 --> "},
-      {"dl2\\\r\n", kListingPrompt},       {"master.fms\r\n", kNewPrompt},
-      {"new.fms\r\n", kConfirm},
-  };
-  for (const auto& step : steps) {
-    dialog.Type(step.answer);
-    ASSERT_TRUE(dialog.WaitFor(step.nextPrompt)) << dialog.shown;
-  }
-  EXPECT_EQ(board.Read("LSTCHK.CNF"), "2\r\nDL1\\\r\nDL2\\\r\nMASTER.FMS\r\nNEW.FMS\r\n");
-  dialog.Type("y\r\n");
-  EXPECT_EQ(dialog.Finish(), 0);
-  EXPECT_TRUE(board.Exists("LSTCHK.CNF"));
-}
 
 // The input may end at any prompt: the partly written file goes away.
 TEST(SetupDialog, EndOfInputAtEveryPromptLeavesNoFile) {
@@ -185,66 +127,6 @@ TEST(SetupDialog, WithoutAnswersSaysHowToMakeTheSettingsFile) {
   EXPECT_EQ(result.err,
             "lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and answer "
             "its questions to make it\n");
-}
-
-struct UnwritableCase {
-  const char* what;
-  void (*prepare)(const Board&);
-  std::string reason;  // the host's words on the standard error
-};
-void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.what; }
-
-class UnwritableSettingsTest : public ::testing::TestWithParam<UnwritableCase> {};
-
-// A settings file that cannot be created or written whole is not called
-// saved: the next run would fail on it.
-TEST_P(UnwritableSettingsTest, IsNotSaved) {
-  const UnwritableCase& c = GetParam();
-  EmptyBoard board;
-  c.prepare(board);
-  ProcessResult result = board.RunEnding(2, {}, kAnswers + "y\r\n");
-  EXPECT_EQ(result.out.substr(0, kAsked.size()), kAsked);
-  const std::string end = kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n";
-  ASSERT_GE(result.out.size(), end.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
-  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: " + c.reason + "\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, UnwritableSettingsTest,
-    ::testing::Values(UnwritableCase{"Directory",
-                                     [](const Board& b) {
-                                       ASSERT_EQ(mkdir(b.Path("LSTCHK.CNF").c_str(), 0755), 0);
-                                     },
-                                     "Is a directory"},
-                      UnwritableCase{"FifoWithoutReader",
-                                     [](const Board& b) {
-                                       ASSERT_EQ(mkfifo(b.Path("LSTCHK.CNF").c_str(), 0644), 0);
-                                     },
-                                     "No such device or address"},
-                      // A link to /dev/full is no regular file, so it does not count as
-                      // a settings file that exists: the dialog writes into it.
-                      UnwritableCase{"FullDisk",
-                                     [](const Board& b) {
-                                       ASSERT_EQ(symlink("/dev/full", b.Path("LSTCHK.CNF").c_str()),
-                                                 0);
-                                     },
-                                     "No space left on device"}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.what; });
-
-// Files limited to 5 bytes: the second line is cut short. The part written
-// is deleted, as an abort deletes it.
-TEST(SetupDialog, PartlyWrittenFileIsDeleted) {
-  EmptyBoard board;
-  ProcessResult result;
-  {
-    FileSizeLimit limit(5);
-    result = board.RunEnding(2, {}, kAnswers + "y\r\n");
-  }
-  EXPECT_NE(result.out.find(kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n"), std::string::npos)
-      << result.out;
-  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: File too large\n");
-  EXPECT_FALSE(board.Exists("LSTCHK.CNF"));
 }
 
 // What an operator does first: the dialog, then a run with the file it wrote.

@@ -44,13 +44,25 @@ std::wstring Quoted(const std::wstring& word) {
   return quoted + L"\"";
 }
 
+// A word's bytes as the C runtime of the started program gives them back
+// in its argv: through the system's ANSI code page, byte for byte where
+// that page is a single-byte one.
+std::wstring WideWord(const std::string& word) {
+  if (word.empty()) return L"";
+  const int size = static_cast<int>(word.size());
+  const int n = MultiByteToWideChar(CP_ACP, 0, word.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, word.data(), size, wide.data(), n);
+  return wide;
+}
+
 // A pipe whose child end (read or write as given) is inherited and whose
-// test end is not.
-void MakePipe(HANDLE& testEnd, HANDLE& childEnd, bool childReads) {
+// test end is not; it holds at least the given number of bytes.
+void MakePipe(HANDLE& testEnd, HANDLE& childEnd, bool childReads, DWORD holds = 0) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+  if (!CreatePipe(&read, &write, &inherit, holds)) throw std::runtime_error("CreatePipe failed");
   testEnd = childReads ? write : read;
   childEnd = childReads ? read : write;
   SetHandleInformation(testEnd, HANDLE_FLAG_INHERIT, 0);
@@ -71,12 +83,25 @@ ProcessResult RunLstchk(const RunOptions& options) {
     throw std::runtime_error("the standard streams are always pipes here");
   HANDLE test[3];
   HANDLE child[3];
-  for (int i = 0; i < 3; ++i) MakePipe(test[i], child[i], i == 0);
+  const DWORD inputSize = static_cast<DWORD>(options.input.size());
+  MakePipe(test[0], child[0], true, options.inputWaiting ? inputSize + 4096 : 0);
+  for (int i = 1; i < 3; ++i) MakePipe(test[i], child[i], false);
+  if (options.inputWaiting) {
+    DWORD n = 0;
+    if (inputSize > 0 &&
+        (!WriteFile(test[0], options.input.data(), inputSize, &n, nullptr) || n != inputSize)) {
+      for (int i = 0; i < 3; ++i) {
+        CloseHandle(test[i]);
+        CloseHandle(child[i]);
+      }
+      throw std::runtime_error("the input does not fit into the pipe");
+    }
+    CloseHandle(test[0]);
+    test[0] = nullptr;
+  }
 
-  // The words are ASCII in every test here, the same in any code page.
   std::wstring command = Quoted(WindowsPathOf(LSTCHK_BINARY));
-  for (const std::string& word : options.arguments)
-    command += L" " + Quoted(std::wstring(word.begin(), word.end()));
+  for (const std::string& word : options.arguments) command += L" " + Quoted(WideWord(word));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -91,13 +116,15 @@ ProcessResult RunLstchk(const RunOptions& options) {
                                       &process);
   for (HANDLE h : child) CloseHandle(h);
   if (!started) {
-    for (HANDLE h : test) CloseHandle(h);
+    for (HANDLE h : test)
+      if (h != nullptr) CloseHandle(h);
     throw std::runtime_error("CreateProcessW failed");
   }
   CloseHandle(process.hThread);
 
   ProcessResult result;
   std::thread feeder([&] {
+    if (test[0] == nullptr) return;
     DWORD n = 0;
     if (!options.input.empty())
       WriteFile(test[0], options.input.data(), static_cast<DWORD>(options.input.size()), &n,

@@ -1,0 +1,68 @@
+// Verification runs whose reads and writes fail: a full disk, a file-size
+// limit, a read the system refuses. The summary names what is incomplete.
+#include "run/e2e_posix_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+// util.zip (5 bytes) is found in dl1; gone.zip is nowhere.
+struct FailingBoard : Board {
+  FailingBoard() { AddFile("dl1/util.zip", 5); }
+};
+
+const std::string kFound = Entry("UTIL.ZIP", "100");
+const std::string kMissing = Entry("GONE.ZIP", "2000");
+const std::string kFoundLines = CrLf({Entry("UTIL.ZIP", "5")});
+const std::string kMissingLines = CrLf({kMissing});
+
+const std::string kWarningTail = " failed; the file is incomplete.\r\n";
+
+// A full disk goes unnoticed during the scan, but the summary says which
+// output is incomplete.
+TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
+  FailingBoard board;
+  board.WriteListing(CrLf({kFound, kMissing}));
+  ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
+                            "WARNING: writing /DEV/FULL" + kWarningTail);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
+}
+
+TEST(FailedWrites, TrashOnAFullDiskIsReported) {
+  FailingBoard board;
+  board.WriteListing(CrLf({kMissing, kFound}));
+  ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
+                            "WARNING: writing /DEV/FULL" + kWarningTail);
+  EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
+}
+
+// A read that fails (here the first page of the program's own memory,
+// which is never mapped) is not the end of the listing.
+TEST(FailedReads, AreReportedWithTheLineAndTheError) {
+  FailingBoard board;
+  ProcessResult result = board.RunEnding(1, {"/proc/self/mem", "new.fms"});
+  EXPECT_EQ(result.out, SummaryText("/PROC/SELF/MEM", "NEW.FMS", "NOTFOUND.TXT") +
+                            "WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the "
+                            "lines from it on are in neither output.\r\n");
+}
+
+// Files limited to 100 bytes: both outputs lose their later lines. The
+// new listing is named first.
+TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
+  FailingBoard board;
+  board.WriteListing(CrLf({kFound, kFound, kFound, kMissing, kMissing, kMissing}));
+  ProcessResult result;
+  {
+    FileSizeLimit limit(100);
+    result = board.RunEnding(1);
+  }
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                            "WARNING: writing NEW.FMS" + kWarningTail +
+                            "WARNING: writing NOTFOUND.TXT" + kWarningTail);
+  EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
+}
+
+}  // namespace
+}  // namespace lstchk::testing

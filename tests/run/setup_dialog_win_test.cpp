@@ -1,0 +1,62 @@
+// The setup dialog on Windows: directories typed with drive letters and
+// either separator are real drives, and a settings file that cannot be
+// written is refused in the system's words.
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "run/e2e_win_support.h"
+#include "run/setup_dialog_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+// The next run finds its files in the directories typed, one on the host's
+// drive Z: and one on the board's, and writes the outputs the dialog named.
+TEST(SetupDialogOnWindows, DriveLettersAndBothSeparatorsNameRealDirectories) {
+  EmptyBoard board;
+  HostDir host;
+  WriteFile(host.Path("dl1\\util.zip"), "xyz");
+  board.AddFile("dl2/pre.zip", 4);
+  board.WriteListing(CrLf({Entry("UTIL.ZIP", "1"), Entry("PRE.ZIP", "1"), Entry("GONE.ZIP", "1")}));
+  const std::string first = host.root + "/dl1";
+  const std::string second = board.Path() + "\\dl2\\";
+  ProcessResult dialog = board.Run({}, CrLf({"2", first, second, "master.fms", "out.fms", "y"}));
+  EXPECT_NE(dialog.out.find(kSaved), std::string::npos) << dialog.out;
+  EXPECT_EQ(board.Read("LSTCHK.CNF"),
+            CrLf({"2", UpperAscii(first) + "\\", UpperAscii(second), "MASTER.FMS", "OUT.FMS"}));
+
+  ProcessResult result = board.Run();
+  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "OUT.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Read("OUT.FMS"), CrLf({Entry("UTIL.ZIP", "3"), Entry("PRE.ZIP", "4")}));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
+}
+
+// The system's own words for an error, as the program gives them: without
+// the full stop and the line end.
+std::string SystemWords(DWORD code) {
+  char words[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, words, sizeof words, nullptr);
+  while (n > 0 && std::string_view("\r\n .").find(words[n - 1]) != std::string_view::npos) --n;
+  return std::string(words, n);
+}
+
+// A directory where LSTCHK.CNF should go: not saved, and the system's
+// words for a denied access on the standard error.
+TEST(SetupDialogOnWindows, DirectoryInTheWayIsNotSaved) {
+  EmptyBoard board;
+  std::filesystem::create_directory(board.Path("LSTCHK.CNF"));
+  ProcessResult result = board.RunEnding(2, {}, kAnswers + "y\r\n");
+  const std::string end = kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n";
+  ASSERT_GE(result.out.size(), end.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
+  EXPECT_EQ(result.err,
+            "lstchk: LSTCHK.CNF: cannot write: " + SystemWords(ERROR_ACCESS_DENIED) + "\n");
+  EXPECT_TRUE(std::filesystem::is_directory(board.Path("LSTCHK.CNF")));
+}
+
+}  // namespace
+}  // namespace lstchk::testing
