@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace lstchk::testing {
@@ -126,8 +128,13 @@ std::string ProgramHostPath() {
 // A tmux session running the host command, on rows x 80.
 bool StartPane(WinePane& pane, int rows, const std::string& command) {
   if (command.empty()) return false;
-  pane.socket =
-      "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::to_string(GetCurrentProcessId()) + ".tmux";
+  // Each wine prefix has its own server and numbers its processes anew:
+  // the prefix keeps apart the tests of two build trees run at once.
+  const char* prefix = std::getenv("WINEPREFIX");
+  char tag[32];
+  std::snprintf(tag, sizeof tag, "%zx-%lu", std::hash<std::string>{}(prefix ? prefix : ""),
+                GetCurrentProcessId());
+  pane.socket = "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::string(tag) + ".tmux";
   pane.rows = rows;
   return HostShell(Tmux(pane) + "new-session -d -x 80 -y " + std::to_string(rows) + " " +
                    command) == 0;
@@ -187,10 +194,13 @@ int ProgramStatus(const WinePane& pane) {
 }
 
 bool WaitForPaneText(const WinePane& pane, const std::string& text) {
-  for (int i = 0; i < 1000; ++i) {
+  // By the clock: each look starts a host shell, which a loaded machine
+  // makes slow.
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  do {
     if (PaneText(pane).find(text) != std::string::npos) return true;
     Sleep(20);
-  }
+  } while (GetTickCount64() < deadline);
   return false;
 }
 
