@@ -1,8 +1,9 @@
 // Reading a Windows console back from a real terminal emulator: under wine,
-// the test program starts itself again in a detached tmux session, wine
-// draws that copy's console onto the pane, and the pane is read back with
-// its colours. Wine starts host (Unix) programs as it starts Windows ones,
-// which is how the test reaches tmux. Windows builds only.
+// the test program starts itself again, or starts lstchk.exe, in a detached
+// tmux session, wine draws that program's console onto the pane, and the
+// pane is read back with its colours. Wine starts host (Unix) programs as
+// it starts Windows ones, which is how the test reaches tmux. Windows
+// builds only.
 #ifndef LSTCHK_TESTS_SUPPORT_WINE_CONSOLE_H
 #define LSTCHK_TESTS_SUPPORT_WINE_CONSOLE_H
 
@@ -24,15 +25,26 @@ int HostShell(const std::string& script, std::string* output = nullptr);
 // names the wine to start again), and the host has tmux.
 bool WinePaneAvailable();
 
-// A detached tmux session, rows x 80, running a copy of this program under
-// wine with `variable`=1 in its environment.
+// A detached tmux session, rows x 80, running a program under wine.
 struct WinePane {
   std::string socket;  // the tmux server's socket, as a word of the host's shell
   int rows = 25;
+  std::wstring statusFile;  // where the exit status of StartProgramPane's run comes
 };
 
-// Starts the session; false when tmux or wine could not be started.
+// Starts the session on a copy of this program with `variable`=1 in its
+// environment; false when tmux or wine could not be started.
 bool StartWinePane(WinePane& pane, const std::string& variable, int rows);
+
+// Starts the session on LSTCHK_BINARY, without arguments, in the directory
+// (a path of this program's); the pane's shell keeps the program's exit
+// status for ProgramStatus and stays, so that what the program left on the
+// console can still be read. False when tmux or wine could not be started.
+bool StartProgramPane(WinePane& pane, const std::string& directory, int rows);
+
+// The exit status of the program StartProgramPane started, once it has
+// ended (within a minute), else -1.
+int ProgramStatus(const WinePane& pane);
 
 // Waits (about 20 s at most) until the pane's text holds `text`; false
 // when it never does.

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace lstchk::testing {
@@ -82,6 +84,14 @@ int StatusWhenDone(const std::wstring& statusFile) {
   return -1;
 }
 
+// The host's shell command that writes the last command's exit status to
+// the file, whole or not at all: the reader takes the file's coming for the
+// end.
+std::string StatusInto(const std::string& hostFile) {
+  return "echo $? >" + Quoted(hostFile + ".part") + " && mv " + Quoted(hostFile + ".part") + " " +
+         Quoted(hostFile);
+}
+
 // Starts the host's /bin/sh on the script file; it runs on by itself.
 bool StartHostShell(const std::string& hostScript) {
   const std::wstring shell = WindowsPathOf("/bin/sh");
@@ -98,6 +108,38 @@ bool StartHostShell(const std::string& hostScript) {
   return true;
 }
 
+// The words of a host command that runs the Windows program (a host path)
+// under wine, with the environment's words (each a word of the shell) set.
+std::string WineCommand(const std::string& environment, const std::string& program) {
+  const char* wine = std::getenv("LSTCHK_WINE");
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (wine == nullptr || prefix == nullptr) return "";
+  return "env LC_ALL=C.UTF-8 WINEDEBUG=-all " + environment + " " +
+         Quoted(std::string("WINEPREFIX=") + prefix) + " " + Quoted(wine) + " " + Quoted(program);
+}
+
+// The built program, as the host names it: the build's path already is
+// one, unless the tests were built where the program runs.
+std::string ProgramHostPath() {
+  const std::string binary = LSTCHK_BINARY;
+  return !binary.empty() && binary[0] == '/' ? binary : HostPathOf(Widened(binary));
+}
+
+// A tmux session running the host command, on rows x 80.
+bool StartPane(WinePane& pane, int rows, const std::string& command) {
+  if (command.empty()) return false;
+  // Each wine prefix has its own server and numbers its processes anew:
+  // the prefix keeps apart the tests of two build trees run at once.
+  const char* prefix = std::getenv("WINEPREFIX");
+  char tag[32];
+  std::snprintf(tag, sizeof tag, "%zx-%lu", std::hash<std::string>{}(prefix ? prefix : ""),
+                GetCurrentProcessId());
+  pane.socket = "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::string(tag) + ".tmux";
+  pane.rows = rows;
+  return HostShell(Tmux(pane) + "new-session -d -x 80 -y " + std::to_string(rows) + " " +
+                   command) == 0;
+}
+
 }  // namespace
 
 int HostShell(const std::string& script, std::string* output) {
@@ -106,12 +148,10 @@ int HostShell(const std::string& script, std::string* output) {
   const std::wstring statusFile = TempFile(L"st");
   DeleteFileW(statusFile.c_str());  // it comes when the script is done
   const std::string hostStatus = HostPathOf(statusFile);
-  // The status goes to the file whole or not at all.
   std::ofstream(std::filesystem::path(scriptFile), std::ios::binary)
       << "(\n"
       << script << "\n) >" << Quoted(HostPathOf(outputFile)) << "\n"
-      << "echo $? >" << Quoted(hostStatus + ".part") << " && mv " << Quoted(hostStatus + ".part")
-      << " " << Quoted(hostStatus) << "\n";
+      << StatusInto(hostStatus) << "\n";
   int status = -1;
   if (!hostStatus.empty() && StartHostShell(HostPathOf(scriptFile))) {
     status = StatusWhenDone(statusFile);
@@ -132,24 +172,35 @@ bool WinePaneAvailable() {
 }
 
 bool StartWinePane(WinePane& pane, const std::string& variable, int rows) {
-  const char* wine = std::getenv("LSTCHK_WINE");
-  const char* prefix = std::getenv("WINEPREFIX");
   const std::string self = HostPathOf(SelfPath());
-  if (wine == nullptr || prefix == nullptr || self.empty()) return false;
-  pane.socket =
-      "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::to_string(GetCurrentProcessId()) + ".tmux";
-  pane.rows = rows;
-  return HostShell(Tmux(pane) + "new-session -d -x 80 -y " + std::to_string(rows) +
-                   " env LC_ALL=C.UTF-8 WINEDEBUG=-all " + Quoted(variable + "=1") + " " +
-                   Quoted(std::string("WINEPREFIX=") + prefix) + " " + Quoted(wine) + " " +
-                   Quoted(self)) == 0;
+  return !self.empty() && StartPane(pane, rows, WineCommand(Quoted(variable + "=1"), self));
+}
+
+bool StartProgramPane(WinePane& pane, const std::string& directory, int rows) {
+  const std::string program = ProgramHostPath();
+  const std::string hostDirectory = HostPathOf(Widened(directory));
+  pane.statusFile = TempFile(L"st");
+  DeleteFileW(pane.statusFile.c_str());  // it comes when the program has ended
+  const std::string status = HostPathOf(pane.statusFile);
+  if (program.empty() || hostDirectory.empty() || status.empty()) return false;
+  // Wine takes the host's current directory for the program's.
+  const std::string script = "cd " + Quoted(hostDirectory) + " && " + WineCommand("", program) +
+                             "; " + StatusInto(status) + "; exec sleep 600";
+  return StartPane(pane, rows, "/bin/sh -c " + Quoted(script));
+}
+
+int ProgramStatus(const WinePane& pane) {
+  return pane.statusFile.empty() ? -1 : StatusWhenDone(pane.statusFile);
 }
 
 bool WaitForPaneText(const WinePane& pane, const std::string& text) {
-  for (int i = 0; i < 1000; ++i) {
+  // By the clock: each look starts a host shell, which a loaded machine
+  // makes slow.
+  const ULONGLONG deadline = GetTickCount64() + 20000;
+  do {
     if (PaneText(pane).find(text) != std::string::npos) return true;
     Sleep(20);
-  }
+  } while (GetTickCount64() < deadline);
   return false;
 }
 
@@ -175,6 +226,8 @@ void EndWinePane(WinePane& pane) {
     HostShell(Tmux(pane) + "kill-server >/dev/null 2>&1; rm -f " + pane.socket);
   }
   pane.socket.clear();
+  if (!pane.statusFile.empty()) DeleteFileW(pane.statusFile.c_str());
+  pane.statusFile.clear();
 }
 
 int ShownConsoleAttribute(VtCell cell) {

@@ -15,6 +15,7 @@
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "support/wine_console.h"
+#include "support/wine_console_cells.h"
 #include "textio/exit_actions.h"
 
 namespace lstchk {
@@ -170,22 +171,8 @@ TEST_F(ScreenOnWineConsole, TheProgressScreenShowsWithItsGlyphsAndColours) {
 
   Screen expected;
   DrawProgressScreen(expected, Inputs());
-  const testing::VtScreen shown = testing::PaneCells(pane);
-  std::string wrong;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell cell =
-          expected.cells[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
-      const testing::VtCell& seen = shown.At(row, column);
-      const char32_t glyph = Cp437CodePoint(cell.character);
-      if (seen.glyph != glyph || testing::ShownConsoleAttribute(seen) != cell.attribute) {
-        wrong += " " + std::to_string(row) + ":" + std::to_string(column) + " (U+" +
-                 std::to_string(seen.glyph) + " in " +
-                 std::to_string(testing::ShownConsoleAttribute(seen)) + ")";
-      }
-    }
-  }
-  EXPECT_EQ(wrong, "") << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
+  EXPECT_EQ(testing::CellsShownOtherwise(testing::PaneCells(pane), expected, 0), "")
+      << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
   testing::SendKeys(pane, "q");
 }
 
