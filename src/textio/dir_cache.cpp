@@ -212,7 +212,7 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 
 namespace {
 
-CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
+CachedDir* WalkOnDisk(DirCache& cache, std::string_view dirPart, int64_t now) {
   CachedDir* dir = &DirNode(cache, OsStartOf(dirPart));
   Refresh(cache, *dir, now);
   bool ok = ForEachComponent(dirPart, [&](std::string_view component) {
@@ -233,6 +233,13 @@ CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
     return true;
   });
   return ok && dir->exists ? dir : nullptr;
+}
+
+CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
+  std::string reduced;
+  if (OsReadsNamesAsText() && ReduceDotComponents(dirPart, &reduced))
+    return WalkOnDisk(cache, reduced, now);
+  return WalkOnDisk(cache, dirPart, now);
 }
 
 }  // namespace

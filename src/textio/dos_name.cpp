@@ -1,6 +1,9 @@
 #include "textio/dos_name.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lstchk {
 
@@ -51,6 +54,41 @@ bool HasWildcards(std::string_view component) {
   for (char c : component)
     if (c == '?' || c == '*') return true;
   return false;
+}
+
+bool ReduceDotComponents(std::string_view dirPart, std::string* out) {
+  bool any = false;
+  ForEachComponent(dirPart, [&](std::string_view c) {
+    any = any || c == "." || c == "..";
+    return !any;
+  });
+  if (!any) return false;
+  const std::string_view rest = WithoutDrive(dirPart);
+  const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
+  std::vector<std::string_view> kept;
+  ForEachComponent(dirPart, [&](std::string_view c) {
+    if (c == ".") return true;
+    if (c == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+    } else if (c != ".." || !fromRoot) {
+      kept.push_back(c);
+    }
+    return true;
+  });
+  std::string reduced(dirPart.substr(0, dirPart.size() - rest.size()));
+  if (fromRoot) reduced += '\\';
+  for (std::string_view c : kept) {
+    reduced += c;
+    reduced += '\\';
+  }
+  *out = std::move(reduced);
+  return true;
+}
+
+std::string_view WithoutTrailingPoints(std::string_view last) {
+  if (HasWildcards(last)) return last;
+  const size_t end = last.find_last_not_of(". ");
+  return end == std::string_view::npos ? last : last.substr(0, end + 1);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #define LSTCHK_TEXTIO_DOS_NAME_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lstchk {
@@ -35,6 +36,19 @@ bool ForEachComponent(std::string_view part, Visit&& visit) {
 }
 
 bool HasWildcards(std::string_view component);
+
+// A directory part with its "." components dropped and each ".." taking
+// the component before it away, as a host that reads names as text does:
+// "C:\A\..\B\.\" is "C:\B\"; a ".." at the root stays at the root and
+// one at the start of a relative part is kept. Components are joined by
+// backslashes. False, with *out untouched, when the part has no such
+// component.
+bool ReduceDotComponents(std::string_view dirPart, std::string* out);
+
+// A last component without its trailing points and spaces, as a host that
+// reads names as text takes it ("README." is "README"); a pattern, or a
+// name of nothing else, stands as it is.
+std::string_view WithoutTrailingPoints(std::string_view last);
 
 // Case-insensitive match of a last component against a host name: ? is one
 // byte, * any run (also empty), and a final ".*" may also match nothing, so

@@ -139,6 +139,7 @@ bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::str
 FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
                                 std::string_view name) {
   if (count <= 0) return FoundFile{};
+  if (OsReadsNamesAsText()) name = WithoutTrailingPoints(name);
   if (count > kMaxIndexedSlots || !IsLookupComponent(name))
     return FindByPath(fs, prefixes, count, name);
   DirCache& cache = *fs.cache;

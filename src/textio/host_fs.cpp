@@ -15,7 +15,7 @@ HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
 Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
-  const OsStat st = OsStatPath(cache.path);
+  const OsStat st = OsMeasurePath(cache.path);
   if (st.kind != EntryKind::kMissing) {
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     *length = pattern ? 0 : st.size;

@@ -6,8 +6,16 @@ namespace lstchk {
 
 Located Locate(DirCache& cache, std::string_view name, int64_t now) {
   NameScan scan = ScanName(name);
-  return Located{ResolveDirPart(cache, name.substr(0, scan.dirLength), scan.dirHash, now),
-                 name.substr(scan.dirLength), scan.lastHash, scan.wildcards};
+  std::string_view last = name.substr(scan.dirLength);
+  if (OsReadsNamesAsText() && !scan.wildcards) {
+    const std::string_view named = WithoutTrailingPoints(last);
+    if (named.size() != last.size()) {
+      last = named;
+      scan.lastHash = UpperHash(last);
+    }
+  }
+  return Located{ResolveDirPart(cache, name.substr(0, scan.dirLength), scan.dirHash, now), last,
+                 scan.lastHash, scan.wildcards};
 }
 
 void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {

@@ -70,10 +70,21 @@ std::string OsStartOf(std::string_view dirPart);
 // POSIX, whose devices are entries of /dev).
 bool OsIsDeviceName(std::string_view last);
 
+// Whether the host reads a name's "." and ".." components as text, before
+// it looks at the disk, and drops the trailing points and spaces of its
+// last component: on Windows "NODIR\..\A.ZIP" is "A.ZIP" even where no
+// NODIR exists, and "README." is "README". POSIX walks ".." on the disk
+// and takes every name as it stands.
+bool OsReadsNamesAsText();
+
 // One stat of a path ("" is the working directory).
 OsStat OsStatPath(const std::string& path);
 // The same of an open file.
 OsStat OsStatOpen(OsHandle handle);
+// The kind, size and read-only state of a path a directory listing just
+// showed, as OsStatPath gives them; its identity and times may be left out,
+// which lets a host answer without opening the file (Windows).
+OsStat OsMeasurePath(const std::string& path);
 
 // Called for each name of a directory but "." and "..", in listing order.
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);

@@ -94,6 +94,10 @@ std::string OsStartOf(std::string_view dirPart) {
 
 bool OsIsDeviceName(std::string_view) { return false; }
 
+bool OsReadsNamesAsText() { return false; }
+
+OsStat OsMeasurePath(const std::string& path) { return OsStatPath(path); }
+
 OsStat OsStatPath(const std::string& path) {
   struct stat st;
   const int result = stat(PathName(path), &st);

@@ -137,6 +137,8 @@ bool OsIsDeviceName(std::string_view last) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+bool OsReadsNamesAsText() { return true; }
+
 OsStat OsStatPath(const std::string& path) {
   HANDLE handle = OpenToLookAt(WidePath(path));
   if (handle == INVALID_HANDLE_VALUE) {
@@ -150,6 +152,25 @@ OsStat OsStatPath(const std::string& path) {
 }
 
 OsStat OsStatOpen(OsHandle handle) { return StatOfHandle(Handle(handle)); }
+
+OsStat OsMeasurePath(const std::string& path) {
+  // One call where an open, two questions and a close would be four: a
+  // found entry of a big listing is measured by it.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    OsStat out;
+    out.error = LastFailure();
+    return out;
+  }
+  // A link is measured by its target, which only an open reaches.
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return OsStatPath(path);
+  OsStat out;
+  out.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
+                                                                : EntryKind::kFile;
+  out.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  out.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
+  return out;
+}
 
 bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context) {
   *identity = OsStatPath(path);

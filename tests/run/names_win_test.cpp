@@ -11,8 +11,6 @@
 namespace lstchk::testing {
 namespace {
 
-void MakeDl1(const Board& board) { std::filesystem::create_directory(board.Path("dl1")); }
-
 INSTANTIATE_TEST_SUITE_P(
     WindowsRefusals, RefusalTest,
     ::testing::Values(
@@ -20,12 +18,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SameFileByDriveAndBackslashes",
                     {"master.fms", "{dir}\\Master.Fms"},
                     kIdentical},
+        // The system reads ".." as text: no directory need be there.
         RefusalCase{"SameFileThroughADotDot",
-                    {"{dir}/master.fms", "dl1\\..\\MASTER.FMS"},
-                    kIdentical,
-                    nullptr,
-                    "",
-                    MakeDl1},
+                    {"{dir}/master.fms", "nodir\\..\\MASTER.FMS"},
+                    kIdentical},
         RefusalCase{"TrashIsListingByDriveAndCase",
                     {"master.fms", "new.fms", "{dir}\\MASTER.FMS"},
                     kTrashClash},

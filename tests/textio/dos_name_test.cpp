@@ -39,5 +39,34 @@ TEST(DosNames, SplitAtTheLastSeparatorOrDrive) {
   for (const Case& c : cases) EXPECT_EQ(DirPartLength(c.name), c.dirLength) << c.name;
 }
 
+// How a host that reads names as text takes "." and ".." and a last
+// component's trailing points.
+TEST(DosNames, DotComponentsAndTrailingPointsReadAsText) {
+  struct Case {
+    const char* part;
+    const char* reduced;  // nullptr: nothing to reduce
+  } cases[] = {
+      {"C:\\A\\..\\B\\.\\", "C:\\B\\"},
+      {"NODIR\\..\\", ""},
+      {"..\\X\\", "..\\X\\"},
+      {"A/../../B/", "..\\B\\"},
+      {"\\..\\..\\A\\", "\\A\\"},
+      {"C:..\\", "C:..\\"},
+      {"./", ""},
+      {"A\\B\\", nullptr},
+      {"A..\\.B\\", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out = "untouched";
+    EXPECT_EQ(ReduceDotComponents(c.part, &out), c.reduced != nullptr) << c.part;
+    EXPECT_EQ(out, c.reduced != nullptr ? c.reduced : "untouched") << c.part;
+  }
+  EXPECT_EQ(WithoutTrailingPoints("README."), "README");
+  EXPECT_EQ(WithoutTrailingPoints("A.ZIP . ."), "A.ZIP");
+  EXPECT_EQ(WithoutTrailingPoints("A.ZIP"), "A.ZIP");
+  EXPECT_EQ(WithoutTrailingPoints(".."), "..");
+  EXPECT_EQ(WithoutTrailingPoints("*."), "*.");
+}
+
 }  // namespace
 }  // namespace lstchk

@@ -236,6 +236,29 @@ TEST(WindowsFiles, AnOutputCutAndRewrittenHoldsOnlyTheNewLines) {
   EXPECT_FALSE(fs::exists(dir.root / "out.txt"));
 }
 
+// The system reads "." and ".." as text and drops a last component's
+// trailing points and spaces; every spelling it opens, the program finds.
+TEST(WindowsFiles, DotsAndTrailingPointsAreReadAsTheSystemReadsThem) {
+  WinTempDir dir;
+  Put(dir.root / "a.zip", "abc");
+  Files files;
+  for (const char* name : {"nodir\\..\\a.zip", "x\\y\\..\\..\\.\\A.ZIP", "a.zip.", "a.zip . ."}) {
+    SCOPED_TRACE(name);
+    const std::wstring wide = dir.root.wstring() + L"\\" + fs::path(name).wstring();
+    ASSERT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES) << "the system says no";
+    EXPECT_TRUE(FileExists(files, dir.Path(name)));
+    EXPECT_EQ(ReadAll(files, dir.Path(name)), "abc|");
+  }
+  const Text prefixes[] = {dir.Path("gone\\..\\nodir\\"), dir.Path("nodir\\..\\")};
+  const FoundFile found = FindFirstExisting(files, prefixes, 2, "A.ZIP.");
+  EXPECT_EQ(found.at, 1);
+  EXPECT_EQ(found.length, 3);
+  // The root has no parent: ".." there stays at the root.
+  const std::string rootDotDot =
+      dir.root.root_name().string() + "\\..\\..\\" + dir.root.relative_path().string() + "\\a.zip";
+  EXPECT_TRUE(FileExists(files, rootDotDot));
+}
+
 TEST(WindowsFiles, TheDirectoryCacheSeesOthersChangesAfterItsWindow) {
   WinTempDir dir;
   fs::create_directories(dir.root / "sub");

@@ -24,10 +24,10 @@ constexpr char kDirectory[] = "DL1\\";
 constexpr char kFoundName[] = "FOUND.ZIP";  // in kDirectory
 constexpr char kGoneName[] = "GONE.ZIP";    // nowhere
 constexpr char kSize[] = "10";              // FOUND.ZIP's, so its entry is kept as it is
-// Under wine every found entry costs about half a millisecond (the file is
-// opened and measured), so the check runs for several seconds: long after
-// the pane is read and Esc typed.
-constexpr int kEntries = 100000;
+// Under wine the check takes some 15 microseconds an entry, so a million
+// entries keep it running for several seconds: long after the pane is read
+// and Esc typed.
+constexpr int kEntries = 1000000;
 // The early stop's exit status: the outputs lack the lines from the stop on.
 constexpr int kIncomplete = 1;
 
