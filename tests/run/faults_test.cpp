@@ -187,6 +187,7 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
   EXPECT_EQ(outcome.exitStatus, GetParam().status) << "signal " << outcome.signal << "\n"
                                                    << outcome.out.substr(0, 2000);
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
+  EXPECT_GT(outcome.maxRssKb, 0);  // measured at all
   EXPECT_LT(outcome.maxRssKb, kMemoryBoundKb);
   if (GetParam().check) {
     GetParam().check(before.bytes, board.Read("NEW.FMS"), board.Read("NOTFOUND.TXT"));

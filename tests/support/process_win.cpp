@@ -1,5 +1,8 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -133,12 +136,25 @@ ProcessResult RunLstchk(const RunOptions& options) {
   });
   std::thread output([&] { result.out = ReadAll(test[1]); });
   std::thread errors([&] { result.err = ReadAll(test[2]); });
-  const DWORD guard = options.hangGuard.count() > 0 ? static_cast<DWORD>(options.hangGuard.count())
-                                                    : INFINITE;
-  if (WaitForSingleObject(process.hProcess, guard) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
+  // The peak size is asked for while the program runs: once it has ended,
+  // wine no longer gives it.
+  const ULONGLONG guard = options.hangGuard.count() > 0
+                              ? static_cast<ULONGLONG>(options.hangGuard.count())
+                              : ~ULONGLONG{0};
+  const ULONGLONG since = GetTickCount64();
+  SIZE_T peak = 0;
+  for (;;) {
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+      peak = std::max(peak, memory.PeakWorkingSetSize);
+    if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) break;
+    if (GetTickCount64() - since >= guard) {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      break;
+    }
   }
+  result.maxRssKb = static_cast<long>(peak / 1024);
   // The pipes close with the program (or its end by the guard).
   feeder.join();
   output.join();
