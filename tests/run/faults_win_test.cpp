@@ -18,6 +18,7 @@
 
 #include "run/faults_support.h"
 #include "support/wine_console.h"
+#include "support/wine_paths.h"
 
 namespace lstchk::testing {
 
@@ -236,17 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Other spellings of the files a run must not write ----------------------
 
 // Wine's host name of a file; empty on Windows itself.
-std::string HostNameOf(const std::string& path) {
-  using UnixNameOf = char*(CDECL*)(LPCWSTR);
-  HMODULE kernel = GetModuleHandleW(L"kernel32");
-  FARPROC found = kernel == nullptr ? nullptr : GetProcAddress(kernel, "wine_get_unix_file_name");
-  auto unixName = reinterpret_cast<UnixNameOf>(reinterpret_cast<void*>(found));
-  char* name = unixName == nullptr ? nullptr : unixName(fs::path(path).c_str());
-  if (name == nullptr) return "";
-  std::string result(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return result;
-}
+std::string HostNameOf(const std::string& path) { return HostPathOf(fs::path(path).wstring()); }
 
 // While it lives, a drive letter of its own for the directory, as subst
 // makes one on Windows. Wine takes its drives from the links in its

@@ -9,23 +9,17 @@
 #include <vector>
 
 #include "support/process.h"
+#include "support/wine_paths.h"
 
 namespace lstchk::testing {
 namespace {
 
-// Under wine, the build's paths are the host's: its kernel32 gives their
-// Windows form. On Windows itself the path is already one.
-std::wstring WindowsPathOf(const std::string& path) {
-  using DosNameOf = WCHAR*(CDECL*)(LPCSTR);
-  HMODULE kernel = GetModuleHandleW(L"kernel32");
-  FARPROC found = kernel == nullptr ? nullptr : GetProcAddress(kernel, "wine_get_dos_file_name");
-  auto dosName = reinterpret_cast<DosNameOf>(reinterpret_cast<void*>(found));
-  if (dosName != nullptr && !path.empty() && path[0] == '/') {
-    if (WCHAR* name = dosName(path.c_str())) {
-      std::wstring result(name);
-      HeapFree(GetProcessHeap(), 0, name);
-      return result;
-    }
+// Under wine, the build's paths are the host's; on Windows itself the
+// path is already one.
+std::wstring ProgramPathOf(const std::string& path) {
+  if (!path.empty() && path[0] == '/') {
+    std::wstring windows = WindowsPathOf(path);
+    if (!windows.empty()) return windows;
   }
   return std::wstring(path.begin(), path.end());
 }
@@ -103,7 +97,7 @@ ProcessResult RunLstchk(const RunOptions& options) {
     test[0] = nullptr;
   }
 
-  std::wstring command = Quoted(WindowsPathOf(LSTCHK_BINARY));
+  std::wstring command = Quoted(ProgramPathOf(LSTCHK_BINARY));
   for (const std::string& word : options.arguments) command += L" " + Quoted(WideWord(word));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -113,7 +107,7 @@ ProcessResult RunLstchk(const RunOptions& options) {
   startup.hStdError = child[2];
   PROCESS_INFORMATION process{};
   // Detached: no console, as a scheduled task runs it.
-  const std::wstring directory = WindowsPathOf(options.directory);
+  const std::wstring directory = ProgramPathOf(options.directory);
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                       DETACHED_PROCESS, nullptr, directory.c_str(), &startup,
                                       &process);
