@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/blank_frames.h"
 #include "screen/console_win.h"
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
@@ -24,6 +25,7 @@ constexpr char kProgressChild[] = "LSTCHK_SCREEN_PROGRESS_CHILD";
 constexpr char kKeysChild[] = "LSTCHK_SCREEN_KEYS_CHILD";
 constexpr char kBreakChild[] = "LSTCHK_SCREEN_BREAK_CHILD";
 constexpr char kDetachedChild[] = "LSTCHK_SCREEN_DETACHED_CHILD";
+constexpr char kBlanksChild[] = "LSTCHK_SCREEN_BLANKS_CHILD";
 // One row below the progress screen's 25 for what the child reports.
 constexpr int kPaneRows = 26;
 
@@ -94,6 +96,40 @@ void ShowKeys() {
   CloseScreen(screen);
 }
 
+// The window's cells in a glyph and colours no frame uses, so that a
+// blank the renderer leaves out shows.
+void PaintTheConsole() {
+  const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(out, &info)) return;
+  const COORD top{info.srWindow.Left, info.srWindow.Top};
+  const DWORD count = static_cast<DWORD>(info.srWindow.Right - info.srWindow.Left + 1) *
+                      static_cast<DWORD>(info.srWindow.Bottom - info.srWindow.Top + 1);
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(out, L'Z', count, top, &done);
+  FillConsoleOutputAttribute(out, 0x5A, count, top, &done);
+  CloseHandle(out);
+}
+
+// Draws each frame of blanks on a painted console and says whether the
+// console's buffer holds it; the last stays on the pane until q.
+void DrawBlanksAndReadThemBack() {
+  PaintTheConsole();
+  Screen screen;
+  OpenScreen(screen);
+  Text shown = OutputIsTerminal(screen) ? "BLANKS" : "BLANKS OUTPUT NOT THE CONSOLE";
+  for (const char* how : {"clear", "scroll"}) {
+    testing::DrawBlankFrame(screen, how);
+    FlushScreen(screen);
+    shown += std::string(" ") + how + (ConsoleHoldsGrid(screen) ? " SAME" : " DIFFERS");
+  }
+  Report(screen, shown + " END");
+  while (PollKey(screen) != "q") Sleep(5);
+  CloseScreen(screen);
+}
+
 // Where the break child's exit action leaves its mark.
 std::wstring BreakMarker() {
   wchar_t dir[MAX_PATH];
@@ -130,6 +166,10 @@ void WaitForTheBreak() {
     ShowKeys();
     ExitProcess(0);
   }
+  if (std::getenv(kBlanksChild) != nullptr) {
+    DrawBlanksAndReadThemBack();
+    ExitProcess(0);
+  }
   if (std::getenv(kBreakChild) != nullptr) WaitForTheBreak();
   if (std::getenv(kDetachedChild) != nullptr) {
     // Without a console the screen lives in memory only.
@@ -141,6 +181,29 @@ void WaitForTheBreak() {
 }();
 
 using ScreenOnWineConsole = testing::WinePaneTest;
+
+// The cells of the pane's first 25 rows that differ from the grid's, the
+// first 20 as " row:column (U+glyph in attribute)" and then their count;
+// empty when all agree.
+std::string CellsShownOtherwise(const testing::WinePane& pane, const Screen& expected) {
+  const testing::VtScreen shown = testing::PaneCells(pane);
+  std::string wrong;
+  int count = 0;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell cell =
+          expected.cells[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
+      const testing::VtCell& seen = shown.At(row, column);
+      const char32_t glyph = Cp437CodePoint(cell.character);
+      if (seen.glyph == glyph && testing::ShownConsoleAttribute(seen) == cell.attribute) continue;
+      if (++count > 20) continue;
+      wrong += " " + std::to_string(row) + ":" + std::to_string(column) + " (U+" +
+               std::to_string(seen.glyph) + " in " +
+               std::to_string(testing::ShownConsoleAttribute(seen)) + ")";
+    }
+  }
+  return count > 20 ? wrong + " and " + std::to_string(count - 20) + " more" : wrong;
+}
 
 // As a scheduled task starts it: no console at all.
 TEST(ScreenWithoutConsole, IsMemoryOnly) {
@@ -170,22 +233,24 @@ TEST_F(ScreenOnWineConsole, TheProgressScreenShowsWithItsGlyphsAndColours) {
 
   Screen expected;
   DrawProgressScreen(expected, Inputs());
-  const testing::VtScreen shown = testing::PaneCells(pane);
-  std::string wrong;
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell cell =
-          expected.cells[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
-      const testing::VtCell& seen = shown.At(row, column);
-      const char32_t glyph = Cp437CodePoint(cell.character);
-      if (seen.glyph != glyph || testing::ShownConsoleAttribute(seen) != cell.attribute) {
-        wrong += " " + std::to_string(row) + ":" + std::to_string(column) + " (U+" +
-                 std::to_string(seen.glyph) + " in " +
-                 std::to_string(testing::ShownConsoleAttribute(seen)) + ")";
-      }
-    }
-  }
-  EXPECT_EQ(wrong, "") << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
+  EXPECT_EQ(CellsShownOtherwise(pane, expected), "")
+      << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
+  testing::SendKeys(pane, "q");
+}
+
+// The console's own blanks are neither attribute 7 nor blank: every blank
+// of a cleared or scrolled grid reaches it as a written cell.
+TEST_F(ScreenOnWineConsole, BlankCellsShowInTheirOwnColoursAfterAClearAndAScroll) {
+  ASSERT_TRUE(Start(kBlanksChild, kPaneRows, " END"));
+  EXPECT_NE(testing::PaneText(pane).find("BLANKS clear SAME scroll SAME"), std::string::npos)
+      << testing::PaneText(pane);
+
+  Screen expected;
+  expected.rows = kPaneRows;
+  expected.outputIsTerminal = true;  // printed text goes into its grid
+  testing::DrawBlankFrame(expected, "scroll");
+  EXPECT_EQ(CellsShownOtherwise(pane, expected), "")
+      << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
   testing::SendKeys(pane, "q");
 }
 
