@@ -17,6 +17,7 @@
 #include "screen/screen.h"
 #include "support/wine_console.h"
 #include "textio/exit_actions.h"
+#include "textio/text.h"
 
 namespace lstchk {
 namespace {
@@ -26,6 +27,7 @@ constexpr char kKeysChild[] = "LSTCHK_SCREEN_KEYS_CHILD";
 constexpr char kBreakChild[] = "LSTCHK_SCREEN_BREAK_CHILD";
 constexpr char kDetachedChild[] = "LSTCHK_SCREEN_DETACHED_CHILD";
 constexpr char kBlanksChild[] = "LSTCHK_SCREEN_BLANKS_CHILD";
+constexpr char kLinesChild[] = "LSTCHK_SCREEN_LINES_CHILD";
 // One row below the progress screen's 25 for what the child reports.
 constexpr int kPaneRows = 26;
 
@@ -130,6 +132,25 @@ void DrawBlanksAndReadThemBack() {
   CloseScreen(screen);
 }
 
+// Two lines typed at the keyboard, ReadLine waiting for each: the first
+// edited with Backspace, the second longer than the 127 characters kept.
+void ReadTwoLines() {
+  Screen screen;
+  OpenScreen(screen);
+  ClearScreen(screen);
+  Report(screen, "LINES READY");
+  PrintText(screen, "Name? ");
+  const Text first = ReadLine(screen);
+  const Text second = ReadLine(screen);
+  Text shown = "LINES [" + first + "]";
+  shown += second == Text(126, 'x') + "y" ? " LONG KEPT" : " LONG " + IntToText(second.size());
+  FlushScreen(screen);
+  shown += ConsoleHoldsGrid(screen) ? " SAME" : " DIFFERS";
+  Report(screen, shown + " END");
+  while (PollKey(screen) != "q") Sleep(5);
+  CloseScreen(screen);
+}
+
 // Where the break child's exit action leaves its mark.
 std::wstring BreakMarker() {
   wchar_t dir[MAX_PATH];
@@ -168,6 +189,10 @@ void WaitForTheBreak() {
   }
   if (std::getenv(kBlanksChild) != nullptr) {
     DrawBlanksAndReadThemBack();
+    ExitProcess(0);
+  }
+  if (std::getenv(kLinesChild) != nullptr) {
+    ReadTwoLines();
     ExitProcess(0);
   }
   if (std::getenv(kBreakChild) != nullptr) WaitForTheBreak();
@@ -270,6 +295,22 @@ TEST_F(ScreenOnWineConsole, KeysComeAsThePcKeyboardGivesThem) {
     EXPECT_TRUE(testing::WaitForPaneText(pane, expected)) << c.key << "\n"
                                                           << testing::PaneText(pane);
   }
+  testing::SendKeys(pane, "q");
+}
+
+TEST_F(ScreenOnWineConsole, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
+  ASSERT_TRUE(Start(kLinesChild, kPaneRows, "LINES READY"));
+  for (const char* keys : {"-l ab", "BSpace", "-l c", "BSpace", "-l d", "Enter"})
+    testing::SendKeys(pane, keys);
+  testing::SendKeys(pane, "-l " + std::string(130, 'x'));
+  for (const char* keys : {"BSpace", "-l y", "Enter"}) testing::SendKeys(pane, keys);
+  ASSERT_TRUE(testing::WaitForPaneText(pane, " END")) << testing::PaneText(pane);
+  const std::string text = testing::PaneText(pane);
+  EXPECT_NE(text.find("LINES [ad] LONG KEPT SAME END"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Name? ad");
+  EXPECT_NE(text.find('\n' + std::string(80, 'x') + '\n' + std::string(46, 'x') + "y\n"),
+            std::string::npos)
+      << text;
   testing::SendKeys(pane, "q");
 }
 
