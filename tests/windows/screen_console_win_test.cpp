@@ -28,6 +28,10 @@ constexpr char kBreakChild[] = "LSTCHK_SCREEN_BREAK_CHILD";
 constexpr char kDetachedChild[] = "LSTCHK_SCREEN_DETACHED_CHILD";
 constexpr char kBlanksChild[] = "LSTCHK_SCREEN_BLANKS_CHILD";
 constexpr char kLinesChild[] = "LSTCHK_SCREEN_LINES_CHILD";
+constexpr char kShortChild[] = "LSTCHK_SCREEN_SHORT_CHILD";
+constexpr char kPlainChild[] = "LSTCHK_SCREEN_PLAIN_CHILD";
+// The common console of 24 rows, one fewer than the grid's.
+constexpr int kShortRows = 24;
 // One row below the progress screen's 25 for what the child reports.
 constexpr int kPaneRows = 26;
 
@@ -42,36 +46,58 @@ ProgressInputs Inputs() {
   return in;
 }
 
-// Whether the console's buffer holds the grid's first 25 rows, each cell
-// with its glyph and its attribute byte.
-bool ConsoleHoldsGrid(const Screen& screen) {
+// What a console shows of a grid: `rows` rows from the grid's row
+// shift + 1 on, each cell in its own attribute or, without colours, all in
+// the attribute `plain`.
+struct GridView {
+  int shift = 0;
+  int rows = kScreenRows;
+  int plain = -1;  // colours are shown
+};
+
+int ShownAttribute(const Cell& cell, const GridView& view) {
+  return view.plain >= 0 ? view.plain : cell.attribute;
+}
+
+// Whether the console's buffer holds the view of the grid, each cell with
+// its glyph and its attribute byte.
+bool ConsoleHoldsGrid(const Screen& screen, const GridView& view = {}) {
+  if (view.rows > kScreenRows ||
+      (view.shift + view.rows) * kScreenColumns > static_cast<int>(screen.cells.size()))
+    return false;
   CHAR_INFO back[kScreenRows * kScreenColumns] = {};
   const COORD origin = ConsoleOrigin();
   SMALL_RECT region{origin.X, origin.Y, static_cast<SHORT>(origin.X + kScreenColumns - 1),
-                    static_cast<SHORT>(origin.Y + kScreenRows - 1)};
-  if (!ReadConsoleOutputW(ConsoleOutput(), back, COORD{kScreenColumns, kScreenRows}, COORD{0, 0},
+                    static_cast<SHORT>(origin.Y + view.rows - 1)};
+  if (!ReadConsoleOutputW(ConsoleOutput(), back,
+                          COORD{kScreenColumns, static_cast<SHORT>(view.rows)}, COORD{0, 0},
                           &region))
     return false;
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    const Cell cell = screen.cells[static_cast<size_t>(i)];
+  for (int i = 0; i < view.rows * kScreenColumns; ++i) {
+    const Cell cell = screen.cells[static_cast<size_t>(view.shift * kScreenColumns + i)];
     if (back[i].Char.UnicodeChar != static_cast<WCHAR>(Cp437CodePoint(cell.character)) ||
-        back[i].Attributes != cell.attribute)
+        back[i].Attributes != ShownAttribute(cell, view))
       return false;
   }
   return true;
 }
 
-void Report(Screen& screen, const Text& text) {
-  WriteAt(screen, text + Text(80 - text.size() % 80, ' '), kPaneRows, 1, 7);
+void Report(Screen& screen, const Text& text, int row = kPaneRows) {
+  WriteAt(screen, text + Text(80 - text.size() % 80, ' '), row, 1, 7);
   FlushScreen(screen);
 }
 
-void DrawProgressAndReadItBack() {
+// Draws the progress screen and says on `verdictRow` whether the console's
+// buffer holds the grid's rows from shift + 1 on, `rows` of them (without
+// colours, all in the attribute the console's text had), until q.
+void DrawProgressAndReadItBack(int shift, int rows, int verdictRow) {
   Screen screen;
   OpenScreen(screen);
   DrawProgressScreen(screen, Inputs());
   FlushScreen(screen);
-  Report(screen, ConsoleHoldsGrid(screen) ? "READ BACK SAME END" : "READ BACK DIFFERS END");
+  const GridView view{shift, rows, ColoursWanted() ? -1 : ConsolePlainAttribute()};
+  Report(screen, ConsoleHoldsGrid(screen, view) ? "READ BACK SAME END" : "READ BACK DIFFERS END",
+         verdictRow);
   while (PollKey(screen) != "q") Sleep(5);
   CloseScreen(screen);
 }
@@ -177,25 +203,34 @@ void WaitForTheBreak() {
   }
 }
 
+// The copies of the program that the pane starts, by the variable set.
+struct PaneChild {
+  const char* variable;
+  void (*run)();
+};
+const PaneChild kPaneChildren[] = {
+    {kProgressChild, [] { DrawProgressAndReadItBack(0, kScreenRows, kPaneRows); }},
+    // On 24 rows the grid keeps its 25, the console shows the last 24.
+    {kShortChild, [] { DrawProgressAndReadItBack(1, kShortRows, kScreenRows); }},
+    {kPlainChild,
+     [] {
+       _putenv_s("NO_COLOR", "1");
+       DrawProgressAndReadItBack(0, kScreenRows, kPaneRows);
+     }},
+    {kKeysChild, ShowKeys},
+    {kBlanksChild, DrawBlanksAndReadThemBack},
+    {kLinesChild, ReadTwoLines},
+    {kBreakChild, WaitForTheBreak},
+};
+
 // Run before main in the copy of the program that the pane starts.
 [[maybe_unused]] const bool kRanAsChild = [] {
-  if (std::getenv(kProgressChild) != nullptr) {
-    DrawProgressAndReadItBack();
-    ExitProcess(0);
+  for (const PaneChild& child : kPaneChildren) {
+    if (std::getenv(child.variable) != nullptr) {
+      child.run();
+      ExitProcess(0);
+    }
   }
-  if (std::getenv(kKeysChild) != nullptr) {
-    ShowKeys();
-    ExitProcess(0);
-  }
-  if (std::getenv(kBlanksChild) != nullptr) {
-    DrawBlanksAndReadThemBack();
-    ExitProcess(0);
-  }
-  if (std::getenv(kLinesChild) != nullptr) {
-    ReadTwoLines();
-    ExitProcess(0);
-  }
-  if (std::getenv(kBreakChild) != nullptr) WaitForTheBreak();
   if (std::getenv(kDetachedChild) != nullptr) {
     // Without a console the screen lives in memory only.
     Screen screen;
@@ -205,30 +240,47 @@ void WaitForTheBreak() {
   return false;
 }();
 
-using ScreenOnWineConsole = testing::WinePaneTest;
-
-// The cells of the pane's first 25 rows that differ from the grid's, the
-// first 20 as " row:column (U+glyph in attribute)" and then their count;
-// empty when all agree.
-std::string CellsShownOtherwise(const testing::WinePane& pane, const Screen& expected) {
+// The cells of the pane that differ from the view of the grid, the first
+// 20 as " row:column (U+glyph in attribute)" and then their count; empty
+// when all agree.
+std::string CellsShownOtherwise(const testing::WinePane& pane, const Screen& expected,
+                                const GridView& view = {}) {
   const testing::VtScreen shown = testing::PaneCells(pane);
   std::string wrong;
   int count = 0;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= view.rows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell cell =
-          expected.cells[static_cast<size_t>((row - 1) * kScreenColumns + column - 1)];
+          expected.cells[static_cast<size_t>((view.shift + row - 1) * kScreenColumns + column - 1)];
       const testing::VtCell& seen = shown.At(row, column);
       const char32_t glyph = Cp437CodePoint(cell.character);
-      if (seen.glyph == glyph && testing::ShownConsoleAttribute(seen) == cell.attribute) continue;
+      const int attribute = testing::ShownConsoleAttribute(seen);
+      if (seen.glyph == glyph && attribute == ShownAttribute(cell, view)) continue;
       if (++count > 20) continue;
       wrong += " " + std::to_string(row) + ":" + std::to_string(column) + " (U+" +
-               std::to_string(seen.glyph) + " in " +
-               std::to_string(testing::ShownConsoleAttribute(seen)) + ")";
+               std::to_string(seen.glyph) + " in " + std::to_string(attribute) + ")";
     }
   }
   return count > 20 ? wrong + " and " + std::to_string(count - 20) + " more" : wrong;
 }
+
+class ScreenOnWineConsole : public testing::WinePaneTest {
+ protected:
+  // Starts the child, which draws the progress screen on `rows` rows and
+  // says whether its console's buffer holds it; the pane must show the
+  // view of the grid as well.
+  void ExpectProgressShown(const char* child, int rows, const GridView& view) {
+    ASSERT_TRUE(Start(child, rows, " END"));
+    EXPECT_NE(testing::PaneText(pane).find(" SAME END"), std::string::npos)
+        << "the console's cells are not the grid's\n"
+        << testing::PaneText(pane);
+    Screen expected;
+    DrawProgressScreen(expected, Inputs());
+    EXPECT_EQ(CellsShownOtherwise(pane, expected, view), "")
+        << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
+    testing::SendKeys(pane, "q");
+  }
+};
 
 // As a scheduled task starts it: no console at all.
 TEST(ScreenWithoutConsole, IsMemoryOnly) {
@@ -252,15 +304,16 @@ TEST(ScreenWithoutConsole, IsMemoryOnly) {
 }
 
 TEST_F(ScreenOnWineConsole, TheProgressScreenShowsWithItsGlyphsAndColours) {
-  ASSERT_TRUE(Start(kProgressChild, kPaneRows, " END"));
-  EXPECT_NE(testing::PaneText(pane).find("READ BACK SAME"), std::string::npos)
-      << "the console's cells are not the grid's";
+  ExpectProgressShown(kProgressChild, kPaneRows, {});
+}
 
-  Screen expected;
-  DrawProgressScreen(expected, Inputs());
-  EXPECT_EQ(CellsShownOtherwise(pane, expected), "")
-      << "cells shown otherwise (row:column, the glyph in decimal, attribute)";
-  testing::SendKeys(pane, "q");
+TEST_F(ScreenOnWineConsole, OnFewerRowsTheConsoleShowsTheGridsLastRows) {
+  ExpectProgressShown(kShortChild, kShortRows, {1, kShortRows - 1});  // the verdict on the last
+}
+
+// The pane's own colours are light grey on black, the console's 7.
+TEST_F(ScreenOnWineConsole, WithoutColoursEveryCellIsInTheConsolesOwnColours) {
+  ExpectProgressShown(kPlainChild, kPaneRows, {0, kScreenRows, 7});
 }
 
 // The console's own blanks are neither attribute 7 nor blank: every blank
