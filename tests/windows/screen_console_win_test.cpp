@@ -3,11 +3,17 @@
 // console's buffer (which shows attributes exactly) and from the pane
 // (what the operator sees), keys as PollKey gives them, the break, and no
 // console at all.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "screen/blank_frames.h"
@@ -30,6 +36,7 @@ constexpr char kBlanksChild[] = "LSTCHK_SCREEN_BLANKS_CHILD";
 constexpr char kLinesChild[] = "LSTCHK_SCREEN_LINES_CHILD";
 constexpr char kShortChild[] = "LSTCHK_SCREEN_SHORT_CHILD";
 constexpr char kPlainChild[] = "LSTCHK_SCREEN_PLAIN_CHILD";
+constexpr char kRedirectedChild[] = "LSTCHK_SCREEN_REDIRECTED_CHILD";
 // The common console of 24 rows, one fewer than the grid's.
 constexpr int kShortRows = 24;
 // One row below the progress screen's 25 for what the child reports.
@@ -177,6 +184,57 @@ void ReadTwoLines() {
   CloseScreen(screen);
 }
 
+DWORD InputModes() {
+  DWORD modes = 0;
+  GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &modes);
+  return modes;
+}
+
+// The standard output a file in the console, as `lstchk > LOG.TXT` runs:
+// printed text goes to the file byte for byte and not into the grid, the
+// keyboard is read key by key with Ctrl-C the break, and the console's
+// modes are as they were once the screen is closed. The verdict is written
+// after that, at row 26.
+void PrintIntoARedirectedOutput() {
+  wchar_t dir[MAX_PATH];
+  const std::wstring path =
+      std::wstring(dir, GetTempPathW(MAX_PATH, dir)) + L"lstchk-redirected-output";
+  const int file = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IWRITE);
+  const DWORD before = InputModes();
+  _dup2(file, 1);
+  SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+  Screen screen;
+  OpenScreen(screen);
+  Text shown = "STREAMS";
+  if (OutputIsTerminal(screen) || !InputIsTerminal(screen)) shown += " NOT AS REDIRECTED";
+  const DWORD during = InputModes();
+  if ((during & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) != 0 ||
+      (during & ENABLE_PROCESSED_INPUT) == 0)
+    shown += " MODES NOT THE PROGRAM'S";
+  ClearScreen(screen);
+  WriteAt(screen, "drawn", 2, 1, 0x1F);
+  PrintText(screen, "found\r\n\tA");
+  FlushScreen(screen);
+  if (!ConsoleHoldsGrid(screen)) shown += " CONSOLE DIFFERS";
+  CloseScreen(screen);
+  if (InputModes() != before) shown += " MODES NOT RESTORED";
+  _close(1);
+  std::ifstream in{std::filesystem::path(path), std::ios::binary};
+  const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (written != "found\r\n\tA") shown += " OUTPUT DIFFERS";
+  in.close();
+  DeleteFileW(path.c_str());
+  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr);
+  shown += " END";
+  DWORD done = 0;
+  WriteConsoleOutputCharacterA(console, shown.data(), static_cast<DWORD>(shown.size()),
+                               COORD{0, kPaneRows - 1}, &done);
+  // Until a key, or the pane's end.
+  WaitForSingleObject(GetStdHandle(STD_INPUT_HANDLE), 20000);
+}
+
 // Where the break child's exit action leaves its mark.
 std::wstring BreakMarker() {
   wchar_t dir[MAX_PATH];
@@ -221,6 +279,7 @@ const PaneChild kPaneChildren[] = {
     {kBlanksChild, DrawBlanksAndReadThemBack},
     {kLinesChild, ReadTwoLines},
     {kBreakChild, WaitForTheBreak},
+    {kRedirectedChild, PrintIntoARedirectedOutput},
 };
 
 // Run before main in the copy of the program that the pane starts.
@@ -364,6 +423,13 @@ TEST_F(ScreenOnWineConsole, ReadLineEditsRefusesThe128thCharacterAndEchoes) {
   EXPECT_NE(text.find('\n' + std::string(80, 'x') + '\n' + std::string(46, 'x') + "y\n"),
             std::string::npos)
       << text;
+  testing::SendKeys(pane, "q");
+}
+
+TEST_F(ScreenOnWineConsole, ARedirectedOutputTakesThePrintedTextAndTheModesComeBack) {
+  ASSERT_TRUE(Start(kRedirectedChild, kPaneRows, " END"));
+  const std::string text = testing::PaneText(pane);
+  EXPECT_NE(text.find("STREAMS END"), std::string::npos) << text;
   testing::SendKeys(pane, "q");
 }
 
