@@ -3,15 +3,17 @@
 #ifndef LSTCHK_TESTS_LISTING_LISTING_SUPPORT_H
 #define LSTCHK_TESTS_LISTING_LISTING_SUPPORT_H
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "listing/line_context.h"
+#include "listing/line_kind.h"
 #include "support/cells.h"
 #include "support/temp_dir.h"
 
@@ -32,9 +34,10 @@ struct DownloadDirs {
   // A file of the given length in a directory, sparse when it is large.
   void MakeFile(int slot, const std::string& name, int64_t length) const {
     const std::string path = Prefix(slot) + name;
-    const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    if (fd < 0 || ftruncate(fd, length) != 0) throw std::runtime_error("cannot make " + path);
-    close(fd);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).close();
+    std::error_code failed;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(length), failed);
+    if (failed) throw std::runtime_error("cannot make " + path);
   }
   void MakeDir(int slot, const std::string& name) const {
     std::filesystem::create_directory(Prefix(slot) + name);
@@ -47,6 +50,13 @@ struct DownloadDirs {
   RunState state;
   LineContext context{files, screen, settings, geometry, state};
 };
+
+// The fields of a line that the test means as a file entry.
+inline EntryFields Classified(const Text& line) {
+  EntryFields fields;
+  EXPECT_EQ(ClassifyLine(line, fields), LineKind::FileEntry);
+  return fields;
+}
 
 }  // namespace lstchk::testing
 

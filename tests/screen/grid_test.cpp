@@ -1,10 +1,8 @@
 // The grid of cells and the console streams, without a terminal.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "screen/screen.h"
+#include "support/descriptors.h"
 #include "support/temp_dir.h"
 
 namespace lstchk {
@@ -127,12 +125,12 @@ TEST(PrintTextTest, WithoutTheTerminalTheBytesGoToTheOutputUnchanged) {
   testing::TempDir dir;
   const std::string path = dir.Path("out.txt");
   Screen screen;
-  screen.outFd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  screen.outFd = testing::CreateForWriting(path);
   ASSERT_GE(screen.outFd, 0);
   ClearScreen(screen);
   PrintText(screen, Text("a\x1b[m\0b", 6));
   PrintLine(screen, "line");
-  close(screen.outFd);
+  testing::CloseDescriptor(screen.outFd);
   EXPECT_EQ(testing::ReadFile(path), Text("a\x1b[m\0bline\r\n", 12));
   for (const Cell& cell : screen.cells) ASSERT_EQ(cell, Cell{});
 }
@@ -142,21 +140,18 @@ TEST(PrintTextTest, WithoutTheTerminalTheBytesGoToTheOutputUnchanged) {
 class RedirectedInputTest : public ::testing::Test {
  protected:
   void Feed(const std::string& bytes, bool end) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_TRUE(testing::MakePipe(screen.inFd, writer));
+    ASSERT_TRUE(testing::WriteBytes(writer, bytes));
     if (end) {
-      close(fds[1]);
-    } else {
-      writer = fds[1];
+      testing::CloseDescriptor(writer);
+      writer = -1;
     }
-    screen.inFd = fds[0];
-    screen.outFd = open(dir.Path("echo").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    screen.outFd = testing::CreateForWriting(dir.Path("echo"));
   }
   ~RedirectedInputTest() override {
-    close(screen.inFd);
-    close(screen.outFd);
-    if (writer >= 0) close(writer);
+    testing::CloseDescriptor(screen.inFd);
+    testing::CloseDescriptor(screen.outFd);
+    testing::CloseDescriptor(writer);
   }
   std::string Echo() const { return testing::ReadFile(dir.Path("echo")); }
 

@@ -124,7 +124,7 @@ TEST_F(ProgramOnWineConsole, TheProgressScreenShowsAsTheLibraryDrawsIt) {
     for (int read = 0; read < 30 && !wrong.empty(); ++read) {
       const testing::VtScreen shown = testing::PaneCells(pane);
       wrong = testing::CellsShownOtherwise(shown, ExpectedScreen(ShownEntryNumber(shown, shift)),
-                                           shift);
+                                           {shift, rows});
     }
     EXPECT_EQ(wrong, "") << "cells shown otherwise (row:column, the glyph in decimal, attribute)\n"
                          << testing::PaneText(pane);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/blank_frames.h"
 #include "screen/cp437.h"
 #include "screen/screen.h"
 #include "screen/tmux_support.h"
@@ -17,28 +18,12 @@ namespace {
 
 constexpr char kChildVariable[] = "LSTCHK_SCREEN_BLANKS_CHILD";
 
-// "clear": the first frame after the terminal is taken, mostly blanks.
-// "scroll": printed lines that scroll the screen up, blank rows coming in.
-void Draw(Screen& screen, const std::string& how) {
-  ClearScreen(screen);
-  if (how == "clear") {
-    WriteAt(screen, "ab", 3, 79, 0x1E);
-    PrintText(screen, "x\r\n");
-    return;
-  }
-  for (int i = 1; i <= 30; ++i) {
-    PrintText(screen, "line " + std::to_string(i) + "\r\n");
-    if (i % 7 == 0) FlushScreen(screen);  // scrolls sent in several frames
-  }
-  PrintText(screen, "end");
-}
-
 [[maybe_unused]] const bool kRanAsChild = [] {
   const char* how = std::getenv(kChildVariable);
   if (how == nullptr) return false;
   Screen screen;
   OpenScreen(screen);
-  Draw(screen, how);
+  testing::DrawBlankFrame(screen, how);
   FlushScreen(screen);
   while (PollKey(screen).empty()) usleep(10000);
   CloseScreen(screen);
@@ -57,7 +42,7 @@ TEST_P(BlankColoursTest, EveryCellShowsInItsOwnColours) {
 
   Screen expected;
   expected.outputIsTerminal = true;  // printed text goes into its grid
-  Draw(expected, how);
+  testing::DrawBlankFrame(expected, how);
   for (int r = 1; r <= 25; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const Cell& cell = expected.cells[(r - 1) * 80 + (c - 1)];
