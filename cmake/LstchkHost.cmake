@@ -35,12 +35,3 @@ function(lstchk_host_files out_kept out_other)
   set(${out_kept} ${kept} PARENT_SCOPE)
   set(${out_other} ${other} PARENT_SCOPE)
 endfunction()
-
-# Until every subsystem builds for Windows, the Windows build takes only the
-# files named in the list variable and those named *_win.cpp; out_left gets
-# the rest.
-function(lstchk_windows_so_far out_kept out_left list_name)
-  lstchk_split_files(kept left "${lstchk_windows_only}" ${list_name} ${ARGN})
-  set(${out_kept} ${kept} PARENT_SCOPE)
-  set(${out_left} ${left} PARENT_SCOPE)
-endfunction()
