@@ -212,10 +212,11 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 
 namespace {
 
-CachedDir* WalkOnDisk(DirCache& cache, std::string_view dirPart, int64_t now) {
-  CachedDir* dir = &DirNode(cache, OsStartOf(dirPart));
+CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest,
+                      int64_t now) {
+  CachedDir* dir = &DirNode(cache, start);
   Refresh(cache, *dir, now);
-  bool ok = ForEachComponent(dirPart, [&](std::string_view component) {
+  bool ok = ForEachComponent(rest, [&](std::string_view component) {
     if (!dir->exists || component.find('\0') != std::string_view::npos) return false;
     if (component == ".") return true;
     std::string childPath;
@@ -236,10 +237,11 @@ CachedDir* WalkOnDisk(DirCache& cache, std::string_view dirPart, int64_t now) {
 }
 
 CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
+  std::string_view rest;
+  const std::string start = OsStartOf(dirPart, &rest);
   std::string reduced;
-  if (OsReadsNamesAsText() && ReduceDotComponents(dirPart, &reduced))
-    return WalkOnDisk(cache, reduced, now);
-  return WalkOnDisk(cache, dirPart, now);
+  if (OsReadsNamesAsText() && ReduceDotComponents(rest, &reduced)) rest = reduced;
+  return WalkOnDisk(cache, start, rest, now);
 }
 
 }  // namespace

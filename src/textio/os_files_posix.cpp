@@ -87,7 +87,8 @@ int OsCodeOf(OsReason reason) {
 
 Text OsErrorText(int code) { return std::strerror(code); }
 
-std::string OsStartOf(std::string_view dirPart) {
+std::string OsStartOf(std::string_view dirPart, std::string_view* walked) {
+  *walked = dirPart;
   std::string_view rest = WithoutDrive(dirPart);
   return !rest.empty() && IsSeparator(rest.front()) ? "/" : "";
 }

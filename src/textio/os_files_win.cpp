@@ -115,7 +115,34 @@ Text OsErrorText(int code) {
   return Text(words, n);
 }
 
-std::string OsStartOf(std::string_view dirPart) {
+namespace {
+
+// The length of "\\SERVER\SHARE" at the start of a part, or 0 when the
+// part names no share.
+size_t ShareLength(std::string_view part) {
+  if (part.size() < 3 || !IsSeparator(part[0]) || !IsSeparator(part[1])) return 0;
+  size_t at = 2;
+  for (int names = 0; names < 2; ++names) {
+    if (names == 1) ++at;  // the separator after the server
+    const size_t start = at;
+    while (at < part.size() && !IsSeparator(part[at])) ++at;
+    if (at == start || (names == 0 && at == part.size())) return 0;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string OsStartOf(std::string_view dirPart, std::string_view* walked) {
+  if (const size_t share = ShareLength(dirPart)) {
+    *walked = dirPart.substr(share);
+    // With its backslash: "\\.\C:" alone is the volume, not its root.
+    std::string start(dirPart.substr(0, share));
+    for (char& c : start)
+      if (c == '/') c = '\\';
+    return start + '\\';
+  }
+  *walked = dirPart;
   std::string_view rest = WithoutDrive(dirPart);
   const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
   const std::string drive(dirPart.substr(0, dirPart.size() - rest.size()));

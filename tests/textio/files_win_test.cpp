@@ -259,6 +259,22 @@ TEST(WindowsFiles, DotsAndTrailingPointsAreReadAsTheSystemReadsThem) {
   EXPECT_TRUE(FileExists(files, rootDotDot));
 }
 
+// "\\SERVER\SHARE\" is a root of its own, as is the system's "\\.\C:\"
+// form of a drive (which wine can reach where it has no network).
+TEST(WindowsFiles, AShareIsARootOfItsOwn) {
+  WinTempDir dir;
+  Put(dir.root / "a.zip", "abc");
+  const std::string device = "\\\\.\\" + dir.root.string();
+  Files files;
+  for (const std::string& name : {device + "\\a.zip", "//./" + dir.root.string() + "/A.ZIP",
+                                  device + "\\..\\" + dir.root.filename().string() + "\\a.zip"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(FileExists(files, name));
+    EXPECT_EQ(ReadAll(files, name), "abc|");
+  }
+  EXPECT_FALSE(FileExists(files, "\\\\NOSUCHSERVER\\NOSHARE\\A.ZIP"));
+}
+
 TEST(WindowsFiles, TheDirectoryCacheSeesOthersChangesAfterItsWindow) {
   WinTempDir dir;
   fs::create_directories(dir.root / "sub");
