@@ -57,16 +57,12 @@ bool HasWildcards(std::string_view component) {
 }
 
 bool ReduceDotComponents(std::string_view dirPart, std::string* out) {
-  bool any = false;
-  ForEachComponent(dirPart, [&](std::string_view c) {
-    any = any || c == "." || c == "..";
-    return !any;
-  });
-  if (!any) return false;
   const std::string_view rest = WithoutDrive(dirPart);
   const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
   std::vector<std::string_view> kept;
+  bool any = false;
   ForEachComponent(dirPart, [&](std::string_view c) {
+    any = any || c == "." || c == "..";
     if (c == ".") return true;
     if (c == ".." && !kept.empty() && kept.back() != "..") {
       kept.pop_back();
@@ -75,6 +71,7 @@ bool ReduceDotComponents(std::string_view dirPart, std::string* out) {
     }
     return true;
   });
+  if (!any) return false;
   std::string reduced(dirPart.substr(0, dirPart.size() - rest.size()));
   if (fromRoot) reduced += '\\';
   for (std::string_view c : kept) {

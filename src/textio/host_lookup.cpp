@@ -7,7 +7,7 @@ namespace lstchk {
 Located Locate(DirCache& cache, std::string_view name, int64_t now) {
   NameScan scan = ScanName(name);
   std::string_view last = name.substr(scan.dirLength);
-  if (OsReadsNamesAsText() && !scan.wildcards) {
+  if (OsReadsNamesAsText()) {
     const std::string_view named = WithoutTrailingPoints(last);
     if (named.size() != last.size()) {
       last = named;

@@ -62,10 +62,10 @@ struct OsStat {
 // component: the root for a part that starts at a separator, else ""
 // (the working directory). POSIX takes every drive letter for the one
 // tree; a host with drives of its own starts "C:\X\" at the root of C:
-// and "C:X\" at its working directory there. *rest is what of the part is
-// left to walk, component by component; a Windows network share
+// and "C:X\" at its working directory there. *walked is what of the part
+// is left to walk, component by component; a Windows network share
 // ("\\SERVER\SHARE\X\") is a start of its own, which leaves "\X\".
-std::string OsStartOf(std::string_view dirPart, std::string_view* rest);
+std::string OsStartOf(std::string_view dirPart, std::string_view* walked);
 
 // Whether the host names a device by this last component in every
 // directory, without listing it there (NUL and CON on Windows; none on

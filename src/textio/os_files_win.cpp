@@ -38,6 +38,13 @@ EntryKind KindOfAttributes(DWORD attributes) {
 
 // A device (NUL, CON, a pipe) is something else than a file; on a disk
 // the attributes tell a directory from a file.
+// What a disk entry's attributes and size say of it.
+void TakeAttributes(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, OsStat& out) {
+  out.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory : EntryKind::kFile;
+  out.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  out.size = Join(sizeHigh, sizeLow);
+}
+
 OsStat StatOfHandle(HANDLE handle) {
   OsStat out;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -51,10 +58,7 @@ OsStat StatOfHandle(HANDLE handle) {
     out.error = LastFailure();
     return out;
   }
-  out.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
-                                                                : EntryKind::kFile;
-  out.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  out.size = Join(info.nFileSizeHigh, info.nFileSizeLow);
+  TakeAttributes(info.dwFileAttributes, info.nFileSizeHigh, info.nFileSizeLow, out);
   out.volume = info.dwVolumeSerialNumber;
   out.fileId = static_cast<uint64_t>(Join(info.nFileIndexHigh, info.nFileIndexLow));
   out.modifiedNanos = NanosOfFileTime(basic.LastWriteTime.QuadPart);
@@ -192,10 +196,7 @@ OsStat OsMeasurePath(const std::string& path) {
   // A link is measured by its target, which only an open reaches.
   if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return OsStatPath(path);
   OsStat out;
-  out.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory
-                                                                : EntryKind::kFile;
-  out.readOnly = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  out.size = Join(data.nFileSizeHigh, data.nFileSizeLow);
+  TakeAttributes(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, out);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "run/e2e_support.h"
 
@@ -43,6 +44,16 @@ inline std::string UpperAscii(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return text;
+}
+
+// The system's own words for an error, as the program gives them: without
+// the full stop and the line end.
+inline std::string SystemWords(DWORD code) {
+  char words[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           code, 0, words, sizeof words, nullptr);
+  while (n > 0 && std::string_view("\r\n .").find(words[n - 1]) != std::string_view::npos) --n;
+  return std::string(words, n);
 }
 
 }  // namespace lstchk::testing

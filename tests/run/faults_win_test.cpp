@@ -16,25 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "run/e2e_win_support.h"
 #include "run/faults_support.h"
 #include "support/wine_console.h"
 #include "support/wine_paths.h"
 
 namespace lstchk::testing {
-
-namespace {
-
-// The system's words for the code, as the program quotes them: without the
-// full stop and the line end.
-std::string SystemWords(DWORD code) {
-  char words[512];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, words, sizeof words, nullptr);
-  while (n > 0 && std::string(" .\r\n").find(words[n - 1]) != std::string::npos) --n;
-  return std::string(words, n);
-}
-
-}  // namespace
 
 std::string AccessDeniedWords() { return SystemWords(ERROR_ACCESS_DENIED); }
 std::string NoSuchDirectoryWords() { return SystemWords(ERROR_PATH_NOT_FOUND); }

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "run/e2e_win_support.h"
 #include "run/setup_dialog_support.h"
@@ -32,16 +31,6 @@ TEST(SetupDialogOnWindows, DriveLettersAndBothSeparatorsNameRealDirectories) {
   EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "OUT.FMS", "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read("OUT.FMS"), CrLf({Entry("UTIL.ZIP", "3"), Entry("PRE.ZIP", "4")}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
-}
-
-// The system's own words for an error, as the program gives them: without
-// the full stop and the line end.
-std::string SystemWords(DWORD code) {
-  char words[512];
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           code, 0, words, sizeof words, nullptr);
-  while (n > 0 && std::string_view("\r\n .").find(words[n - 1]) != std::string_view::npos) --n;
-  return std::string(words, n);
 }
 
 // A directory where LSTCHK.CNF should go: not saved, and the system's
