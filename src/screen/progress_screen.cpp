@@ -30,12 +30,27 @@ Text Edge(char left, char fill, char right, int inner) {
   return left + Text(static_cast<size_t>(std::max(inner, 0)), fill) + right;
 }
 
-// A box of inner width `inner` with its top-left corner at (row, column).
+// The three rows of a box of inner width `inner`.
+struct Box {
+  Text top;
+  Text middle;
+  Text bottom;
+};
+
+Box MakeBox(int inner) {
+  return {Edge(kTopLeft, kHorizontal, kTopRight, inner), Edge(kVertical, ' ', kVertical, inner),
+          Edge(kBottomLeft, kHorizontal, kBottomRight, inner)};
+}
+
+// Draws the box with its top-left corner at (row, column).
+void DrawBox(Screen& screen, const Box& box, int row, int column) {
+  WriteAt(screen, box.top, row, column, kFrameAttribute);
+  WriteAt(screen, box.middle, row + 1, column, kFrameAttribute);
+  WriteAt(screen, box.bottom, row + 2, column, kFrameAttribute);
+}
+
 void DrawBox(Screen& screen, int row, int column, int inner) {
-  WriteAt(screen, Edge(kTopLeft, kHorizontal, kTopRight, inner), row, column, kFrameAttribute);
-  WriteAt(screen, Edge(kVertical, ' ', kVertical, inner), row + 1, column, kFrameAttribute);
-  WriteAt(screen, Edge(kBottomLeft, kHorizontal, kBottomRight, inner), row + 2, column,
-          kFrameAttribute);
+  DrawBox(screen, MakeBox(inner), row, column);
 }
 
 void DrawTitleBar(Screen& screen, const ProgressInputs& inputs) {
@@ -123,14 +138,11 @@ ProgressGeometry DrawProgressScreen(Screen& screen, const ProgressInputs& inputs
 }
 
 void ShowCheckingBox(Screen& screen, int32_t entryNumber) {
-  static const Text top = "\xDA" + Text(30, '\xC4') + "\xBF";
-  static const Text middle = "\xB3" + Text(30, ' ') + "\xB3";
-  static const Text bottom = "\xC0" + Text(30, '\xC4') + "\xD9";
+  // Built once: the box is drawn again for every entry.
+  static const Box box = MakeBox(30);
   static const Text label = "Checking file number ";
   static const Text shortLabel = "Checking file ";
-  WriteAt(screen, top, 10, 24, 12);
-  WriteAt(screen, middle, 11, 24, 12);
-  WriteAt(screen, bottom, 12, 24, 12);
+  DrawBox(screen, box, 10, 24);
   // The text keeps inside the box (columns 26 to 54) up to the largest
   // entry number: past five digits the full stops go one by one, and a
   // number too long even without them drops the word "number" instead.

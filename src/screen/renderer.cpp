@@ -214,37 +214,46 @@ bool FrameDue(const Screen& screen, int64_t now) {
   return now - screen.shown.lastFrameNs >= kFrameIntervalNs;
 }
 
-void RenderVtFrame(Screen& screen) {
+bool StartFrame(Screen& screen, FrameArea& area) {
   Terminal& t = screen.terminal;
   ShownScreen& s = screen.shown;
-  if (t.fd < 0 || t.failed) return;
-  s.frame.clear();
+  if (t.fd < 0 || t.failed) return false;
   if (UpdateTerminalSize(t, false)) s.fullRedraw = true;
   if (s.cells.size() != screen.cells.size()) s.fullRedraw = true;
-  // A terminal with fewer rows than the grid shows its last rows, where
-  // the status bar, the line being answered and the cursor are.
-  const int rows = std::min(screen.rows, t.height);
-  const int shift = screen.rows - rows;
-  const int columns = std::min(kScreenColumns, t.width);
+  area.rows = std::min(screen.rows, t.height);
+  area.shift = screen.rows - area.rows;
+  area.columns = std::min(kScreenColumns, t.width);
+  area.cursorRow = std::clamp(screen.cursorRow - area.shift, 1, t.height);
+  area.cursorColumn = std::clamp(screen.cursorColumn, 1, t.width);
+  return true;
+}
+
+void EndFrame(Screen& screen) {
+  ShownScreen& s = screen.shown;
+  s.pendingScrolls = 0;
+  s.clearPending = false;
+  s.pendingBells = 0;
+  s.lastFrameNs = PreciseNow();
+}
+
+void RenderVtFrame(Screen& screen) {
+  FrameArea area;
+  if (!StartFrame(screen, area)) return;
+  ShownScreen& s = screen.shown;
+  s.frame.clear();
   int erasedFrom = 0;
   if (s.fullRedraw) {
     StartFullRedraw(screen);
     erasedFrom = 1;
   } else {
     if (s.pendingScrolls > 0) erasedFrom = ApplyScrolls(screen);
-    if (s.clearPending) EraseBeyondGrid(screen, rows);
+    if (s.clearPending) EraseBeyondGrid(screen, area.rows);
   }
-  s.pendingScrolls = 0;
-  s.clearPending = false;
-  SendChangedCells(screen, shift, rows, columns, erasedFrom);
-  if (!s.frame.empty() || !s.outputShared) {
-    MoveTo(s, std::clamp(screen.cursorRow - shift, 1, t.height),
-           std::clamp(screen.cursorColumn, 1, t.width));
-  }
+  SendChangedCells(screen, area.shift, area.rows, area.columns, erasedFrom);
+  if (!s.frame.empty() || !s.outputShared) MoveTo(s, area.cursorRow, area.cursorColumn);
   if (s.pendingBells > 0) s.frame += '\a';
-  s.pendingBells = 0;
-  if (!s.frame.empty()) SendToTerminal(t, s.frame);
-  s.lastFrameNs = PreciseNow();
+  if (!s.frame.empty()) SendToTerminal(screen.terminal, s.frame);
+  EndFrame(screen);
 }
 
 }  // namespace lstchk

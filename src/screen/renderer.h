@@ -47,6 +47,29 @@ void NoteFullRedraw(Screen& screen);
 // least kFrameIntervalNs before.
 bool FrameDue(const Screen& screen, int64_t now);
 
+// What one frame covers: the grid's rows from shift + 1 on, drawn on the
+// terminal's rows from 1 on (a terminal with fewer rows than the grid shows
+// the grid's last rows, where the status bar, the line being answered and
+// the cursor are), `columns` cells of each, and where the cursor goes on
+// the terminal.
+struct FrameArea {
+  int rows = 0;
+  int shift = 0;
+  int columns = 0;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+};
+
+// Starts a frame by either host's renderer: false when there is no
+// terminal to draw on. Otherwise the terminal's size is read again, a
+// change to it or to the grid's size calls for a full redraw, and `area`
+// is what the frame covers.
+bool StartFrame(Screen& screen, FrameArea& area);
+
+// Ends a drawn frame: the scrolls, the clear and the bells it was to show
+// are done, and the time of the frame is kept for FrameDue.
+void EndFrame(Screen& screen);
+
 // The SGR sequence that changes the colours from attribute `from` (-1 for
 // unknown) to `to`; nothing when they are equal.
 void AppendAttributeChange(std::string& out, int from, int to);

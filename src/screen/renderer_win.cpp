@@ -8,7 +8,6 @@
 #include "screen/console_win.h"
 #include "screen/cp437.h"
 #include "screen/renderer.h"
-#include "textio/clock.h"
 
 namespace lstchk {
 
@@ -76,36 +75,26 @@ void BlankBeyondGrid(const Screen& screen, int rows) {
 }  // namespace
 
 void RenderFrame(Screen& screen) {
+  FrameArea area;
+  if (!StartFrame(screen, area)) return;
   Terminal& t = screen.terminal;
   ShownScreen& s = screen.shown;
-  if (t.fd < 0 || t.failed) return;
-  if (UpdateTerminalSize(t, false)) s.fullRedraw = true;
-  if (s.cells.size() != screen.cells.size()) s.fullRedraw = true;
-  // A console with fewer rows than the grid shows its last rows, as a
-  // terminal does.
-  const int rows = std::min(screen.rows, t.height);
-  const int shift = screen.rows - rows;
-  const int columns = std::min(kScreenColumns, t.width);
   if (s.fullRedraw) {
     for (int row = 1; row <= t.height; ++row) Blank(row, 1, t.width, BlankAttribute(t));
     s.cells.assign(screen.cells.size(), Cell{});
     s.fullRedraw = false;
   } else if (s.clearPending) {
-    BlankBeyondGrid(screen, rows);
+    BlankBeyondGrid(screen, area.rows);
   }
-  s.clearPending = false;
-  s.pendingScrolls = 0;  // a scrolled row is drawn again as changed cells
-  DrawChangedCells(screen, shift, rows, columns);
-  const int row = std::clamp(screen.cursorRow - shift, 1, t.height);
-  const int column = std::clamp(screen.cursorColumn, 1, t.width);
-  if (row != s.row || column != s.column) {
-    SetConsoleCursorPosition(ConsoleOutput(), At(row, column));
-    s.row = row;
-    s.column = column;
+  // A scrolled row is drawn again as changed cells.
+  DrawChangedCells(screen, area.shift, area.rows, area.columns);
+  if (area.cursorRow != s.row || area.cursorColumn != s.column) {
+    SetConsoleCursorPosition(ConsoleOutput(), At(area.cursorRow, area.cursorColumn));
+    s.row = area.cursorRow;
+    s.column = area.cursorColumn;
   }
   if (s.pendingBells > 0) SendToTerminal(t, "\a");
-  s.pendingBells = 0;
-  s.lastFrameNs = PreciseNow();
+  EndFrame(screen);
 }
 
 }  // namespace lstchk
