@@ -6,13 +6,13 @@
 set(lstchk_posix_only "_posix(_test)?\\.cpp$")
 set(lstchk_windows_only "_win(_test)?\\.cpp$")
 
-# Splits the files into out_kept, those that match the regular expression
-# or are named in the list variable, and out_left, the rest.
-function(lstchk_split_files out_kept out_left regex list_name)
+# Splits the files into out_kept, those that match the regular expression,
+# and out_left, the rest.
+function(lstchk_split_files out_kept out_left regex)
   set(kept)
   set(left)
   foreach(file IN LISTS ARGN)
-    if(file MATCHES "${regex}" OR file IN_LIST ${list_name})
+    if(file MATCHES "${regex}")
       list(APPEND kept ${file})
     else()
       list(APPEND left ${file})
@@ -30,8 +30,7 @@ function(lstchk_host_files out_kept out_other)
   else()
     set(other_host "${lstchk_windows_only}")
   endif()
-  set(none)
-  lstchk_split_files(other kept "${other_host}" none ${ARGN})
+  lstchk_split_files(other kept "${other_host}" ${ARGN})
   set(${out_kept} ${kept} PARENT_SCOPE)
   set(${out_other} ${other} PARENT_SCOPE)
 endfunction()

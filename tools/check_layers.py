@@ -1,16 +1,34 @@
 #!/usr/bin/env python3
-"""Fails on an include that points up the layers.
+"""Fails on an include that points up the layers or through the host seam.
 
 The layers from the bottom: textio, screen, listing, run, then src/main.cpp.
 A file in src/LAYER includes headers of its own layer or of one below it.
 A test in tests/LAYER includes the same, its own helpers (tests/LAYER or a
 lower layer's) and tests/support; tests/windows tests the console, a screen
 matter. tests/support serves every layer and includes what it needs of
-src/. "version.h" is the build's, generated from the project version, and
-below every layer.
+src/, so a test reaches whatever the support headers it includes reach.
+"version.h" is the build's, generated from the project version, and below
+every layer.
 
-  tools/check_layers.py     from anywhere; exits 1 with one line per finding
+Every include is resolved as the compiler finds it, "..." from the file's
+own directory first, then "..." and <...> from src/ (and tests/ for a
+test); a <...> include found in neither is the system's.
+
+Inside a layer, the host files (src/**/*_posix.cpp, *_win.cpp and the host
+headers *_posix.h, *_win.h) sit below the code that calls them. Of their own
+layer they include only:
+  - the seam: the headers whose operations a host file implements (a
+    header X.h beside an X_posix.cpp or X_win.cpp, or one that declares a
+    function some host file defines);
+  - their own host's headers (a *_win.h only in a Windows file);
+  - the layer's helpers that stand alone: a header that, with its sources,
+    includes nothing else of the layer (a code page table, say).
+Anywhere else a host header is included only by a file of its host.
+
+  tools/check_layers.py [ROOT]   ROOT: the tree to check, by default this
+                                 one; exits 1 with one line per finding
 """
+import os
 import pathlib
 import re
 import sys
@@ -18,7 +36,27 @@ import sys
 LAYERS = ["textio", "screen", "listing", "run"]
 TOP = len(LAYERS)  # src/main.cpp
 BUILD_HEADERS = {"version.h"}
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+HOST = re.compile(r"_(posix|win)(_test)?\.(cpp|h)$")
+# The start of a function's declaration or definition at namespace level:
+# the return type at the start of the line, then the name and "(".
+FUNCTION = re.compile(r"^(?!\s|#|//|namespace\b|using\b|return\b)[\w:<>,*& ]*?\b([A-Za-z_]\w*)\s*\(")
+
+# Includes of a host file that break the seam today, each with its reason.
+# An entry no longer in the tree is a finding too, so that none outlives
+# the include it excuses.
+ALLOWED = {
+    ("src/textio/os_files_win.cpp", "src/textio/files.h"):
+        "included though unused: os_files.h declares all the file uses",
+    ("src/textio/os_files_win.cpp", "src/textio/host_fs.h"):
+        "included though unused: os_files.h declares all the file uses",
+}
+
+
+def host_of(path):
+    """"posix" or "win" for a host file's name, None for a portable one."""
+    match = HOST.search(path.name)
+    return match.group(1) if match else None
 
 
 def rank_of_source(root, path):
@@ -35,53 +73,154 @@ def rank_of_source(root, path):
     return None
 
 
-def rank_of_include(root, path, name):
-    """The layer an include reaches, or None when it is not known."""
-    if name in BUILD_HEADERS:
-        return -1
-    if (path.parent / name).is_file():
-        return rank_of_source(root, path.parent / name)
-    first = name.split("/")[0]
-    tests = path.relative_to(root).parts[0] == "tests"
-    if tests and first == "support" and (root / "tests" / name).is_file():
-        return -1
-    if first in LAYERS and ((root / "src" / name).is_file() or
-                            (tests and (root / "tests" / name).is_file())):
-        return LAYERS.index(first)
-    return None
+class Tree:
+    """The sources of one tree, their includes resolved."""
+
+    def __init__(self, root):
+        self.root = root
+        self.sources = sorted(p for top in ("src", "tests") for p in (root / top).rglob("*")
+                              if p.suffix in (".h", ".cpp") and p.is_file())
+        self.lines = {p: p.read_text(encoding="utf-8", errors="replace").splitlines()
+                      for p in self.sources}
+        self.support_ranks = {}
+
+    def where(self, path):
+        return path.relative_to(self.root).as_posix()
+
+    def resolve(self, path, quote, name):
+        """The file an include names, None for one of the system's, or the
+        string "unknown" for a quoted name found nowhere."""
+        if name in BUILD_HEADERS:
+            return None
+        tops = ["src"] + (["tests"] if self.where(path).startswith("tests/") else [])
+        places = ([path.parent] if quote == '"' else []) + [self.root / top for top in tops]
+        for place in places:
+            found = pathlib.Path(os.path.normpath(place / name))
+            if found.is_file():
+                return found
+        return "unknown" if quote == '"' else None
+
+    def includes(self, path):
+        """(line number, written name, resolved file) of each include."""
+        for number, line in enumerate(self.lines.get(path, []), 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(2), self.resolve(path, match.group(1), match.group(2))
+
+    def rank_reached(self, path):
+        """The highest layer a file of the tree brings in: its own, but for
+        a support header, whatever it includes."""
+        parts = path.relative_to(self.root).parts
+        if parts[:2] != ("tests", "support"):
+            return rank_of_source(self.root, path)
+        if path not in self.support_ranks:
+            self.support_ranks[path] = -1  # an include cycle ends here
+            ranks = [-1]
+            for _, _, found in self.includes(path):
+                if isinstance(found, pathlib.Path) and self.inside(found):
+                    ranks.append(self.rank_reached(found) if found in self.lines else -1)
+            self.support_ranks[path] = max(r for r in ranks if r is not None)
+        return self.support_ranks[path]
+
+    def inside(self, found):
+        return found.is_relative_to(self.root / "src") or found.is_relative_to(self.root / "tests")
 
 
-def main():
-    root = pathlib.Path(__file__).resolve().parent.parent
+def functions(lines, definitions):
+    """The names of the functions the lines declare at namespace level, or
+    with `definitions` only those they define there."""
+    return {m.group(1) for line in lines if (m := FUNCTION.match(line)) and
+            not (definitions and line.rstrip().endswith(";"))}
+
+
+class Seam:
+    """Which headers of src/ host files may include."""
+
+    def __init__(self, tree):
+        self.tree = tree
+        src = [p for p in tree.sources if tree.where(p).startswith("src/")]
+        defines = {p: functions(tree.lines[p], True) for p in src if p.suffix == ".cpp"}
+        by_hosts = set().union(*(names for p, names in defines.items() if host_of(p)))
+        self.seam = set()
+        self.standalone = set()
+        for header in (p for p in src if p.suffix == ".h"):
+            declared = functions(tree.lines[header], False)
+            stem = header.with_suffix("")
+            if not host_of(header) and (declared & by_hosts or any(
+                    pathlib.Path(f"{stem}_{h}.cpp").is_file() for h in ("posix", "win"))):
+                self.seam.add(header)
+            # Its sources: the .cpp of its name and any other that defines
+            # one of its functions.
+            sources = {p for p, names in defines.items() if p.parent == header.parent and
+                       (p == stem.with_suffix(".cpp") or declared & names)}
+            if not any(isinstance(found, pathlib.Path) and found != header and
+                       found.parent == header.parent
+                       for path in {header} | sources for _, _, found in tree.includes(path)):
+                self.standalone.add(header)
+
+    def findings(self, path, number, name, found):
+        """What is wrong with a src/ file's include of `found` by the seam."""
+        host, theirs = host_of(path), host_of(found)
+        if theirs and theirs != host:
+            return [f"\"{name}\" is a {theirs} header, in a file of another host or of none"]
+        if not host or found.parent != path.parent or theirs == host:
+            return []
+        if found in self.seam or found in self.standalone:
+            return []
+        return [f"\"{name}\" is above the host seam of this file's layer"]
+
+
+def check(root):
+    """Every finding in the tree at root, one line each."""
+    tree = Tree(root)
+    seam = Seam(tree)
     findings = []
-    for top in ("src", "tests"):
-        for path in sorted((root / top).rglob("*")):
-            if path.suffix not in (".h", ".cpp") or not path.is_file():
+    seen = set()
+    for path in tree.sources:
+        rank = rank_of_source(root, path)
+        where = tree.where(path)
+        if rank is None:
+            findings.append(f"{where}: in no layer")
+            continue
+        for number, name, found in tree.includes(path):
+            if found is None:
                 continue
-            rank = rank_of_source(root, path)
-            where = path.relative_to(root)
-            if rank is None:
-                findings.append(f"{where}: in no layer")
+            if found == "unknown" or not tree.inside(found):
+                findings.append(f"{where}:{number}: \"{name}\" is in no layer")
                 continue
-            lines = path.read_text(encoding="utf-8", errors="replace").splitlines()
-            for number, line in enumerate(lines, 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                name = match.group(1)
-                reached = rank_of_include(root, path, name)
-                if reached is None:
-                    findings.append(f"{where}:{number}: \"{name}\" is in no layer")
-                elif reached > rank:
-                    findings.append(f"{where}:{number}: \"{name}\" is above this file's layer")
+            reached = tree.rank_reached(found)
+            if reached is None:
+                findings.append(f"{where}:{number}: \"{name}\" is in no layer")
+            elif reached > rank:
+                through = tree.where(found).startswith("tests/support/")
+                findings.append(f"{where}:{number}: \"{name}\" is above this file's layer" +
+                                (" (through the support headers)" if through else ""))
+            if where.startswith("src/"):
+                for finding in seam.findings(path, number, name, found):
+                    key = (where, tree.where(found))
+                    if key in ALLOWED:
+                        seen.add(key)
+                    else:
+                        findings.append(f"{where}:{number}: {finding}")
+    if root == pathlib.Path(__file__).resolve().parent.parent:
+        for file, header in sorted(set(ALLOWED) - seen):
+            findings.append(f"{file}: allowed to include {header}, which it no longer does")
+    return findings
+
+
+def main(argv):
+    root = pathlib.Path(argv[1] if len(argv) > 1 else __file__).resolve()
+    if len(argv) <= 1:
+        root = root.parent.parent
+    findings = check(root)
     for finding in findings:
         print(finding)
     if findings:
-        print(f"check_layers: {len(findings)} upward or unknown includes", file=sys.stderr)
+        print(f"check_layers: {len(findings)} includes that break the layers", file=sys.stderr)
         return 1
     print("check_layers: every include points down")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))
