@@ -36,6 +36,7 @@ import sys
 LAYERS = ["textio", "screen", "listing", "run"]
 TOP = len(LAYERS)  # src/main.cpp
 BUILD_HEADERS = {"version.h"}
+THIS_TREE = pathlib.Path(__file__).resolve().parent.parent
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 HOST = re.compile(r"_(posix|win)(_test)?\.(cpp|h)$")
 # The start of a function's declaration or definition at namespace level:
@@ -54,7 +55,7 @@ ALLOWED = {
 
 
 def host_of(path):
-    """"posix" or "win" for a host file's name, None for a portable one."""
+    """The host a file's name gives it, posix or win; None for a portable one."""
     match = HOST.search(path.name)
     return match.group(1) if match else None
 
@@ -137,7 +138,6 @@ class Seam:
     """Which headers of src/ host files may include."""
 
     def __init__(self, tree):
-        self.tree = tree
         src = [p for p in tree.sources if tree.where(p).startswith("src/")]
         defines = {p: functions(tree.lines[p], True) for p in src if p.suffix == ".cpp"}
         by_hosts = set().union(*(names for p, names in defines.items() if host_of(p)))
@@ -158,16 +158,17 @@ class Seam:
                        for path in {header} | sources for _, _, found in tree.includes(path)):
                 self.standalone.add(header)
 
-    def findings(self, path, number, name, found):
-        """What is wrong with a src/ file's include of `found` by the seam."""
+    def finding(self, path, name, found):
+        """What is wrong with a src/ file's include of `found` by the seam,
+        or None."""
         host, theirs = host_of(path), host_of(found)
         if theirs and theirs != host:
-            return [f"\"{name}\" is a {theirs} header, in a file of another host or of none"]
+            return f"\"{name}\" is a {theirs} header, in a file of another host or of none"
         if not host or found.parent != path.parent or theirs == host:
-            return []
+            return None
         if found in self.seam or found in self.standalone:
-            return []
-        return [f"\"{name}\" is above the host seam of this file's layer"]
+            return None
+        return f"\"{name}\" is above the host seam of this file's layer"
 
 
 def check(root):
@@ -195,23 +196,19 @@ def check(root):
                 through = tree.where(found).startswith("tests/support/")
                 findings.append(f"{where}:{number}: \"{name}\" is above this file's layer" +
                                 (" (through the support headers)" if through else ""))
-            if where.startswith("src/"):
-                for finding in seam.findings(path, number, name, found):
-                    key = (where, tree.where(found))
-                    if key in ALLOWED:
-                        seen.add(key)
-                    else:
-                        findings.append(f"{where}:{number}: {finding}")
-    if root == pathlib.Path(__file__).resolve().parent.parent:
+            finding = seam.finding(path, name, found) if where.startswith("src/") else None
+            if finding and (where, tree.where(found)) in ALLOWED:
+                seen.add((where, tree.where(found)))
+            elif finding:
+                findings.append(f"{where}:{number}: {finding}")
+    if root == THIS_TREE:
         for file, header in sorted(set(ALLOWED) - seen):
             findings.append(f"{file}: allowed to include {header}, which it no longer does")
     return findings
 
 
 def main(argv):
-    root = pathlib.Path(argv[1] if len(argv) > 1 else __file__).resolve()
-    if len(argv) <= 1:
-        root = root.parent.parent
+    root = pathlib.Path(argv[1]).resolve() if len(argv) > 1 else THIS_TREE
     findings = check(root)
     for finding in findings:
         print(finding)
