@@ -13,6 +13,9 @@ namespace lstchk {
 void ProcessLine(LineContext& context, const Text& line);
 void TakeDescription(LineContext& context, const Text& line);
 void RouteLine(LineContext& context, const Text& line);
+// The scan has ended: the description lines still held will never be
+// written, and are counted in state.lost.
+void EndRouting(RunState& state);
 
 }  // namespace lstchk
 

@@ -450,7 +450,7 @@ TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
     EXPECT_EQ(board.Read("NEW.FMS"), newListing);
     EXPECT_EQ(board.Read("NOTFOUND.TXT"), trash);
     if (closed != 1) {
-      EXPECT_EQ(outcome.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+      EXPECT_EQ(outcome.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
     }
   }
 }
@@ -494,7 +494,7 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
   // ahead) ends the scan on a line without its line end, which the summary
   // reports; cut at a line end, it ends as a whole listing would.
   const std::string cutLine =
-      "WARNING: the last line of MASTER.FMS has no line end; it is in neither output.";
+      "WARNING: the last line of master.fms has no line end; it is in neither output.";
   const bool cut = GetParam().change == ListingChange::Truncated && outcome.exitStatus == 1;
   EXPECT_EQ(outcome.exitStatus, cut ? 1 : 0) << outcome.out;
   EXPECT_EQ(outcome.out.find(cutLine) != std::string::npos, cut) << outcome.out;
@@ -761,7 +761,7 @@ TEST(Faults, EscOnTheKeyboardIsReportedWithItsLine) {
   const size_t at = shown.find(start);
   ASSERT_NE(at, std::string::npos) << shown;
   const size_t line = std::stoul(shown.substr(at + start.size()));
-  const std::string end = " of MASTER.FMS; the lines from it on are in neither output.";
+  const std::string end = " of master.fms; the lines from it on are in neither output.";
   EXPECT_EQ(shown.substr(at + start.size() + std::to_string(line).size(), end.size()), end);
   EXPECT_EQ(ReadFile(trashPath), Repeated(entry, static_cast<int>(line) - 1));
 }

@@ -23,7 +23,7 @@ TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kFound, kMissing}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, SummaryText("master.fms", "/DEV/FULL", "NOTFOUND.TXT") +
                             "WARNING: writing /DEV/FULL" + kWarningTail);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
 }
@@ -32,7 +32,7 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kMissing, kFound}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "/DEV/FULL") +
                             "WARNING: writing /DEV/FULL" + kWarningTail);
   EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
 }
@@ -57,7 +57,7 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
     FileSizeLimit limit(100);
     result = board.RunEnding(1);
   }
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
                             "WARNING: writing NEW.FMS" + kWarningTail +
                             "WARNING: writing NOTFOUND.TXT" + kWarningTail);
   EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);

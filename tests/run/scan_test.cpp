@@ -40,7 +40,7 @@ TEST(FullRun, RoutesEveryKindOfLine) {
 
   ProcessResult result = board.Run();
 
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read("NEW.FMS"),
             CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten, top, kFoundRewritten, d2}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({d1, kMissing, kMissing2, d3}));
@@ -82,7 +82,7 @@ TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
   ScanBoard board;
   board.WriteListing(c.listing);
   ProcessResult result = board.RunEnding(c.warning.empty() ? 0 : 1);
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
                             (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n"));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
@@ -93,11 +93,11 @@ const std::string kMissingLines = CrLf({kMissing});
 
 std::string ShortLineAt(int line) {
   return "the check stopped at line " + std::to_string(line) +
-         " of MASTER.FMS, a line shorter than 32 characters; the lines after it are in neither "
+         " of master.fms, a line shorter than 32 characters; the lines after it are in neither "
          "output.";
 }
 const std::string kNoLineEnd =
-    "the last line of MASTER.FMS has no line end; it is in neither output.";
+    "the last line of master.fms has no line end; it is in neither output.";
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, StopRuleTest,
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CtrlZInsideALine", kFoundLines + kMissing + "\x1a" + "\r\n", kFoundLines, "",
                  kNoLineEnd},
         StopCase{"LfLineEnds", kFound + "\n" + kMissing + "\n", "", "",
-                 "MASTER.FMS has no CR line ends; nothing was checked."}),
+                 "master.fms has no CR line ends; nothing was checked."}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.what; });
 
 struct KeyCase {
@@ -146,9 +146,9 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   ProcessResult result = board.RunEnding(c.escLine > 0 ? 1 : 0, {}, c.keys, Board::Input::Waiting);
   const std::string warning = "WARNING: the check was stopped with Esc at line " +
                               std::to_string(c.escLine) +
-                              " of MASTER.FMS; the lines from it on are in neither output.\r\n";
+                              " of master.fms; the lines from it on are in neither output.\r\n";
   EXPECT_EQ(result.out,
-            SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
+            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
