@@ -164,7 +164,7 @@ struct FullDiskCase {
   const char* name;
   std::vector<std::string> arguments;
   std::string listing;
-  bool warned;  // whether the summary must end with the /DEV/FULL warning
+  bool warned;  // whether the summary must end with the /dev/full warning
 };
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
@@ -179,7 +179,7 @@ TEST_P(FullDisk, SummaryEndsWithTheWarning) {
 
   EXPECT_NE(result.out.find("Done!"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Thanks for using LSTCHK."), std::string::npos);
-  const std::string warning = "WARNING: writing /DEV/FULL failed; the file is incomplete.";
+  const std::string warning = "WARNING: writing /dev/full failed; the file is incomplete.";
   size_t at = result.out.find(warning);
   if (c.warned) {
     ASSERT_NE(at, std::string::npos) << result.out;
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase{"FifoAsNewListing",
                         [](const Board& b) { MakeFifo(b, "pipe.fms"); },
                         {"MASTER.FMS", "PIPE.FMS"},
-                        "Unable to open output file PIPE.FMS",
+                        "Unable to open output file pipe.fms",
                         "",
                         2},
         SpecialFileCase{"FifoAsListing",
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase{"NullDeviceAsTrash",
                         [](const Board&) {},
                         {"MASTER.FMS", "NEW.FMS", "/dev/null"},
-                        "/DEV/NULL contains a list of files not found.",
+                        "/dev/null contains a list of files not found.",
                         ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -352,15 +352,8 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
 
   ProcessResult result = board.RunEnding(2, {"MASTER.FMS", chosen + "/NEW.FMS"});
 
-  std::string upper = chosen + "/NEW.FMS";
-  for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-  EXPECT_NE(result.out.find("Unable to open output file " + upper), std::string::npos)
+  EXPECT_NE(result.out.find("Unable to open output file " + chosen + "/NEW.FMS"), std::string::npos)
       << result.out;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // A listing that exists but cannot be opened: one without read permission,
@@ -388,8 +381,8 @@ TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
 
   ProcessResult result = board.RunEnding(2, {chosen, "NEW.FMS"});
 
-  EXPECT_EQ(result.out, "Unable to open input file " + Upper(chosen) + "\r\n");
-  EXPECT_EQ(result.err, "lstchk: " + Upper(chosen) + ": cannot open: Permission denied\n");
+  EXPECT_EQ(result.out, "Unable to open input file " + chosen + "\r\n");
+  EXPECT_EQ(result.err, "lstchk: " + chosen + ": cannot open: Permission denied\n");
   EXPECT_EQ(board.Read("NEW.FMS"), "the last new listing\r\n");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), "the last trash\r\n");
 }

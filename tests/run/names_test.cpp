@@ -188,43 +188,42 @@ TEST_P(AcceptedWordsTest, NameTheFilesOfTheRun) {
 // created under the names as given and shown as the disk spells them.
 INSTANTIATE_TEST_SUITE_P(
     Words, AcceptedWordsTest,
-    ::testing::Values(
-        WordsCase{"None", {}, "", "", "master.fms", "NEW.FMS", "NOTFOUND.TXT"},
-        WordsCase{"Three",
-                  {"master.fms", "out.fms", "gone.txt"},
-                  "",
-                  "",
-                  "master.fms",
-                  "out.fms",
-                  "gone.txt"},
-        WordsCase{"TwoTakeTheDefaultTrash",
-                  {"Master.Fms", "Out.fms"},
-                  "",
-                  "",
-                  "master.fms",
-                  "Out.fms",
-                  "NOTFOUND.TXT"},
-        WordsCase{"EmptyThirdTakesTheDefaultTrash",
-                  {"master.fms", "out.fms", ""},
-                  "",
-                  "",
-                  "master.fms",
-                  "out.fms",
-                  "NOTFOUND.TXT"},
-        WordsCase{"EmptySecondPromptsAndKeepsTrash",
-                  {"master.fms", "", "gone.txt"},
-                  "typed.fms\r\n",
-                  kPrompt + "typed.fms\r\n",
-                  "master.fms",
-                  "typed.fms",
-                  "gone.txt"},
-        WordsCase{"BlanksAndByte255InsideTheNames",
-                  {"master.fms", "new list.fms", " gone\xff.txt "},
-                  "",
-                  "",
-                  "master.fms",
-                  "new list.fms",
-                  " gone\xff.txt "}),
+    ::testing::Values(WordsCase{"None", {}, "", "", "master.fms", "NEW.FMS", "NOTFOUND.TXT"},
+                      WordsCase{"Three",
+                                {"master.fms", "out.fms", "gone.txt"},
+                                "",
+                                "",
+                                "master.fms",
+                                "out.fms",
+                                "gone.txt"},
+                      WordsCase{"TwoTakeTheDefaultTrash",
+                                {"Master.Fms", "Out.fms"},
+                                "",
+                                "",
+                                "master.fms",
+                                "Out.fms",
+                                "NOTFOUND.TXT"},
+                      WordsCase{"EmptyThirdTakesTheDefaultTrash",
+                                {"master.fms", "out.fms", ""},
+                                "",
+                                "",
+                                "master.fms",
+                                "out.fms",
+                                "NOTFOUND.TXT"},
+                      WordsCase{"EmptySecondPromptsAndKeepsTrash",
+                                {"master.fms", "", "gone.txt"},
+                                "typed.fms\r\n",
+                                kPrompt + "typed.fms\r\n",
+                                "master.fms",
+                                "typed.fms",
+                                "gone.txt"},
+                      WordsCase{"BlanksAndByte255InsideTheNames",
+                                {"master.fms", "new list.fms", " gone\xff.txt "},
+                                "",
+                                "",
+                                "master.fms",
+                                "new list.fms",
+                                " gone\xff.txt "}),
     [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.what; });
 
 // A blank inside a word once parted it: "new list.fms" wrote the new
@@ -247,12 +246,11 @@ TEST(Words, TheSummaryShowsTheDiskSpelling) {
   board.WriteListing(kListing);
   board.AddFile("Dl2/Notfound.Txt", 3);
   ProcessResult result = board.Run({"MASTER.FMS", "DL2/NEWFILES.LST", "DL2\\NOTFOUND.TXT"});
-  EXPECT_EQ(result.out,
-            SummaryText("master.fms", "Dl2/NEWFILES.LST", "Dl2\\Notfound.Txt"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "Dl2/NEWFILES.LST", "Dl2\\Notfound.Txt"));
   EXPECT_EQ(board.Read("Dl2/NEWFILES.LST"), "");
   EXPECT_EQ(board.Read("Dl2/Notfound.Txt"), kListing);
   EXPECT_EQ(NamesIn(board), (std::set<std::string>{"Dl2", "Dl2/NEWFILES.LST", "Dl2/Notfound.Txt",
-                                                    "LSTCHK.CNF", "master.fms"}));
+                                                   "LSTCHK.CNF", "master.fms"}));
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                               SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT")},
                       TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
                       TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
-                              "Unable to open output file NODIR/NEW.FMS\r\n"}),
+                              "Unable to open output file nodir/new.fms\r\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
 
 class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};
