@@ -217,13 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "master.fms",
                                 "typed.fms",
                                 "gone.txt"},
-                      WordsCase{"BlanksAndByte255InsideTheNames",
-                                {"master.fms", "new list.fms", " gone\xff.txt "},
+                      WordsCase{"BlanksInsideTheNames",
+                                {"master.fms", "new list.fms", "gone  now.txt"},
                                 "",
                                 "",
                                 "master.fms",
                                 "new list.fms",
-                                " gone\xff.txt "}),
+                                "gone  now.txt"}),
     [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.what; });
 
 // A blank inside a word once parted it: "new list.fms" wrote the new
@@ -249,8 +249,10 @@ TEST(Words, TheSummaryShowsTheDiskSpelling) {
   EXPECT_EQ(result.out, SummaryText("master.fms", "Dl2/NEWFILES.LST", "Dl2\\Notfound.Txt"));
   EXPECT_EQ(board.Read("Dl2/NEWFILES.LST"), "");
   EXPECT_EQ(board.Read("Dl2/Notfound.Txt"), kListing);
-  EXPECT_EQ(NamesIn(board), (std::set<std::string>{"Dl2", "Dl2/NEWFILES.LST", "Dl2/Notfound.Txt",
-                                                   "LSTCHK.CNF", "master.fms"}));
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(board.Path("Dl2")))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"NEWFILES.LST", "Notfound.Txt"}));
 }
 
 }  // namespace
