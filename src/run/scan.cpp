@@ -92,6 +92,8 @@ bool OpenScanFiles(Run& run) {
 
 namespace {
 
+// The loop of ScanListing; longLine takes the first processed line that was
+// cut at 16 MiB.
 ScanEnd ReadListing(Run& run, int64_t& longLine) {
   run.state.entryNumber = 1;
   LineContext context = LineContextOf(run);
