@@ -20,12 +20,32 @@ void CountEntry(RunState& state) {
   if (state.entryNumber < std::numeric_limits<int32_t>::max()) ++state.entryNumber;
 }
 
+// Lines written nowhere are counted, so that the summary can tell them: the
+// first of them need not be the first counted (ten held lines are lost
+// after the eleventh was dropped).
+void CountLost(RunState& state, int64_t count, int64_t firstLine) {
+  if (count <= 0) return;
+  LostLines& lost = state.lost;
+  if (lost.count == 0 || firstLine < lost.firstLine) lost.firstLine = firstLine;
+  lost.count += count;
+}
+
+// The lines in heldLines are thrown away.
+void LoseHeld(RunState& state) {
+  if (state.topMode) return;  // in top mode nothing is held: each line went out at once
+  CountLost(state, std::min(state.heldCount, kMaxHeldLines), state.firstHeldLine);
+}
+
 }  // namespace
 
 void TakeDescription(LineContext& context, const Text& line) {
   RunState& state = context.state;
   state.heldCount = std::min(state.heldCount + 1, kHeldCountCap);
-  if (state.heldCount > kMaxHeldLines) return;
+  if (state.heldCount == 1) state.firstHeldLine = state.lineNumber;
+  if (state.heldCount > kMaxHeldLines) {
+    CountLost(state, 1, state.lineNumber);
+    return;
+  }
   if (state.topMode) {
     WriteLine(context.files, Target(state), line);
     return;
@@ -55,6 +75,7 @@ void ProcessLine(LineContext& context, const Text& line) {
       RouteLine(context, line);
       return;
     case LineKind::TopMarkerLine:
+      LoseHeld(state);  // the first top marker discards what is held
       state.topMode = true;
       state.lastFound = true;
       RouteLine(context, line);
@@ -67,6 +88,11 @@ void ProcessLine(LineContext& context, const Text& line) {
       return;
     }
   }
+}
+
+void EndRouting(RunState& state) {
+  LoseHeld(state);
+  state.heldCount = 0;
 }
 
 }  // namespace lstchk

@@ -9,10 +9,15 @@
 namespace lstchk {
 
 // Called once for each listing line (without its line end, at least 32
-// bytes), in listing order. Never ends the run.
+// bytes), in listing order, with state.lineNumber set to the line's number
+// in the listing: the description lines written nowhere are counted in
+// state.lost by it. Never ends the run.
 void ProcessLine(LineContext& context, const Text& line);
 void TakeDescription(LineContext& context, const Text& line);
 void RouteLine(LineContext& context, const Text& line);
+// The scan has ended: the description lines still held will never be
+// written, and are counted in state.lost.
+void EndRouting(RunState& state);
 
 }  // namespace lstchk
 

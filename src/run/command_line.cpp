@@ -35,7 +35,7 @@ Text CommandTailFromArgs(int argc, const char* const* argv) {
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  std::vector<const char*> names;
+  Text* const slots[kMaxCommandWords] = {&line.words.first, &line.words.second, &line.words.third};
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const Text word = argv[i];
@@ -43,15 +43,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       optionsEnded = true;
       continue;
     }
-    const Command command = optionsEnded ? Command::kCheck : OptionOf(word);
+    Command command = optionsEnded ? Command::kCheck : OptionOf(word);
+    // A fourth name would be dropped, and a shell pattern that found more
+    // listings than meant would have the next ones emptied as outputs.
+    if (command == Command::kCheck && line.wordCount == kMaxCommandWords)
+      command = Command::kExtraWord;
     if (command != Command::kCheck) {
-      line.command = command;
-      if (command == Command::kBadOption) line.badOption = word;
-      return line;
+      CommandLine refused;
+      refused.command = command;
+      if (command == Command::kBadOption || command == Command::kExtraWord)
+        refused.badOption = word;
+      return refused;
     }
-    names.push_back(argv[i]);
+    *slots[line.wordCount++] = word;
   }
-  line.tail = JoinWords(names);
   return line;
 }
 

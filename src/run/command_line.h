@@ -1,4 +1,5 @@
-// The command tail and its three words: listing, new listing, trash file.
+// The command-line words: listing, new listing, trash file, each one
+// argument as the system hands it over.
 #ifndef LSTCHK_RUN_COMMAND_LINE_H
 #define LSTCHK_RUN_COMMAND_LINE_H
 
@@ -8,22 +9,7 @@
 
 namespace lstchk {
 
-// The arguments joined with single blanks, less leading blanks and tabs.
-Text CommandTailFromArgs(int argc, const char* const* argv);
-
-enum class Command { kCheck, kHelp, kVersion, kBadOption };
-
-struct CommandLine {
-  Command command = Command::kCheck;
-  Text tail;       // kCheck: the names joined as CommandTailFromArgs joins them
-  Text badOption;  // kBadOption: the word refused
-};
-
-// The options among the arguments, up to a "--" that ends them: the first
-// of -h, --help, -V, --version or another word of the form --word decides.
-// Without one, every other argument is a name, "-x" words included, and so
-// is everything after the "--".
-CommandLine ParseCommandLine(int argc, const char* const* argv);
+constexpr int kMaxCommandWords = 3;
 
 struct CommandWords {
   Text first;   // the listing
@@ -31,6 +17,28 @@ struct CommandWords {
   Text third;   // the trash file
 };
 
+enum class Command { kCheck, kHelp, kVersion, kBadOption, kExtraWord };
+
+struct CommandLine {
+  Command command = Command::kCheck;
+  int wordCount = 0;   // kCheck: the names given, 0 to 3
+  CommandWords words;  // kCheck: the names, in order; those not given are empty
+  Text badOption;      // kBadOption, kExtraWord: the word refused
+};
+
+// The options among the arguments, up to a "--" that ends them: the first
+// of -h, --help, -V, --version, another word of the form --word, or a
+// fourth name decides. Without one, every other argument is a name, "-x"
+// words included, and so is everything after the "--". Each name is one
+// argument as it is, blanks, byte 255 and emptiness included.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The tail and its split as a DOS command line has them, one text in
+// which separators part the words; the program takes each argument as
+// one word instead.
+
+// The arguments joined with single blanks, less leading blanks and tabs.
+Text CommandTailFromArgs(int argc, const char* const* argv);
 // Every blank and every byte 255 is a separator of its own: the count of
 // separators seen decides which word a byte joins; from 3 on it is dropped.
 CommandWords SplitCommandTail(const Text& commandTail);

@@ -16,24 +16,27 @@ namespace {
 // listing name comes out empty: the operator is told why.
 bool ListingExists(Run& run, bool fromCommand) {
   if (FileExists(run.files, run.listingPath)) return true;
+  const Text shown = SpelledOnDisk(run.files, run.listingPath, NameUse::kReading);
   if (fromCommand) {
     PrintText(run.screen, "FMS directory <");
-    PrintText(run.screen, run.listingPath);
+    PrintText(run.screen, shown);
     PrintLine(run.screen, "> not found.");
   } else {
     PrintText(run.screen, "FMS directory ");
-    PrintText(run.screen, run.listingPath);
+    PrintText(run.screen, shown);
     PrintLine(run.screen, " not found.");
   }
   if (!HoldsCr(run.files, kSettingsFile)) {
     PrintLine(run.screen, "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.");
   }
-  EndBeforeScan(run, run.listingPath.empty() ? Text("no listing named")
-                                             : run.listingPath + ": listing not found");
+  EndBeforeScan(run, shown.empty() ? Text("no listing named") : shown + ": listing not found");
   return false;
 }
 
-bool Names(Run& run, const Text& a, const Text& b) { return a == b || SameFile(run.files, a, b); }
+// Names are compared as DOS compares them, ignoring case.
+bool Names(Run& run, const Text& a, const Text& b) {
+  return UpperCase(a) == UpperCase(b) || SameFile(run.files, a, b);
+}
 
 // Opening an output empties it, so no output may name the listing, the
 // settings or the other output, under the same text or another one for
@@ -49,13 +52,10 @@ Clash ClashOfNames(Run& run) {
 
 }  // namespace
 
-bool ResolveNames(Run& run, const Text& commandTail) {
-  CommandWords words;
-  const bool fromCommand = !commandTail.empty();
-  if (fromCommand) {
-    words = SplitCommandTail(commandTail);
-    run.listingPath = words.first;
-  }
+bool ResolveNames(Run& run, const CommandLine& commandLine) {
+  CommandWords words = commandLine.words;
+  const bool fromCommand = commandLine.wordCount > 0;
+  if (fromCommand) run.listingPath = words.first;
   if (!ListingExists(run, fromCommand)) return false;
   if (fromCommand) {
     if (words.second.empty()) {
@@ -71,9 +71,12 @@ bool ResolveNames(Run& run, const Text& commandTail) {
     EndBeforeScan(run, "no new listing named");
     return false;
   }
-  run.listingPath = UpperCase(run.listingPath);
-  run.newListingPath = UpperCase(run.newListingPath);
-  run.trashPath = UpperCase(words.third.empty() ? Text(kDefaultTrashName) : words.third);
+  run.trashPath = words.third.empty() ? Text(kDefaultTrashName) : words.third;
+  // From here on each name is what the disk holds wherever it holds it:
+  // it opens the same file, and the operator sees the name to use next.
+  run.listingPath = SpelledOnDisk(run.files, run.listingPath, NameUse::kReading);
+  run.newListingPath = SpelledOnDisk(run.files, run.newListingPath, NameUse::kWriting);
+  run.trashPath = SpelledOnDisk(run.files, run.trashPath, NameUse::kWriting);
   const Clash clash = ClashOfNames(run);
   if (clash == Clash::kNone) return true;
   RefuseClash(run, clash);

@@ -3,6 +3,7 @@
 #ifndef LSTCHK_RUN_NAMES_H
 #define LSTCHK_RUN_NAMES_H
 
+#include "run/command_line.h"
 #include "run/run.h"
 
 namespace lstchk {
@@ -10,10 +11,12 @@ namespace lstchk {
 constexpr char kDefaultTrashName[] = "NOTFOUND.TXT";
 
 // Needs the settings loaded and the settings file open at the new listing
-// path item. Fills the three paths, upper-cased. Returns false after
-// printing the message of a refusal: the program is to end. Nothing is
-// created or opened for writing here, and the settings file stays open.
-bool ResolveNames(Run& run, const Text& commandTail);
+// path item. Fills the three paths, as given, with each component that the
+// disk holds spelled as the disk spells it; they are compared ignoring
+// case. Returns false after printing the message of a refusal: the program
+// is to end. Nothing is created or opened for writing here, and the
+// settings file stays open.
+bool ResolveNames(Run& run, const CommandLine& commandLine);
 
 // The outputs that are refused because opening them would destroy a file,
 // in the order they are tried: the new listing against the listing and

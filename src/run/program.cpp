@@ -47,6 +47,11 @@ bool AnswerOption(Run& run, const CommandLine& commandLine) {
       WriteErrorLine("unknown option " + commandLine.badOption + "; " + kUsageSummary);
       run.exitStatus = kExitNoScan;
       return true;
+    case Command::kExtraWord:
+      WriteErrorLine("a fourth word \"" + commandLine.badOption + "\": at most three names; " +
+                     kUsageSummary);
+      run.exitStatus = kExitNoScan;
+      return true;
   }
   return false;
 }
@@ -81,7 +86,7 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
                       : Text(kTooManyDirectories));
     return;
   }
-  if (!ResolveNames(run, commandLine.tail)) return;
+  if (!ResolveNames(run, commandLine)) return;
   CloseFile(run.files, kSettingsFile);
   DrawScreen(run);
   if (!OpenScanFiles(run)) return;

@@ -24,12 +24,13 @@ constexpr std::array<const char*, 4> kSignOffLines = {
 // every refusal with its message, the scan and the summary. Returns when
 // the program is to end, with run.exitStatus set; files are left open for
 // EndProgram. --help and --version print the usage or the title and
-// nothing else, and a word of the form --word that is no option is
-// refused on the standard error: the screen is not touched.
+// nothing else, and a word of the form --word that is no option, or a
+// fourth name, is refused on the standard error: the screen is not touched.
 void RunProgram(Run& run, const CommandLine& commandLine);
 // The closing summary; after it a warning when the scan stopped before the
-// listing's natural end, then one for each output file a write failed.
-// Either sets the exit status 1.
+// listing's natural end, one when a line was cut at 16 MiB, one when
+// description lines reached neither output, then one for each output file
+// a write failed. Each sets the exit status 1.
 void PrintSummary(Run& run, const ScanEnd& end);
 // Ends the run before the scan (exit status 2), with the reason on the
 // standard error when that is not the terminal, for scripts and logs.

@@ -90,7 +90,11 @@ bool OpenScanFiles(Run& run) {
          CutOutput(run, run.trashPath, kTrashFile, trashMessage);
 }
 
-ScanEnd ScanListing(Run& run) {
+namespace {
+
+// The loop of ScanListing; longLine takes the first processed line that was
+// cut at 16 MiB.
+ScanEnd ReadListing(Run& run, int64_t& longLine) {
   run.state.entryNumber = 1;
   LineContext context = LineContextOf(run);
   // The order of the tests is part of the behaviour: a line that fails the
@@ -102,6 +106,8 @@ ScanEnd ScanListing(Run& run) {
     Text key = PollKey(run.screen);
     if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
+    if (longLine == 0 && LastReadCut(run.files, kListingFile)) longLine = lineNumber;
+    run.state.lineNumber = lineNumber;
     ProcessLine(context, line);
     if (AtEnd(run.files, kListingFile)) {
       // The end test reads too: a failure there leaves the next line out.
@@ -110,6 +116,16 @@ ScanEnd ScanListing(Run& run) {
       return {ScanStop::kNaturalEnd, lineNumber, 0};
     }
   }
+}
+
+}  // namespace
+
+ScanEnd ScanListing(Run& run) {
+  int64_t longLine = 0;
+  ScanEnd end = ReadListing(run, longLine);
+  end.longLine = longLine;
+  EndRouting(run.state);
+  return end;
 }
 
 }  // namespace lstchk

@@ -24,6 +24,7 @@ struct ScanEnd {
   ScanStop stop = ScanStop::kNaturalEnd;
   int64_t lineNumber = 0;  // the listing line (from 1) at which it stopped
   int error = 0;           // kReadFailure: the error number
+  int64_t longLine = 0;    // the first processed line cut at 16 MiB; 0 for none
 };
 
 // Opens the listing as file 1 and the new listing and the trash file as
@@ -33,7 +34,8 @@ struct ScanEnd {
 // cannot be opened or an output that cannot be created or is refused.
 bool OpenScanFiles(Run& run);
 // Reads the listing until the data ends, a read fails, Esc is waiting or a
-// line is shorter than 32 bytes; every line before that is processed.
+// line is shorter than 32 bytes; every line before that is processed. The
+// description lines still held then are counted in run.state.lost.
 ScanEnd ScanListing(Run& run);
 
 }  // namespace lstchk

@@ -48,6 +48,29 @@ void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
   }
 }
 
+// The part of a line past 16 MiB was skipped, not written: told for the
+// first such line only, which is enough to know the outputs are not whole.
+void WarnIfLineCut(Run& run, const ScanEnd& end) {
+  if (end.longLine == 0) return;
+  Warn(run, "line " + std::to_string(end.longLine) + " of " + run.listingPath +
+                " is longer than 16 MiB; its bytes past that are in neither output.");
+}
+
+// Description lines the routing wrote nowhere: past the tenth before an
+// entry, held when the first top marker came, or held when the scan ended.
+void WarnIfDescriptionsLost(Run& run) {
+  const LostLines& lost = run.state.lost;
+  if (lost.count == 0) return;
+  const Text first = std::to_string(lost.firstLine);
+  if (lost.count == 1) {
+    Warn(run, "1 description line of " + run.listingPath + " is in neither output (line " + first +
+                  ").");
+    return;
+  }
+  Warn(run, std::to_string(lost.count) + " description lines of " + run.listingPath +
+                " are in neither output (the first is line " + first + ").");
+}
+
 }  // namespace
 
 void PrintSummary(Run& run, const ScanEnd& end) {
@@ -69,6 +92,8 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   WarnIfStoppedEarly(run, end);
+  WarnIfLineCut(run, end);
+  WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are
   // written first, so that their failure is told too.

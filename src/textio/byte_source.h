@@ -38,6 +38,7 @@ struct ByteSource {
   ReadBlock& block;
   int error = 0;       // the error number of a failed read
   bool ended = false;  // no byte left
+  bool cut = false;    // the text gathered reached kMaxLineBytes and bytes were dropped
 
   // Why no byte came: the read failure's number, or 62 for the end.
   int EndStatus() const;

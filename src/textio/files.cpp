@@ -182,6 +182,10 @@ bool SameFile(Files& files, const Text& first, const Text& second) {
   return HostSameFile(files.fs, first, second);
 }
 
+Text SpelledOnDisk(Files& files, const Text& name, NameUse use) {
+  return HostDiskSpelling(files.fs, name, use == NameUse::kWriting);
+}
+
 int LastError(const Files& files) { return files.lastError; }
 
 OpenFile* OpenedFile(Files& files, int number) {

@@ -26,6 +26,7 @@ struct OpenFile {
   ReadBlock read;                     // for reading: the position and the block kept after it
   std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
   bool writeFailed = false;  // some write to it failed since it was opened (kept after closing)
+  bool readCut = false;      // the last line or item read was longer than kMaxLineBytes
 };
 
 struct Files {
@@ -80,6 +81,10 @@ void CloseAllFiles(Files& files);
 // belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
 // data; the end of the data or a Ctrl-Z before the line end records 62.
 Text NextLine(Files& files, int number);
+// True when the line or item the number's last read gave was longer than
+// 16 MiB (kMaxLineBytes): it holds that much, and the bytes past it up to
+// its end were skipped. Leaves lastError alone.
+bool LastReadCut(const Files& files, int number);
 // The next text item: blanks skipped, a quoted item keeps commas and line
 // ends, an unquoted one ends at a comma, CR or LF.
 Text ReadItem(Files& files, int number);
@@ -131,6 +136,15 @@ void DeleteFiles(Files& files, const Text& name);
 // inode, or, for a file not there yet, the same directory and the same last
 // component compared case-insensitively.
 bool SameFile(Files& files, const Text& first, const Text& second);
+
+// How a name is to be opened, which decides what its last component may
+// match: a regular file for reading, also a device for writing.
+enum class NameUse { kReading, kWriting };
+// The name with each component that exists on the disk spelled as the disk
+// spells it and the rest, the separators and a drive as given. Opened for
+// the same use, it names the very file the name itself names (an exact
+// match wins). Never records an error.
+Text SpelledOnDisk(Files& files, const Text& name, NameUse use);
 
 int LastError(const Files& files);
 

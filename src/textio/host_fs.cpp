@@ -137,6 +137,73 @@ bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* i
 
 }  // namespace
 
+namespace {
+
+// One directory component walked as ResolveDirPart walks it, appended to
+// *spelled as the disk spells it; the directory it leads to, or nullptr
+// past the first one that is not there.
+CachedDir* SpellDirectory(DirCache& cache, CachedDir* dir, std::string_view component, int64_t now,
+                          std::string* spelled) {
+  const DirEntry* entry = nullptr;
+  if (dir != nullptr && dir->exists && dir->listed && component != "." && component != "..") {
+    EntryKind kind;
+    entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
+    if (entry == nullptr) dir = nullptr;
+  }
+  spelled->append(entry != nullptr ? std::string_view(entry->name) : component);
+  if (dir == nullptr || !dir->exists) return nullptr;
+  if (component == ".") return dir;
+  CachedDir* child = &DirNode(cache, JoinPath(dir->path, entry ? entry->name : component));
+  Refresh(cache, *child, now);
+  return child;
+}
+
+// The directory part spelled into *spelled; false when it is to stay as
+// given.
+bool SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
+                        std::string* spelled) {
+  std::string_view walked;
+  const std::string start = OsStartOf(dirPart, &walked);
+  std::string reduced;
+  if (OsReadsNamesAsText() && ReduceDotComponents(walked, &reduced)) return false;
+  const std::string_view rest = WithoutDrive(walked);
+  spelled->assign(dirPart.substr(0, dirPart.size() - rest.size()));
+  CachedDir* dir = &DirNode(cache, start);
+  Refresh(cache, *dir, now);
+  for (size_t i = 0; i < rest.size();) {
+    if (IsSeparator(rest[i])) {
+      spelled->push_back(rest[i++]);
+      continue;
+    }
+    size_t end = i;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    dir = SpellDirectory(cache, dir, rest.substr(i, end - i), now, spelled);
+    i = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting) {
+  if (HasNul(name)) return std::string(name);
+  DirCache& cache = *fs.cache;
+  const int64_t now = CoarseNow(cache.clock);
+  const size_t dirLength = DirPartLength(name);
+  std::string spelled;
+  if (!SpellDirectoryPart(cache, name.substr(0, dirLength), now, &spelled))
+    spelled.assign(name.substr(0, dirLength));
+  const Located at = Locate(cache, name, now);
+  const DirEntry* entry = nullptr;
+  if (at.dir != nullptr && at.dir->listed && !at.last.empty() && !at.pattern) {
+    EntryKind kind;
+    entry = FindEntry(cache, *at.dir, at.last, at.lastHash,
+                      forWriting ? Wanted::kNotDirectory : Wanted::kFile, &kind);
+  }
+  spelled.append(entry != nullptr ? std::string_view(entry->name) : name.substr(dirLength));
+  return spelled;
+}
+
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
   int64_t now = CoarseNow(fs.cache->clock);
   Identity a, b;

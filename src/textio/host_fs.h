@@ -70,6 +70,14 @@ int HostDeleteFiles(HostFs& fs, std::string_view name);
 // The same device and inode, or for a file not there yet the same
 // directory and the same last component compared case-insensitively.
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);
+// The name with each directory component the disk holds spelled as the
+// disk spells it, and the last component too when it names what opening
+// it would (for writing: a regular file or a device; else a regular
+// file). What is not there, a pattern, a component of a directory that
+// cannot be listed, "." and "..", the separators and a drive stay as
+// given. A host that reads dot components as text keeps a directory part
+// holding them as given.
+std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting);
 
 }  // namespace lstchk
 

@@ -9,8 +9,9 @@ namespace lstchk {
 
 namespace {
 
-void Keep(Text& text, const char* bytes, size_t n) {
+void Keep(ByteSource& src, Text& text, const char* bytes, size_t n) {
   size_t room = kMaxLineBytes - text.size();
+  if (n > room) src.cut = true;
   text.append(bytes, n < room ? n : room);
 }
 
@@ -39,7 +40,7 @@ int GatherUntil(ByteSource& src, Text& text, char stop) {
     size_t span = found ? static_cast<size_t>(found - p) : n;
     auto z = static_cast<const char*>(std::memchr(p, kCtrlZ, span));
     if (z) span = static_cast<size_t>(z - p);
-    Keep(text, p, span);
+    Keep(src, text, p, span);
     block.at += span;
     if (z) return kInputPastEnd;
     if (found) {
@@ -67,7 +68,11 @@ int GatherUnquoted(ByteSource& src, Text& item, bool number) {
     if (c < 0) return src.EndStatus();
     if (c == kCtrlZ) return kInputPastEnd;
     if (EndsUnquoted(c, number)) return kNoError;
-    if (item.size() < kMaxLineBytes) item.push_back(static_cast<char>(c));
+    if (item.size() < kMaxLineBytes) {
+      item.push_back(static_cast<char>(c));
+    } else {
+      src.cut = true;
+    }
     ++src.block.at;
   }
 }
@@ -111,6 +116,7 @@ Text ReadWith(Files& files, int number, Gather gather) {
   if (file == nullptr) return text;
   ByteSource src{file->handle, file->read};
   files.lastError = gather(src, text);
+  file->readCut = src.cut;
   return text;
 }
 
@@ -150,6 +156,11 @@ const OpenFile* LookedAt(const Files& files, int number) {
 }
 
 }  // namespace
+
+bool LastReadCut(const Files& files, int number) {
+  const OpenFile* file = LookedAt(files, number);
+  return file != nullptr && file->readCut;
+}
 
 bool HoldsCr(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);

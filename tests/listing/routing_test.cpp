@@ -64,26 +64,29 @@ struct RoutingCase {
   std::string listing;
   std::string newListing;
   std::string trash;
+  int64_t firstLost;  // the first line in neither output, 0 for none
 };
 
 TEST(ProcessLine, RoutesEachSequenceToTheNewListingAndTheTrashFile) {
   const RoutingCase cases[] = {
-      {"D1 D2 E", "D1 D2 E", ""},
-      {"D1 D2 X", "", "D1 D2 X"},
-      {"E D1 D2", "E", ""},
-      {Ds(1, 12) + "E", Ds(1, 10) + "E", ""},
-      {Ds(1, 12) + "X", "", Ds(1, 10) + "X"},
-      {"X D1 H", "D1 H", "X"},
-      {"D1 D2 T", "T", ""},
-      {"T E D1 D2 X D3 H D4", "T E D1 D2 H D4", "X D3"},
-      {"T E" + Ds(1, 12), "T E" + Ds(1, 10), ""},
-      {"T X" + Ds(1, 12), "T", "X" + Ds(1, 10)},
-      {"T E" + Ds(1, 6) + "P" + Ds(7, 12), "T E" + Ds(1, 6) + "P" + Ds(7, 10), ""},
-      {"T E" + Ds(1, 11) + "X D12", "T E" + Ds(1, 10), "X D12"},
-      {"T X D1 T2 D2", "T T2 D2", "X D1"},
-      {"E D1 P E2", "E P D1 E2", ""},
-      {"X D1 P X2 D2", "P", "X D1 X2"},
-      {"H D1 P T D2 P2", "H P T D2 P2", ""},
+      {"D1 D2 E", "D1 D2 E", "", 0},
+      {"D1 D2 X", "", "D1 D2 X", 0},
+      {"E D1 D2", "E", "", 2},
+      {Ds(1, 12) + "E", Ds(1, 10) + "E", "", 11},
+      {Ds(1, 12) + "X", "", Ds(1, 10) + "X", 11},
+      {"X D1 H", "D1 H", "X", 0},
+      {"D1 D2 T", "T", "", 1},
+      {"T E D1 D2 X D3 H D4", "T E D1 D2 H D4", "X D3", 0},
+      {"T E" + Ds(1, 12), "T E" + Ds(1, 10), "", 13},
+      {"T X" + Ds(1, 12), "T", "X" + Ds(1, 10), 13},
+      {"T E" + Ds(1, 6) + "P" + Ds(7, 12), "T E" + Ds(1, 6) + "P" + Ds(7, 10), "", 14},
+      {"T E" + Ds(1, 11) + "X D12", "T E" + Ds(1, 10), "X D12", 13},
+      {"T X D1 T2 D2", "T T2 D2", "X D1", 0},
+      {"E D1 P E2", "E P D1 E2", "", 0},
+      {"X D1 P X2 D2", "P", "X D1 X2", 5},
+      {"H D1 P T D2 P2", "H P T D2 P2", "", 2},
+      // the ten held lines are lost after the eleventh was dropped
+      {Ds(1, 12) + "T", "T", "", 1},
   };
   for (const RoutingCase& c : cases) {
     SCOPED_TRACE(c.listing);
@@ -94,14 +97,21 @@ TEST(ProcessLine, RoutesEachSequenceToTheNewListingAndTheTrashFile) {
     OpenForWriting(dirs.files, newPath, kNewListingFile);
     OpenForWriting(dirs.files, trashPath, kTrashFile);
     int entries = 0;
-    for (const std::string& token : Tokens(c.listing)) {
+    const std::vector<std::string> tokens = Tokens(c.listing);
+    for (const std::string& token : tokens) {
+      ++dirs.state.lineNumber;
       ProcessLine(dirs.context, LineOf(token));
       entries += token[0] == 'E' || token[0] == 'X';
     }
+    EndRouting(dirs.state);
     CloseAllFiles(dirs.files);
     EXPECT_EQ(ReadFile(newPath), FileOf(c.newListing));
     EXPECT_EQ(ReadFile(trashPath), FileOf(c.trash));
     EXPECT_EQ(dirs.state.entryNumber, 1 + entries);
+    // Every line that is in neither output is counted, and no other.
+    const size_t written = Tokens(c.newListing).size() + Tokens(c.trash).size();
+    EXPECT_EQ(dirs.state.lost.count, static_cast<int64_t>(tokens.size() - written));
+    EXPECT_EQ(dirs.state.lost.firstLine, c.firstLost);
   }
 }
 

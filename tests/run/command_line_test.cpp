@@ -76,7 +76,7 @@ struct ParseCase {
   const char* what;
   std::vector<std::string> arguments;
   Command command;
-  Text tail;  // kCheck: the names; kBadOption: the word refused
+  std::vector<Text> words;  // kCheck: the names; kBadOption, kExtraWord: the word refused
 };
 void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.what; }
 
@@ -88,24 +88,59 @@ TEST_P(ParseCommandLineTest, TellsOptionsFromNames) {
   for (const std::string& a : c.arguments) argv.push_back(a.c_str());
   const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
   EXPECT_EQ(line.command, c.command);
-  EXPECT_EQ(c.command == Command::kBadOption ? line.badOption : line.tail, c.tail);
+  if (c.command == Command::kBadOption || c.command == Command::kExtraWord) {
+    EXPECT_EQ(std::vector<Text>{line.badOption}, c.words);
+    return;
+  }
+  std::vector<Text> words{line.words.first, line.words.second, line.words.third};
+  words.resize(static_cast<size_t>(line.wordCount));
+  EXPECT_EQ(words, c.words);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ParseCommandLineTest,
     ::testing::Values(
-        ParseCase{"NamesOnly", {"a", "", "c"}, Command::kCheck, "a  c"},
-        ParseCase{"DoubleDashDropped", {"--", "a", "b"}, Command::kCheck, "a b"},
-        ParseCase{"DoubleDashAfterAName", {"a", "--", "-h"}, Command::kCheck, "a -h"},
-        ParseCase{"SecondDoubleDashIsAName", {"--", "--", "b"}, Command::kCheck, "-- b"},
-        ParseCase{"SingleDashWordsAreNames", {"-x", "-", "-help"}, Command::kCheck, "-x - -help"},
-        ParseCase{"HelpAnywhere", {"a", "b", "-h"}, Command::kHelp, ""},
-        ParseCase{"VersionBeforeABadOption", {"--version", "--bogus"}, Command::kVersion, ""},
-        ParseCase{"BadOptionBeforeHelp", {"--bogus=1", "--help"}, Command::kBadOption, "--bogus=1"},
+        ParseCase{"None", {}, Command::kCheck, {}},
+        ParseCase{"EachArgumentIsOneWord",
+                  {"a b",
+                   "\xff"
+                   "c",
+                   "  d\t"},
+                  Command::kCheck,
+                  {"a b",
+                   "\xff"
+                   "c",
+                   "  d\t"}},
+        ParseCase{"EmptyArgumentsAreEmptyWords", {"", "", "c"}, Command::kCheck, {"", "", "c"}},
+        ParseCase{"OneEmptyArgumentIsAWord", {""}, Command::kCheck, {""}},
+        ParseCase{"DoubleDashDropped", {"--", "a", "b"}, Command::kCheck, {"a", "b"}},
+        ParseCase{"DoubleDashAfterAName", {"a", "--", "-h"}, Command::kCheck, {"a", "-h"}},
+        ParseCase{"SecondDoubleDashIsAName", {"--", "--", "b"}, Command::kCheck, {"--", "b"}},
+        ParseCase{"SingleDashWordsAreNames",
+                  {"-x", "-", "-help"},
+                  Command::kCheck,
+                  {"-x", "-", "-help"}},
+        ParseCase{"HelpAnywhere", {"a", "b", "-h"}, Command::kHelp, {}},
+        ParseCase{"VersionBeforeABadOption", {"--version", "--bogus"}, Command::kVersion, {}},
+        ParseCase{"BadOptionBeforeHelp",
+                  {"--bogus=1", "--help"},
+                  Command::kBadOption,
+                  {"--bogus=1"}},
         ParseCase{"OptionsAfterDoubleDashAreNames",
                   {"--", "--help", "--bogus"},
                   Command::kCheck,
-                  "--help --bogus"}),
+                  {"--help", "--bogus"}},
+        ParseCase{"FourthWordRefused", {"a", "b", "c", "d", "e"}, Command::kExtraWord, {"d"}},
+        ParseCase{"EmptyFourthWordRefused", {"a", "", "", ""}, Command::kExtraWord, {""}},
+        ParseCase{"FourthWordAfterDoubleDash",
+                  {"--", "a", "b", "c", "-h"},
+                  Command::kExtraWord,
+                  {"-h"}},
+        ParseCase{"HelpBeforeAFourthWord", {"a", "b", "c", "--help", "d"}, Command::kHelp, {}},
+        ParseCase{"FourthWordBeforeHelp",
+                  {"a", "b", "c", "d", "--help"},
+                  Command::kExtraWord,
+                  {"d"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.what; });
 
 }  // namespace

@@ -164,7 +164,7 @@ struct FullDiskCase {
   const char* name;
   std::vector<std::string> arguments;
   std::string listing;
-  bool warned;  // whether the summary must end with the /DEV/FULL warning
+  bool warned;  // whether the summary must end with the /dev/full warning
 };
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
@@ -179,7 +179,7 @@ TEST_P(FullDisk, SummaryEndsWithTheWarning) {
 
   EXPECT_NE(result.out.find("Done!"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Thanks for using LSTCHK."), std::string::npos);
-  const std::string warning = "WARNING: writing /DEV/FULL failed; the file is incomplete.";
+  const std::string warning = "WARNING: writing /dev/full failed; the file is incomplete.";
   size_t at = result.out.find(warning);
   if (c.warned) {
     ASSERT_NE(at, std::string::npos) << result.out;
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase{"FifoAsNewListing",
                         [](const Board& b) { MakeFifo(b, "pipe.fms"); },
                         {"MASTER.FMS", "PIPE.FMS"},
-                        "Unable to open output file PIPE.FMS",
+                        "Unable to open output file pipe.fms",
                         "",
                         2},
         SpecialFileCase{"FifoAsListing",
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpecialFileCase{"NullDeviceAsTrash",
                         [](const Board&) {},
                         {"MASTER.FMS", "NEW.FMS", "/dev/null"},
-                        "/DEV/NULL contains a list of files not found.",
+                        "/dev/null contains a list of files not found.",
                         ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -352,15 +352,8 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
 
   ProcessResult result = board.RunEnding(2, {"MASTER.FMS", chosen + "/NEW.FMS"});
 
-  std::string upper = chosen + "/NEW.FMS";
-  for (char& ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-  EXPECT_NE(result.out.find("Unable to open output file " + upper), std::string::npos)
+  EXPECT_NE(result.out.find("Unable to open output file " + chosen + "/NEW.FMS"), std::string::npos)
       << result.out;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // A listing that exists but cannot be opened: one without read permission,
@@ -388,8 +381,8 @@ TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
 
   ProcessResult result = board.RunEnding(2, {chosen, "NEW.FMS"});
 
-  EXPECT_EQ(result.out, "Unable to open input file " + Upper(chosen) + "\r\n");
-  EXPECT_EQ(result.err, "lstchk: " + Upper(chosen) + ": cannot open: Permission denied\n");
+  EXPECT_EQ(result.out, "Unable to open input file " + chosen + "\r\n");
+  EXPECT_EQ(result.err, "lstchk: " + chosen + ": cannot open: Permission denied\n");
   EXPECT_EQ(board.Read("NEW.FMS"), "the last new listing\r\n");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), "the last trash\r\n");
 }
@@ -450,7 +443,7 @@ TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
     EXPECT_EQ(board.Read("NEW.FMS"), newListing);
     EXPECT_EQ(board.Read("NOTFOUND.TXT"), trash);
     if (closed != 1) {
-      EXPECT_EQ(outcome.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+      EXPECT_EQ(outcome.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
     }
   }
 }
@@ -494,7 +487,7 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
   // ahead) ends the scan on a line without its line end, which the summary
   // reports; cut at a line end, it ends as a whole listing would.
   const std::string cutLine =
-      "WARNING: the last line of MASTER.FMS has no line end; it is in neither output.";
+      "WARNING: the last line of master.fms has no line end; it is in neither output.";
   const bool cut = GetParam().change == ListingChange::Truncated && outcome.exitStatus == 1;
   EXPECT_EQ(outcome.exitStatus, cut ? 1 : 0) << outcome.out;
   EXPECT_EQ(outcome.out.find(cutLine) != std::string::npos, cut) << outcome.out;
@@ -761,7 +754,7 @@ TEST(Faults, EscOnTheKeyboardIsReportedWithItsLine) {
   const size_t at = shown.find(start);
   ASSERT_NE(at, std::string::npos) << shown;
   const size_t line = std::stoul(shown.substr(at + start.size()));
-  const std::string end = " of MASTER.FMS; the lines from it on are in neither output.";
+  const std::string end = " of master.fms; the lines from it on are in neither output.";
   EXPECT_EQ(shown.substr(at + start.size() + std::to_string(line).size(), end.size()), end);
   EXPECT_EQ(ReadFile(trashPath), Repeated(entry, static_cast<int>(line) - 1));
 }

@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailureCase{"ReadOnlyNewListingInLowerCase",
                                       {},
                                       "new.fms",
-                                      "Unable to open output file NEW.FMS",
-                                      "NEW.FMS",
+                                      "Unable to open output file new.fms",
+                                      "new.fms",
                                       AccessDeniedWords},
                       OpenFailureCase{"ReadOnlyTrash",
                                       {},
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailureCase{"MissingNewListingDirectory",
                                       {"MASTER.FMS", "nosuch/new.fms"},
                                       nullptr,
-                                      "Unable to open output file NOSUCH/NEW.FMS",
-                                      "NOSUCH/NEW.FMS",
+                                      "Unable to open output file nosuch/new.fms",
+                                      "nosuch/new.fms",
                                       NoSuchDirectoryWords},
                       OpenFailureCase{"MissingTrashDirectory",
                                       {"MASTER.FMS", "NEW.FMS", "NOSUCH\\TRASH.TXT"},
@@ -198,12 +198,13 @@ TEST_P(HostileListing, EndsWithTheSummaryInBoundedMemory) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, HostileListing,
     ::testing::Values(
-        HostileCase{"TwentyMegabyteLine", 0,
+        // Cut at 16 MiB, which the summary tells.
+        HostileCase{"TwentyMegabyteLine", 1,
                     [] { return CrLf({ListedEntry("BIG.ZIP", std::string(20 << 20, 'x'))}); },
                     [](const std::string& listing, const std::string& kept,
                        const std::string& trashed) {
                       EXPECT_EQ(kept, "");
-                      EXPECT_LE(trashed.size(), listing.size()) << "a line is never written longer";
+                      EXPECT_EQ(trashed, listing.substr(0, size_t{16} << 20) + "\r\n");
                     }},
         // A lone LF ends no line, so this is one unfinished line: it is
         // not handled and nothing is written.

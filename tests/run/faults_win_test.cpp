@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"Trash", "NOTFOUND.TXT",
                                "Unable to open trashcan file NOTFOUND.TXT\r\n",
                                "lstchk: NOTFOUND.TXT: cannot create: "},
-                      HeldCase{"Listing", "master.fms", "Unable to open input file MASTER.FMS\r\n",
-                               "lstchk: MASTER.FMS: cannot open: "}),
+                      HeldCase{"Listing", "master.fms", "Unable to open input file master.fms\r\n",
+                               "lstchk: master.fms: cannot open: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- An answer that never ends -----------------------------------------------
@@ -159,7 +159,7 @@ TEST(Faults, ReadOnlyAndHiddenFilesAreFilesLikeAnyOther) {
 
   ProcessResult result = board.Run();
 
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry()}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({ListedEntry("MISSING.ZIP")}));
   SetFileAttributesW(fs::path(board.Path("master.fms")).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -198,19 +198,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{"AsTrash",
                                  {"MASTER.FMS", "NEW.FMS", "NUL"},
                                  0,
-                                 SummaryText("MASTER.FMS", "NEW.FMS", "NUL"),
+                                 SummaryText("master.fms", "NEW.FMS", "NUL"),
                                  true,
                                  false},
                       DeviceCase{"AsNewListingInLowerCase",
                                  {"MASTER.FMS", "nul"},
                                  0,
-                                 SummaryText("MASTER.FMS", "NUL", "NOTFOUND.TXT"),
+                                 SummaryText("master.fms", "nul", "NOTFOUND.TXT"),
                                  false,
                                  true},
                       DeviceCase{"WithAnExtensionInADirectory",
                                  {"MASTER.FMS", "NEW.FMS", "dl1\\nul.txt"},
                                  0,
-                                 SummaryText("MASTER.FMS", "NEW.FMS", "DL1\\NUL.TXT"),
+                                 SummaryText("master.fms", "NEW.FMS", "dl1\\nul.txt"),
                                  true,
                                  false},
                       DeviceCase{"AsListing",

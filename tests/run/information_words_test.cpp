@@ -13,6 +13,13 @@ const std::string kVersionText = std::string(kTitleText) + "\r\n";
 const std::string kBogus =
     "lstchk: unknown option --bogus; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
     "--help | --version\n";
+// A fourth name would be dropped, and a shell pattern that found more
+// listings would have the next ones emptied as outputs.
+std::string FourthWord(const std::string& word) {
+  return "lstchk: a fourth word \"" + word +
+         "\": at most three names; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
+         "--help | --version\n";
+}
 
 struct OptionCase {
   const char* what;
@@ -53,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"ShortVersion", {"-V", ""}, kVersionText, "", 0},
         OptionCase{"FirstOptionDecides", {"-V", "--help"}, kVersionText, "", 0},
         OptionCase{"UnknownOption", {"--bogus"}, "", kBogus, 2},
-        OptionCase{"UnknownOptionAfterNames", {"FILES.BBS", "NEW.BBS", "--bogus"}, "", kBogus, 2}),
+        OptionCase{"UnknownOptionAfterNames", {"FILES.BBS", "NEW.BBS", "--bogus"}, "", kBogus, 2},
+        OptionCase{"FourthWord", {"A.FMS", "B.FMS", "C.FMS", "D.FMS"}, "", FourthWord("D.FMS"), 2},
+        OptionCase{"EmptyFourthWord", {"A.FMS", "", "", ""}, "", FourthWord(""), 2}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.what; });
 
 TEST(Options, HelpGivesTheExitStatus) {
@@ -72,7 +81,7 @@ TEST(Options, NamesMayBeginWithADash) {
   EXPECT_EQ(board.RunEnding(2, {"-x.fms", "new.fms"}).out, "FMS directory <-x.fms> not found.\r\n");
   board.listingFile = "-h";
   board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
-  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out, SummaryText("-H", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out, SummaryText("-h", "new.fms", "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("A.ZIP", "1")}));
 }
 

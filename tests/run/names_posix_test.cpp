@@ -1,5 +1,7 @@
 // Refusals of names that only the POSIX host can make: symbolic links.
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "run/names_support.h"
 
@@ -31,6 +33,21 @@ INSTANTIATE_TEST_SUITE_P(PosixRefusals, RefusalTest,
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                            return info.param.what;
                          });
+
+// Any byte but the separators may be part of a POSIX name: byte 255 and
+// blanks at either end stay in the word, and in the name of the file.
+TEST(PosixWords, Byte255AndOuterBlanksArePartOfTheName) {
+  Board board;
+  board.WriteListing(kListing);
+  const std::string newListing =
+      "new\xff"
+      "list.fms";
+  const std::string trash = " gone\xff.txt ";
+  ProcessResult result = board.Run({"master.fms", newListing, trash});
+  EXPECT_EQ(result.out, SummaryText("master.fms", newListing, trash));
+  EXPECT_EQ(NamesIn(board), (std::set<std::string>{trash, "LSTCHK.CNF", "master.fms", newListing}));
+  EXPECT_EQ(board.Read(trash), kListing);
+}
 
 }  // namespace
 }  // namespace lstchk::testing

@@ -24,6 +24,8 @@ inline std::set<std::string> NamesIn(const Board& board) {
   return names;
 }
 
+inline void MakeDl1(const Board& board) { std::filesystem::create_directory(board.Path("dl1")); }
+
 inline void LinkAlias(const Board& board) {
   std::filesystem::create_hard_link(board.Path("master.fms"), board.Path("alias.fms"));
 }

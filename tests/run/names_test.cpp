@@ -55,7 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"FirstWordShownAsTyped",
                     {"missing.fms", "new.fms"},
                     "FMS directory <missing.fms> not found.\r\n"},
-        RefusalCase{"TailStartingWith255", {"\xffmaster.fms"}, "FMS directory <> not found.\r\n"},
+        RefusalCase{"Byte255IsPartOfTheName",
+                    {"\xffmaster.fms"},
+                    "FMS directory <\xffmaster.fms> not found.\r\n"},
+        RefusalCase{"EmptyFirstWord", {"", "new.fms"}, "FMS directory <> not found.\r\n"},
+        // The part of a missing name that the disk holds is shown as it is
+        // there.
+        RefusalCase{"MissingListingInADirectoryOnDisk",
+                    {"DL1/Missing.fms", "new.fms"},
+                    "FMS directory <dl1/Missing.fms> not found.\r\n",
+                    nullptr,
+                    "",
+                    MakeDl1},
         RefusalCase{"TabJoinsTwoNames",
                     {"master.fms\tnew.fms"},
                     "FMS directory <master.fms\tnew.fms> not found.\r\n"},
@@ -105,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "notfound.txt"},
         RefusalCase{"NewListingCannotBeCreated",
                     {"master.fms", "nodir/new.fms"},
-                    "Unable to open output file NODIR/NEW.FMS\r\n"},
+                    "Unable to open output file nodir/new.fms\r\n"},
         // A pattern passes the test for the listing, which then cannot be
         // opened: nothing is created, and no output named by a file the
         // pattern matches is emptied.
@@ -118,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unable to open input file M*.FMS\r\n"},
         RefusalCase{"ListingPatternAndTrashOnTheListing",
                     {"master.fm?", "new.fms", "MASTER.FMS"},
-                    "Unable to open input file MASTER.FM?\r\n"},
+                    "Unable to open input file master.fm?\r\n"},
         RefusalCase{"NewListingIsTheSettings", {"master.fms", "LSTCHK.CNF"}, kNewIsSettings},
         RefusalCase{"NewListingIsTheSettingsInLowerCase",
                     {"master.fms", "./lstchk.cnf"},
@@ -142,9 +153,9 @@ TEST(TrashRefusal, LeavesTheNewListingEmpty) {
   Board board;
   board.WriteListing(kListing);
   ProcessResult result = board.RunEnding(2, {"master.fms", "new.fms", "nodir/trash.txt"});
-  EXPECT_EQ(result.out, "Unable to open trashcan file NODIR/TRASH.TXT\r\n");
-  EXPECT_TRUE(board.Exists("NEW.FMS"));
-  EXPECT_EQ(board.Read("NEW.FMS"), "");
+  EXPECT_EQ(result.out, "Unable to open trashcan file nodir/trash.txt\r\n");
+  EXPECT_TRUE(board.Exists("new.fms"));
+  EXPECT_EQ(board.Read("new.fms"), "");
   EXPECT_FALSE(board.Exists("nodir"));
 }
 
@@ -172,61 +183,77 @@ TEST_P(AcceptedWordsTest, NameTheFilesOfTheRun) {
   EXPECT_EQ(NamesIn(board), expected);
 }
 
+// Each argument is one word as it was given: a blank or byte 255 inside it
+// is part of the name, an empty one is an empty word. The files are
+// created under the names as given and shown as the disk spells them.
 INSTANTIATE_TEST_SUITE_P(
     Words, AcceptedWordsTest,
-    ::testing::Values(
-        WordsCase{"None", {}, "", "", "MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"},
-        WordsCase{"BlanksOnly", {" ", ""}, "", "", "MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"},
-        WordsCase{"Three",
-                  {"master.fms", "out.fms", "gone.txt"},
-                  "",
-                  "",
-                  "MASTER.FMS",
-                  "OUT.FMS",
-                  "GONE.TXT"},
-        WordsCase{"TwoTakeTheDefaultTrash",
-                  {"Master.Fms", "out.fms"},
-                  "",
-                  "",
-                  "MASTER.FMS",
-                  "OUT.FMS",
-                  "NOTFOUND.TXT"},
-        WordsCase{"FourthDropped",
-                  {"master.fms", "out.fms", "gone.txt", "more.txt"},
-                  "",
-                  "",
-                  "MASTER.FMS",
-                  "OUT.FMS",
-                  "GONE.TXT"},
-        WordsCase{"DoubleBlankBeforeThirdDropsIt",
-                  {"master.fms", "out.fms", "", "gone.txt"},
-                  "",
-                  "",
-                  "MASTER.FMS",
-                  "OUT.FMS",
-                  "NOTFOUND.TXT"},
-        WordsCase{"DoubleBlankAfterFirstPromptsAndKeepsTrash",
-                  {"master.fms", "", "gone.txt"},
-                  "typed.fms\r\n",
-                  kPrompt + "typed.fms\r\n",
-                  "MASTER.FMS",
-                  "TYPED.FMS",
-                  "GONE.TXT"},
-        WordsCase{"ThreeBlanksAfterFirstPromptAndDrop",
-                  {"master.fms", "", "", "gone.txt"},
-                  "typed.fms",
-                  kPrompt + "typed.fms\r\n",
-                  "MASTER.FMS",
-                  "TYPED.FMS",
-                  "NOTFOUND.TXT"},
-        WordsCase{"Byte255SeparatesLikeABlank",
-                  {"master.fms\xffout.fms\xffgone.txt"},
-                  "",
-                  "",
-                  "MASTER.FMS",
-                  "OUT.FMS",
-                  "GONE.TXT"}),
+    ::testing::Values(WordsCase{"None", {}, "", "", "master.fms", "NEW.FMS", "NOTFOUND.TXT"},
+                      WordsCase{"Three",
+                                {"master.fms", "out.fms", "gone.txt"},
+                                "",
+                                "",
+                                "master.fms",
+                                "out.fms",
+                                "gone.txt"},
+                      WordsCase{"TwoTakeTheDefaultTrash",
+                                {"Master.Fms", "Out.fms"},
+                                "",
+                                "",
+                                "master.fms",
+                                "Out.fms",
+                                "NOTFOUND.TXT"},
+                      WordsCase{"EmptyThirdTakesTheDefaultTrash",
+                                {"master.fms", "out.fms", ""},
+                                "",
+                                "",
+                                "master.fms",
+                                "out.fms",
+                                "NOTFOUND.TXT"},
+                      WordsCase{"EmptySecondPromptsAndKeepsTrash",
+                                {"master.fms", "", "gone.txt"},
+                                "typed.fms\r\n",
+                                kPrompt + "typed.fms\r\n",
+                                "master.fms",
+                                "typed.fms",
+                                "gone.txt"},
+                      WordsCase{"BlanksInsideTheNames",
+                                {"master.fms", "new list.fms", "gone  now.txt"},
+                                "",
+                                "",
+                                "master.fms",
+                                "new list.fms",
+                                "gone  now.txt"}),
     [](const ::testing::TestParamInfo<WordsCase>& info) { return info.param.what; });
+
+// A blank inside a word once parted it: "new list.fms" wrote the new
+// listing to NEW and emptied an existing LIST.FMS for the trash.
+TEST(Words, ABlankInsideAWordLeavesOtherFilesAlone) {
+  Board board;
+  board.WriteListing(kListing);
+  board.Write("LIST.FMS", "the listing of another board\r\n");
+  board.Run({"master.fms", "new list.fms"});
+  EXPECT_EQ(board.Read("LIST.FMS"), "the listing of another board\r\n");
+  EXPECT_FALSE(board.Exists("NEW"));
+  EXPECT_EQ(board.Read("new list.fms"), "");
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), kListing);
+}
+
+// The summary shows the names as they are on the disk, so that the
+// operator's next command names the files that are there.
+TEST(Words, TheSummaryShowsTheDiskSpelling) {
+  Board board;
+  board.WriteListing(kListing);
+  board.AddFile("Dl2/Notfound.Txt", 3);
+  ProcessResult result = board.Run({"MASTER.FMS", "DL2/NEWFILES.LST", "DL2\\NOTFOUND.TXT"});
+  EXPECT_EQ(result.out, SummaryText("master.fms", "Dl2/NEWFILES.LST", "Dl2\\Notfound.Txt"));
+  EXPECT_EQ(board.Read("Dl2/NEWFILES.LST"), "");
+  EXPECT_EQ(board.Read("Dl2/Notfound.Txt"), kListing);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(board.Path("Dl2")))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"NEWFILES.LST", "Notfound.Txt"}));
+}
 
 }  // namespace
 }  // namespace lstchk::testing

@@ -37,7 +37,8 @@ const std::string kFoundEntry = Entry("UTIL.ZIP", "1");
 const std::string kMissingEntry = Entry("GONE.ZIP", "1");
 
 // All three names on the host's drive, with both separators: the summary
-// shows them upper-cased as typed, and the files are made where they point.
+// shows them as typed, but for what the disk holds, as the disk spells it;
+// the files are made where they point.
 TEST(WindowsNames, OnTheHostDriveWithBothSeparators) {
   Board board;
   board.AddFile("dl1/util.zip", 3);
@@ -48,8 +49,7 @@ TEST(WindowsNames, OnTheHostDriveWithBothSeparators) {
   const std::string newListing = "z:" + host.root.substr(2) + "/out.fms";
   const std::string trash = host.Path("sub/..\\gone.txt");
   ProcessResult result = board.Run({listing, newListing, trash});
-  EXPECT_EQ(result.out,
-            SummaryText(UpperAscii(listing), UpperAscii(newListing), UpperAscii(trash)));
+  EXPECT_EQ(result.out, SummaryText(host.Path("master.fms"), newListing, trash));
   EXPECT_EQ(ReadFile(host.Path("OUT.FMS")), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(ReadFile(host.Path("GONE.TXT")), CrLf({kMissingEntry}));
   EXPECT_EQ(ReadFile(host.Path("master.fms")), CrLf({kFoundEntry, kMissingEntry}));
@@ -62,9 +62,9 @@ TEST(WindowsNames, NulSwallowsAnOutput) {
   board.AddFile("dl1/util.zip", 3);
   board.WriteListing(CrLf({kFoundEntry, kMissingEntry}));
   EXPECT_EQ(board.Run({"master.fms", "new.fms", "nul"}).out,
-            SummaryText("MASTER.FMS", "NEW.FMS", "NUL"));
+            SummaryText("master.fms", "new.fms", "nul"));
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({Entry("UTIL.ZIP", "3")}));
-  EXPECT_EQ(board.Run({"master.fms", "NUL"}).out, SummaryText("MASTER.FMS", "NUL", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Run({"master.fms", "NUL"}).out, SummaryText("master.fms", "NUL", "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissingEntry}));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(board.Path()))

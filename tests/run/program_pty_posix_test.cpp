@@ -40,7 +40,7 @@ std::vector<std::string> SummaryRows() {
                                 "Done!",
                                 "",
                                 "NOTFOUND.TXT contains a list of files not found.",
-                                "MASTER.FMS was not modified.",
+                                "master.fms was not modified.",
                                 "",
                                 "NEW.FMS is your new FMS directory. Files not found were not",
                                 "added to this list.",
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"RefusalAtTheTop", {"nope.fms"}, {"FMS directory <nope.fms> not found."}, 2},
         ScreenCase{"OutputRefusedOverTheProgressScreen",
                    {"master.fms", "nodir/new.fms"},
-                   {"Unable to open output file NODIR/NEW.FMS"},
+                   {"Unable to open output file nodir/new.fms"},
                    2}),
     [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.what; });
 

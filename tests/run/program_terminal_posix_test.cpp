@@ -116,10 +116,10 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TeeOnTerminalTest,
     ::testing::Values(TeeCase{"Summary", "", 3,
-                              SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT")},
+                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT")},
                       TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
                       TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
-                              "Unable to open output file NODIR/NEW.FMS\r\n"}),
+                              "Unable to open output file nodir/new.fms\r\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
 
 class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};
@@ -229,7 +229,7 @@ TEST(ProgramOnADumbTerminal, RunsHeadlessWithNoControlSequences) {
     ShellScreen(child, 25, &status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(child.screen.find('\x1b'), std::string::npos);
-    const std::string text = SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT");
+    const std::string text = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT");
     std::string shown;  // the terminal's own line discipline turns LF into CR LF
     for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(child.screen, shown);

@@ -1,7 +1,10 @@
 // Whole verification runs: the new listing and the trash file byte for
 // byte, the stop rules of the scan and the key poll.
 #include <filesystem>
+#include <initializer_list>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "run/e2e_support.h"
 
@@ -40,7 +43,7 @@ TEST(FullRun, RoutesEveryKindOfLine) {
 
   ProcessResult result = board.Run();
 
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read("NEW.FMS"),
             CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten, top, kFoundRewritten, d2}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({d1, kMissing, kMissing2, d3}));
@@ -82,7 +85,7 @@ TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
   ScanBoard board;
   board.WriteListing(c.listing);
   ProcessResult result = board.RunEnding(c.warning.empty() ? 0 : 1);
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
                             (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n"));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
@@ -93,11 +96,11 @@ const std::string kMissingLines = CrLf({kMissing});
 
 std::string ShortLineAt(int line) {
   return "the check stopped at line " + std::to_string(line) +
-         " of MASTER.FMS, a line shorter than 32 characters; the lines after it are in neither "
+         " of master.fms, a line shorter than 32 characters; the lines after it are in neither "
          "output.";
 }
 const std::string kNoLineEnd =
-    "the last line of MASTER.FMS has no line end; it is in neither output.";
+    "the last line of master.fms has no line end; it is in neither output.";
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, StopRuleTest,
@@ -124,8 +127,98 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CtrlZInsideALine", kFoundLines + kMissing + "\x1a" + "\r\n", kFoundLines, "",
                  kNoLineEnd},
         StopCase{"LfLineEnds", kFound + "\n" + kMissing + "\n", "", "",
-                 "MASTER.FMS has no CR line ends; nothing was checked."}),
+                 "master.fms has no CR line ends; nothing was checked."}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.what; });
+
+// Description lines that the routing writes nowhere: past the tenth before
+// an entry, held when the first top marker comes, held at the end. The
+// outputs are as before; the summary tells how many and the first.
+struct LostCase {
+  const char* what;
+  std::vector<std::string> listing;
+  std::string newListing, trash;
+  std::string warnings;  // the lines after the summary
+};
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.what; }
+
+class LostDescriptionTest : public ::testing::TestWithParam<LostCase> {};
+
+TEST_P(LostDescriptionTest, AreCountedAfterTheSummary) {
+  const LostCase& c = GetParam();
+  ScanBoard board;
+  std::string listing;
+  for (const std::string& line : c.listing) listing += line + "\r\n";
+  board.WriteListing(listing);
+  ProcessResult result = board.RunEnding(1);
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + c.warnings);
+  EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
+}
+
+// The description line of the given number.
+std::string D(int n) { return " Description line " + std::to_string(n) + " of the entry below..."; }
+std::vector<std::string> Ds(int count) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n) lines.push_back(D(n));
+  return lines;
+}
+std::vector<std::string> Then(std::vector<std::string> lines,
+                              std::initializer_list<std::string> more) {
+  lines.insert(lines.end(), more);
+  return lines;
+}
+const std::string kTop = "\\ FMS TOP: the newest uploads follow here";
+const std::string kLostTail = " of master.fms are in neither output (the first is line ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, LostDescriptionTest,
+    ::testing::Values(
+        LostCase{"TwelveBeforeAnEntry", Then(Ds(12), {kFound}),
+                 CrLf({D(1), D(2), D(3), D(4), D(5), D(6), D(7), D(8), D(9), D(10),
+                       kFoundRewritten}),
+                 "", "WARNING: 2 description lines" + kLostTail + "11).\r\n"},
+        LostCase{"HeldWhenTheTopMarkerComes",
+                 {kFound, D(1), D(2), kTop, kMissing},
+                 kFoundLines + CrLf({kTop}),
+                 kMissingLines,
+                 "WARNING: 2 description lines" + kLostTail + "2).\r\n"},
+        LostCase{"OneHeldAtTheEnd",
+                 {kMissing, kFound, D(1)},
+                 kFoundLines,
+                 kMissingLines,
+                 "WARNING: 1 description line of master.fms is in neither output (line 3).\r\n"},
+        // The eleventh is dropped before the ten held are lost; the first
+        // line lost is still the first one held.
+        LostCase{"TwelveBeforeTheTopMarker", Then(Ds(12), {kTop}), CrLf({kTop}), "",
+                 "WARNING: 12 description lines" + kLostTail + "1).\r\n"},
+        // After the early-end warning, which stands for the lines from the
+        // stop on.
+        LostCase{"HeldAtAShortLine",
+                 {kFound, D(1), "", kMissing},
+                 kFoundLines,
+                 "",
+                 "WARNING: " + ShortLineAt(3) + "\r\n" +
+                     "WARNING: 1 description line of master.fms is in neither output (line "
+                     "2).\r\n"}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.what; });
+
+// A line past 16 MiB is written cut; the summary tells the first such line,
+// before the description lines lost.
+TEST(LongLines, AreToldAfterTheSummary) {
+  ScanBoard board;
+  const std::string big = Entry("BIG.ZIP", "1", std::string(20 << 20, 'b'));
+  const std::string exact = Entry("BIG2.ZIP", "1", std::string((16 << 20) - 21, 'c'));
+  board.WriteListing(CrLf({kFound, big, exact, big, D(1)}));
+  ProcessResult result = board.RunEnding(1);
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+                            "WARNING: line 2 of master.fms is longer than 16 MiB; its bytes past "
+                            "that are in neither output.\r\n"
+                            "WARNING: 1 description line of master.fms is in neither output (line "
+                            "5).\r\n");
+  const std::string cut = big.substr(0, size_t{16} << 20);
+  EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({cut, exact, cut}));
+}
 
 struct KeyCase {
   const char* what;
@@ -146,9 +239,9 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   ProcessResult result = board.RunEnding(c.escLine > 0 ? 1 : 0, {}, c.keys, Board::Input::Waiting);
   const std::string warning = "WARNING: the check was stopped with Esc at line " +
                               std::to_string(c.escLine) +
-                              " of MASTER.FMS; the lines from it on are in neither output.\r\n";
+                              " of master.fms; the lines from it on are in neither output.\r\n";
   EXPECT_EQ(result.out,
-            SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
+            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }

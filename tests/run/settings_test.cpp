@@ -42,7 +42,7 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
     EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
     return;
   }
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", c.newListing, "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", c.newListing, "NOTFOUND.TXT"));
   EXPECT_EQ(board.Read(c.newListing), c.found ? CrLf({kRewritten}) : "");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.found ? "" : CrLf({kEntry}));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -37,6 +38,52 @@ TEST(DosNames, ExactMatchFirstElseFirstByBytes) {
   EXPECT_EQ(FirstLine(files, dir.Path("Readme.TXT")), "README.TXT");
   EXPECT_EQ(FirstLine(files, dir.Path("Sub\\A")), "mixed");
   EXPECT_EQ(FirstLine(files, dir.Path("sUB\\A")), "upper");
+}
+
+// The spelling shown to the operator: each component the disk holds as the
+// disk spells it, by the rules the lookup itself follows, so that the
+// spelled name opens the very file the name opens.
+TEST(DosNames, SpelledOnDiskNamesTheSameFile) {
+  TempDir dir;
+  WriteFile(dir.Path("Files/Area1/readme.txt"), "lower\r\n");
+  WriteFile(dir.Path("Files/Area1/README.TXT"), "upper\r\n");
+  WriteFile(dir.Path("Files/BOTH"), "file\r\n");
+  WriteFile(dir.Path("Files/both/x.zip"), "x\r\n");
+  mkfifo(dir.Path("Files/pipe").c_str(), 0666);
+  struct SpellCase {
+    const char* name;  // after the scratch directory
+    NameUse use;
+    const char* spelled;
+  };
+  const SpellCase cases[] = {
+      {"/FILES/AREA1/readme.txt", NameUse::kReading, "/Files/Area1/readme.txt"},  // exact wins
+      {"/FILES\\AREA1/Readme.Txt", NameUse::kReading, "/Files\\Area1/README.TXT"},
+      {"//files//area1\\\\readme.TXT", NameUse::kWriting, "//Files//Area1\\\\README.TXT"},
+      {"/FILES/BOTH/X.ZIP", NameUse::kReading, "/Files/both/x.zip"},  // a directory, then a file
+      {"/FILES/BOTH", NameUse::kReading, "/Files/BOTH"},
+      {"/files/area1/../both/", NameUse::kReading, "/Files/Area1/../both/"},
+      {"/FILES/PIPE", NameUse::kWriting, "/Files/pipe"},  // a FIFO opens for writing only
+      {"/FILES/PIPE", NameUse::kReading, "/Files/PIPE"},
+      {"/FILES/NOSUCH/AREA1/README.TXT", NameUse::kWriting, "/Files/NOSUCH/AREA1/README.TXT"},
+      {"/FILES/AREA1/NEW.FMS", NameUse::kWriting, "/Files/Area1/NEW.FMS"},
+      {"/FILES/AREA1/*.TXT", NameUse::kReading, "/Files/Area1/*.TXT"},
+  };
+  Files files;
+  for (const SpellCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Text name = dir.root + c.name;
+    const Text spelled = SpelledOnDisk(files, name, c.use);
+    EXPECT_EQ(spelled, dir.root + c.spelled);
+    EXPECT_EQ(FirstLine(files, spelled), FirstLine(files, name));
+  }
+  // A drive letter and the separators stay; the upper-cased root is
+  // spelled as it is.
+  std::string root = dir.root;
+  std::replace(root.begin(), root.end(), '/', '\\');
+  EXPECT_EQ(SpelledOnDisk(files, "c:" + testing::Dos(dir.Path("files/area1/readme.txt")),
+                          NameUse::kReading),
+            "c:" + root + "\\Files\\Area1\\README.TXT");
+  EXPECT_EQ(SpelledOnDisk(files, "", NameUse::kReading), "");
 }
 
 TEST(DosNames, OnlyRegularFilesCountAmongLinksAndFifos) {

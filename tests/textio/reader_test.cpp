@@ -221,8 +221,11 @@ TEST(Reading, CutsALineBeyond16MiB) {
   EXPECT_EQ(line.size(), limit);
   EXPECT_EQ(line.find_first_not_of('x'), Text::npos);
   EXPECT_EQ(LastError(files), 0);
+  EXPECT_TRUE(LastReadCut(files, 1));
   EXPECT_EQ(NextLine(files, 1), "NEXT");
+  EXPECT_FALSE(LastReadCut(files, 1));
   EXPECT_EQ(NextLine(files, 1).size(), limit);  // exactly at the limit: whole
+  EXPECT_FALSE(LastReadCut(files, 1));
   EXPECT_EQ(NextLine(files, 1), "LAST");
   EXPECT_EQ(LastError(files), 62);
   CloseAllFiles(files);

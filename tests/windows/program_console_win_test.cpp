@@ -42,7 +42,7 @@ std::string Repeated(const std::string& text, int times) {
   return all;
 }
 
-// A board whose listing MASTER.FMS alternates the entry of a file found
+// A board whose listing master.fms alternates the entry of a file found
 // with that of a file found nowhere, beginning with the found one.
 struct LongBoard {
   testing::TempDir dir;
@@ -66,7 +66,7 @@ Screen ExpectedScreen(int32_t entryNumber) {
   in.titleText = kTitleText;
   in.longDate = SystemDateText();
   FormatLongDate(in.longDate);
-  in.listingPath = "MASTER.FMS";
+  in.listingPath = "master.fms";  // as the disk spells it
   in.newListingPath = "NEW.FMS";
   in.trashPath = "NOTFOUND.TXT";
   in.widestDir = static_cast<int>(std::strlen(kDirectory)) + 14;  // as the settings reckon it
@@ -142,7 +142,7 @@ TEST_F(ProgramOnWineConsole, EscStopsTheCheckWithTheLinesBeforeItWritten) {
   ASSERT_TRUE(testing::WaitForPaneText(pane, "Done!")) << testing::PaneText(pane);
   const std::string shown = testing::PaneText(pane);
   for (const char* line : {"\nDone!\n", "\nNOTFOUND.TXT contains a list of files not found.\n",
-                           "\nMASTER.FMS was not modified.\n",
+                           "\nmaster.fms was not modified.\n",
                            "\nNEW.FMS is your new FMS directory. Files not found were not\n"}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << " not in\n" << shown;
   }
@@ -152,7 +152,7 @@ TEST_F(ProgramOnWineConsole, EscStopsTheCheckWithTheLinesBeforeItWritten) {
   ASSERT_NE(at, std::string::npos) << shown;
   char* end = nullptr;
   const long stop = std::strtol(shown.c_str() + at + warning.size(), &end, 10);
-  EXPECT_EQ(std::string(end).rfind(" of MASTER.FMS; ", 0), 0u) << shown;
+  EXPECT_EQ(std::string(end).rfind(" of master.fms; ", 0), 0u) << shown;
   ASSERT_GT(stop, 1) << "stopped before any line was checked";
   ASSERT_LT(stop, kEntries) << "Esc came too late to stop the check";
 
