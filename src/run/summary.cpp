@@ -2,14 +2,19 @@
 
 #include "run/program.h"
 #include "screen/screen.h"
+#include "screen/standard_streams.h"
 #include "textio/file_numbers.h"
 
 namespace lstchk {
 
 namespace {
 
+// Every warning goes to the standard error too, so that a run whose
+// summary went to a log still tells its operator.
 void Warn(Run& run, const Text& line) {
-  PrintLine(run.screen, "WARNING: " + line);
+  const Text warning = "WARNING: " + line;
+  PrintLine(run.screen, warning);
+  ReportOnErrorStream(run.screen, warning);
   run.exitStatus = kExitIncomplete;
 }
 

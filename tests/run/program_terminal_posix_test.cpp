@@ -15,11 +15,11 @@
 namespace lstchk::testing {
 namespace {
 
-// The lines of a CR LF text.
+// The lines of a text of LF lines.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
   return lines;
 }
@@ -81,13 +81,15 @@ struct TeeCase {
   std::string arguments;
   int firstRow;  // of the grid, where the text starts
   std::string text;
+  std::string err;  // the standard error, here a file
 };
 void PrintTo(const TeeCase& c, std::ostream* os) { *os << c.what; }
 
 class TeeOnTerminalTest : public ::testing::TestWithParam<TeeCase> {};
 
 // `tee` shows the standard output on the same terminal: its text comes
-// after the screen's changes, so no clear or redraw wipes it.
+// after the screen's changes, so no clear or redraw wipes it. The standard
+// error, a file of its own, gets the reason of a refusal.
 TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
   const TeeCase& c = GetParam();
   for (int rows : {25, 24}) {
@@ -96,12 +98,14 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
     WriteSmallListing(board);
     PtyOptions options;
     options.rows = rows;
-    PtyChild child =
-        StartShellInPty(board.Path(), "\"$LSTCHK\" " + c.arguments + " | tee run.log", options);
+    PtyChild child = StartShellInPty(board.Path(),
+                                     "\"$LSTCHK\" " + c.arguments + " 2>err.log | tee run.log",
+                                     options);
     int status = 0;
     const VtScreen vt = ShellScreen(child, rows, &status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(board.Read("run.log"), c.text);
+    EXPECT_EQ(board.Read("err.log"), c.err);
     const std::vector<std::string> lines = Lines(c.text);
     const int first = std::max(1, c.firstRow - (25 - rows));  // the terminal's row
     for (int row = 1; row <= rows; ++row) {
@@ -116,10 +120,12 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TeeOnTerminalTest,
     ::testing::Values(TeeCase{"Summary", "", 3,
-                              SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT")},
-                      TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
+                              SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"), ""},
+                      TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\n",
+                              "lstchk: nope.fms: listing not found\n"},
                       TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
-                              "Unable to open output file NODIR/NEW.FMS\r\n"}),
+                              "Unable to open output file NODIR/NEW.FMS\n",
+                              "lstchk: NODIR/NEW.FMS: cannot create: No such file or directory\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
 
 class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};

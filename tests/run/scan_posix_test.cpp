@@ -23,8 +23,8 @@ TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kFound, kMissing}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
-                            "WARNING: writing /DEV/FULL" + kWarningTail);
+  EXPECT_EQ(result.out, OnStream(SummaryText("MASTER.FMS", "/DEV/FULL", "NOTFOUND.TXT") +
+                                 "WARNING: writing /DEV/FULL" + kWarningTail));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
 }
 
@@ -32,8 +32,8 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kMissing, kFound}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
-                            "WARNING: writing /DEV/FULL" + kWarningTail);
+  EXPECT_EQ(result.out, OnStream(SummaryText("MASTER.FMS", "NEW.FMS", "/DEV/FULL") +
+                                 "WARNING: writing /DEV/FULL" + kWarningTail));
   EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
 }
 
@@ -42,9 +42,10 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
 TEST(FailedReads, AreReportedWithTheLineAndTheError) {
   FailingBoard board;
   ProcessResult result = board.RunEnding(1, {"/proc/self/mem", "new.fms"});
-  EXPECT_EQ(result.out, SummaryText("/PROC/SELF/MEM", "NEW.FMS", "NOTFOUND.TXT") +
-                            "WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the "
-                            "lines from it on are in neither output.\r\n");
+  EXPECT_EQ(result.out,
+            OnStream(SummaryText("/PROC/SELF/MEM", "NEW.FMS", "NOTFOUND.TXT") +
+                     "WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the "
+                     "lines from it on are in neither output.\r\n"));
 }
 
 // Files limited to 100 bytes: both outputs lose their later lines. The
@@ -57,9 +58,9 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
     FileSizeLimit limit(100);
     result = board.RunEnding(1);
   }
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
-                            "WARNING: writing NEW.FMS" + kWarningTail +
-                            "WARNING: writing NOTFOUND.TXT" + kWarningTail);
+  EXPECT_EQ(result.out, OnStream(SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                                 "WARNING: writing NEW.FMS" + kWarningTail +
+                                 "WARNING: writing NOTFOUND.TXT" + kWarningTail));
   EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
   EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
 }

@@ -82,8 +82,8 @@ TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
   ScanBoard board;
   board.WriteListing(c.listing);
   ProcessResult result = board.RunEnding(c.warning.empty() ? 0 : 1);
-  EXPECT_EQ(result.out, SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
-                            (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n"));
+  EXPECT_EQ(result.out, OnStream(SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                                 (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n")));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
@@ -147,8 +147,8 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   const std::string warning = "WARNING: the check was stopped with Esc at line " +
                               std::to_string(c.escLine) +
                               " of MASTER.FMS; the lines from it on are in neither output.\r\n";
-  EXPECT_EQ(result.out,
-            SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
+  EXPECT_EQ(result.out, OnStream(SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
+                                 (c.escLine > 0 ? warning : "")));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
