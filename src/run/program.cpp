@@ -8,6 +8,7 @@
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "screen/standard_streams.h"
+#include "textio/exit_actions.h"
 #include "textio/os_files.h"
 
 namespace lstchk {
@@ -111,6 +112,9 @@ void EndBeforeScan(Run& run, const Text& reason) {
 int EndProgram(Run& run) {
   CloseAllFiles(run.files);
   CloseScreen(run.screen);
+  // A break that stopped the scan ends the program as it would have ended
+  // it, now that the summary is out and every file is closed.
+  EndByRecordedBreak();
   return run.exitStatus;
 }
 

@@ -90,8 +90,9 @@ bool OpenScanFiles(Run& run) {
          CutOutput(run, run.trashPath, kTrashFile, trashMessage);
 }
 
-ScanEnd ScanListing(Run& run) {
-  run.state.entryNumber = 1;
+namespace {
+
+ScanEnd ScanLines(Run& run) {
   LineContext context = LineContextOf(run);
   // The order of the tests is part of the behaviour: a line that fails the
   // error, key or length test is not processed, and the end test comes
@@ -101,6 +102,9 @@ ScanEnd ScanListing(Run& run) {
     if (LastError(run.files) > 0) return ReadStop(run, line, lineNumber);
     Text key = PollKey(run.screen);
     if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
+    // A break stops the scan as Esc does, at the same place.
+    const Break by = RecordedBreak();
+    if (by != Break::kNone) return {ScanStop::kBreak, lineNumber, 0, by};
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
     ProcessLine(context, line);
     if (AtEnd(run.files, kListingFile)) {
@@ -110,6 +114,16 @@ ScanEnd ScanListing(Run& run) {
       return {ScanStop::kNaturalEnd, lineNumber, 0};
     }
   }
+}
+
+}  // namespace
+
+ScanEnd ScanListing(Run& run) {
+  run.state.entryNumber = 1;
+  DeferBreaks(true);
+  const ScanEnd end = ScanLines(run);
+  DeferBreaks(false);
+  return end;
 }
 
 }  // namespace lstchk

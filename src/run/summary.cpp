@@ -23,6 +23,15 @@ void WarnIfIncomplete(Run& run, int number, const Text& path) {
     Warn(run, "writing " + path + " failed; the file is incomplete.");
 }
 
+// How the early-end warning names a break.
+Text BreakName(Break by) {
+  switch (by) {
+    case Break::kTerminate: return "SIGTERM";
+    case Break::kHangUp: return "SIGHUP";
+    default: return "a break";
+  }
+}
+
 // The summary reads the same however the scan stopped; this line tells an
 // early stop from the listing's end, so that a cut listing is not taken
 // for a whole one.
@@ -49,6 +58,10 @@ void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
     case ScanStop::kEsc:
       Warn(run, "the check was stopped with Esc at line " + line + " of " + listing +
                     "; the lines from it on are in neither output.");
+      return;
+    case ScanStop::kBreak:
+      Warn(run, "the check was stopped by " + BreakName(end.by) + " at line " + line + " of " +
+                    listing + "; the lines from it on are in neither output.");
       return;
   }
 }
