@@ -233,8 +233,7 @@ void ReleaseTerminal(Terminal& terminal) {
     // In the background the modes are the shell's, and setting them would
     // stop the program (SIGTTOU).
     if (saved.active && InForeground(terminal.fd)) {
-      // After a break nothing waits for output the operator has stopped.
-      tcsetattr(terminal.fd, RecordedBreak() == Break::kNone ? TCSADRAIN : TCSANOW, &saved.modes);
+      tcsetattr(terminal.fd, TCSADRAIN, &saved.modes);
       const std::string reset(ResetBytes(terminal.colour), ResetLength(terminal.colour));
       if (!terminal.failed) SendToTerminal(terminal, reset);
     }
@@ -277,9 +276,9 @@ void SendToTerminal(Terminal& terminal, const std::string& bytes) {
       terminal.bytesSent += static_cast<uint64_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN && RecordedBreak() == Break::kNone) {
-      // The operator stopped the output (Ctrl-S): the program waits with
-      // it, until a break comes.
+    } else if (n < 0 && errno == EAGAIN) {
+      // A slow terminal, or its output stopped (Ctrl-S): the program
+      // waits with it. Only the handlers drop what would wait.
       pollfd p{terminal.fd, POLLOUT, 0};
       poll(&p, 1, -1);
     } else {

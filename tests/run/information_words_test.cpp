@@ -12,7 +12,7 @@ bool IsEmptyDirectory(const std::string& path) { return std::filesystem::is_empt
 const std::string kVersionText = std::string(kTitleText) + "\r\n";
 const std::string kBogus =
     "lstchk: unknown option --bogus; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
-    "--help | --version\n";
+    "--help | --version\r\n";
 
 struct OptionCase {
   const char* what;
@@ -37,7 +37,7 @@ TEST_P(OptionTest, AnswersBeforeAnythingElse) {
   if (c.out == kVersionText) {
     EXPECT_EQ(result.out, out);
   }
-  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.err, OnStream(c.err));
   EXPECT_TRUE(IsEmptyDirectory(dir.root));
 }
 

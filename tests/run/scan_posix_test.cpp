@@ -46,6 +46,9 @@ TEST(FailedReads, AreReportedWithTheLineAndTheError) {
             OnStream(SummaryText("/PROC/SELF/MEM", "NEW.FMS", "NOTFOUND.TXT") +
                      "WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the "
                      "lines from it on are in neither output.\r\n"));
+  EXPECT_EQ(result.err,
+            "lstchk: WARNING: reading /PROC/SELF/MEM failed at line 1 (error 1005); the lines "
+            "from it on are in neither output.\n");
 }
 
 // Files limited to 100 bytes: both outputs lose their later lines. The
@@ -61,6 +64,8 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
   EXPECT_EQ(result.out, OnStream(SummaryText("MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT") +
                                  "WARNING: writing NEW.FMS" + kWarningTail +
                                  "WARNING: writing NOTFOUND.TXT" + kWarningTail));
+  EXPECT_EQ(result.err, OnStream("lstchk: WARNING: writing NEW.FMS" + kWarningTail +
+                                 "lstchk: WARNING: writing NOTFOUND.TXT" + kWarningTail));
   EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
   EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
 }

@@ -124,9 +124,10 @@ TEST(SetupDialog, WithoutAnswersSaysHowToMakeTheSettingsFile) {
   EmptyBoard board;
   ProcessResult result = board.RunEnding(2);
   EXPECT_EQ(result.out, OnStream("\r\n"));
-  EXPECT_EQ(result.err,
-            "lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and answer "
-            "its questions to make it\n");
+  EXPECT_EQ(
+      result.err,
+      OnStream("lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and "
+               "answer its questions to make it\r\n"));
 }
 
 // What an operator does first: the dialog, then a run with the file it wrote.
