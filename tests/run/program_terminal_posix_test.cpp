@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "run/e2e_support.h"
+#include "run/e2e_posix_support.h"
 #include "run/terminal_support.h"
 
 namespace lstchk::testing {
@@ -169,23 +170,85 @@ TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
 INSTANTIATE_TEST_SUITE_P(Rows, ScanOnTerminalTest, ::testing::Values(25, 24, 20),
                          [](const auto& info) { return std::to_string(info.param) + "Rows"; });
 
-// Ctrl-C is the break during the scan too: the program ends by SIGINT with
-// whole lines in its outputs and the terminal restored.
-TEST(ScanOnTerminal, CtrlCEndsTheScanBySigint) {
+// The warning after the summary on the screen: the two rows from the
+// grid's row 17 on, where it wraps.
+std::string ShownWarning(const VtScreen& vt, int rows) {
+  return RowText(vt, ShownRow(17, rows), 1, 80) + RowText(vt, ShownRow(18, rows));
+}
+
+// Whether the outputs hold whole lines, every line before the one named by
+// the warning and none after it.
+::testing::AssertionResult LinesBeforeTheStop(const Board& board, const std::string& newListing,
+                                              const std::string& warning) {
+  std::smatch match;
+  if (!std::regex_search(warning, match, std::regex("at line ([0-9]+) of MASTER\\.FMS;")))
+    return ::testing::AssertionFailure() << "no line in " << warning;
+  const size_t line = Entry("UTIL.ZIP", "5").size() + 2;
+  const size_t trash = board.Read("NOTFOUND.TXT").size();
+  if (newListing.size() % line != 0 || trash % line != 0)
+    return ::testing::AssertionFailure() << "a line was cut";
+  if ((newListing.size() + trash) / line != std::stoul(match[1]) - 1)
+    return ::testing::AssertionFailure() << "not the lines before line " << match[1];
+  return ::testing::AssertionSuccess();
+}
+
+// Ctrl-C during the scan stops it after its line as Esc does: the summary
+// and the warning on the screen (and no copy: the standard error is the
+// same terminal), whole lines in the outputs, then the end by SIGINT with
+// the terminal restored.
+TEST(ScanOnTerminal, CtrlCStopsTheScanWithTheSummaryThenEndsBySigint) {
   Board board;
-  PtyChild child = StartScan(board, 24);
+  WriteLongListing(board);
+  HeldNewListing held(board);
+  PtyOptions options;
+  options.rows = 24;
+  PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
+  ASSERT_TRUE(held.AwaitScan([&child] { CollectWaiting(child); }));
   TypeKeys(child, "\x03");
+  held.Drain([&child] { CollectWaiting(child); });
   int status = 0;
-  ShellScreen(child, 24, &status);
+  const VtScreen vt = ShellScreen(child, 24, &status);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_TRUE(ModesRestored(child));
-  const std::string found = board.Read("NEW.FMS");
-  const std::string missing = board.Read("NOTFOUND.TXT");
-  const size_t line = Entry("UTIL.ZIP", "5").size() + 2;
-  EXPECT_EQ(found.size() % line, 0u) << "whole lines only";
-  EXPECT_EQ(missing.size() % line, 0u) << "whole lines only";
-  EXPECT_LT(found.size(), kScanPairs * line) << "the scan was stopped";
+  EXPECT_EQ(RowText(vt, ShownRow(3, 24)), "Done!");
+  EXPECT_EQ(RowText(vt, ShownRow(16, 24)), kSignOffLines.back());
+  const std::string warning = ShownWarning(vt, 24);
+  EXPECT_TRUE(std::regex_match(warning, std::regex("WARNING: the check was stopped by a break at "
+                                                   "line [0-9]+ of MASTER\\.FMS; the lines from "
+                                                   "it on are in neither output\\.")))
+      << warning;
+  EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
+  EXPECT_EQ(RowText(vt, ShownRow(19, 24)), "");
+}
+
+// Without job control (the program leads a session of its own, as under
+// tmux or ssh -t) the system drops the stop: the program leaves the cursor
+// below the screen, takes its modes again at once and redraws, and Esc
+// still reaches it without Enter.
+TEST(ScanOnTerminal, CtrlZWithoutJobControlGoesOnInTheProgramsModes) {
+  Board board;
+  WriteLongListing(board);
+  HeldNewListing held(board);
+  PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"");
+  ASSERT_TRUE(held.AwaitScan([&child] { CollectWaiting(child); }));
+  const size_t before = child.screen.size();
+  TypeKeys(child, "\x1a");
+  const std::string handOver = "\x1b[25;1H\x1b[0m\x1b[?7h\x1b[?25h";
+  ASSERT_TRUE(CollectUntilHolds(child, handOver, before));
+  const size_t stoppedAt = child.screen.find(handOver, before);
+  ASSERT_TRUE(CollectUntilNonCanonical(child)) << "the program's modes are back";
+  TypeKeys(child, "\x1b");
+  held.Drain([&child] { CollectWaiting(child); });
+  int status = 0;
+  const VtScreen vt = ShellScreen(child, 25, &status);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(ModesRestored(child));
+  EXPECT_NE(child.screen.find("\x1b[2J", stoppedAt), std::string::npos) << "a full redraw";
+  const std::string warning = ShownWarning(vt, 25);
+  EXPECT_EQ(warning.rfind("WARNING: the check was stopped with Esc at line ", 0), 0u) << warning;
+  EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
 }
 
 // The setup dialog's answers for three directories, typed ahead: its last
