@@ -13,6 +13,15 @@ namespace {
 
 constexpr size_t kShortestLine = 32;
 constexpr char kEscKey = 27;
+constexpr char kBreakKey = 3;  // Ctrl-C, where the keyboard gives it as a key
+
+// Ctrl-C typed as a key (no signal key set, or a console that passes it
+// on) is the break as the signal is: recorded once, at once the second
+// time.
+void TakeBreakKey(Run& run, const Text& key) {
+  if (key.size() != 1 || key[0] != kBreakKey || !InputIsTerminal(run.screen)) return;
+  if (!RecordBreak(Break::kInterrupt)) BreakProgram(run.screen.terminal);
+}
 
 // The message of a file that cannot be opened, on a cleared screen.
 bool Unable(Run& run, const char* message, const Text& path, const char* what) {
@@ -103,6 +112,7 @@ ScanEnd ScanLines(Run& run) {
     Text key = PollKey(run.screen);
     if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
     // A break stops the scan as Esc does, at the same place.
+    TakeBreakKey(run, key);
     const Break by = RecordedBreak();
     if (by != Break::kNone) return {ScanStop::kBreak, lineNumber, 0, by};
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);

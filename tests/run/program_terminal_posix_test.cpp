@@ -192,17 +192,20 @@ std::string ShownWarning(const VtScreen& vt, int rows) {
   return ::testing::AssertionSuccess();
 }
 
+class CtrlCDuringTheScanTest : public ::testing::TestWithParam<const char*> {};
+
 // Ctrl-C during the scan stops it after its line as Esc does: the summary
 // and the warning on the screen (and no copy: the standard error is the
 // same terminal), whole lines in the outputs, then the end by SIGINT with
-// the terminal restored.
-TEST(ScanOnTerminal, CtrlCStopsTheScanWithTheSummaryThenEndsBySigint) {
+// the terminal restored. So it does too as a plain key, when no key of the
+// terminal makes SIGINT.
+TEST_P(CtrlCDuringTheScanTest, StopsTheScanWithTheSummaryThenEndsBySigint) {
   Board board;
   WriteLongListing(board);
   HeldNewListing held(board);
   PtyOptions options;
   options.rows = 24;
-  PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
+  PtyChild child = StartShellInPty(board.Path(), GetParam(), options);
   ASSERT_TRUE(held.AwaitScan([&child] { CollectWaiting(child); }));
   TypeKeys(child, "\x03");
   held.Drain([&child] { CollectWaiting(child); });
@@ -221,6 +224,11 @@ TEST(ScanOnTerminal, CtrlCStopsTheScanWithTheSummaryThenEndsBySigint) {
   EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
   EXPECT_EQ(RowText(vt, ShownRow(19, 24)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CtrlCDuringTheScanTest,
+    ::testing::Values("exec \"$LSTCHK\"", "stty intr undef && exec \"$LSTCHK\""),
+    [](const auto& info) { return std::string(info.index == 0 ? "SignalKey" : "PlainKey"); });
 
 // Without job control (the program leads a session of its own, as under
 // tmux or ssh -t) the system drops the stop: the program leaves the cursor
