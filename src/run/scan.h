@@ -24,8 +24,8 @@ enum class ScanStop {
 
 struct ScanEnd {
   ScanStop stop = ScanStop::kNaturalEnd;
-  int64_t lineNumber = 0;  // the listing line (from 1) at which it stopped
-  int error = 0;           // kReadFailure: the error number
+  int64_t lineNumber = 0;   // the listing line (from 1) at which it stopped
+  int error = 0;            // kReadFailure: the error number
   Break by = Break::kNone;  // kBreak: which one
 };
 

@@ -29,7 +29,7 @@ enum class Break { kNone, kInterrupt, kTerminate, kHangUp };
 
 // While on (the scan), the first break is only recorded, for the scan to
 // stop after the line at hand; a second one, or any one while off, ends
-// the program at once by the exit actions. Async-signal-safe to read.
+// the program at once by the exit actions.
 void DeferBreaks(bool on);
 // Called by a host's handler with the break it took: true when the break
 // was recorded and the handler is to return; false when it is to end the
