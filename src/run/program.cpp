@@ -8,6 +8,8 @@
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "screen/standard_streams.h"
+#include "textio/exit_actions.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 
@@ -33,15 +35,28 @@ constexpr const char* kUsageLines[] = {
 constexpr char kUsageSummary[] =
     "usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --help | --version";
 
+// The answer to --help or --version that did not reach the standard output
+// (a full disk, a closed pipe) is no answer: a script must not take the
+// missing text for the program's.
+void FailIfUnwritten(Run& run) {
+  if (run.screen.outputError == 0) return;
+  WriteErrorLine("standard output: cannot write: " + OsErrorText(run.screen.outputError));
+  run.exitStatus = kExitIncomplete;
+}
+
 // The options are answered before anything else: no terminal is attached,
 // no screen cleared, no file looked at. True when one was.
 bool AnswerOption(Run& run, const CommandLine& commandLine) {
   switch (commandLine.command) {
     case Command::kCheck: return false;
-    case Command::kVersion: PrintLine(run.screen, kTitleText); return true;
+    case Command::kVersion:
+      PrintLine(run.screen, kTitleText);
+      FailIfUnwritten(run);
+      return true;
     case Command::kHelp:
       PrintLine(run.screen, kTitleText);
       for (const char* line : kUsageLines) PrintLine(run.screen, line);
+      FailIfUnwritten(run);
       return true;
     case Command::kBadOption:
       WriteErrorLine("unknown option " + commandLine.badOption + "; " + kUsageSummary);
@@ -102,6 +117,9 @@ void EndBeforeScan(Run& run, const Text& reason) {
 int EndProgram(Run& run) {
   CloseAllFiles(run.files);
   CloseScreen(run.screen);
+  // A break that stopped the scan ends the program as it would have ended
+  // it, now that the summary is out and every file is closed.
+  EndByRecordedBreak();
   return run.exitStatus;
 }
 

@@ -35,7 +35,8 @@ void PrintSummary(Run& run, const ScanEnd& end);
 // Ends the run before the scan (exit status 2), with the reason on the
 // standard error when that is not the terminal, for scripts and logs.
 void EndBeforeScan(Run& run, const Text& reason);
-// Closes every file and hands the terminal back; gives the exit status.
+// Closes every file and hands the terminal back; gives the exit status,
+// or ends the program by the break that stopped the scan.
 int EndProgram(Run& run);
 
 }  // namespace lstchk

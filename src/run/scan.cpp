@@ -13,6 +13,15 @@ namespace {
 
 constexpr size_t kShortestLine = 32;
 constexpr char kEscKey = 27;
+constexpr char kBreakKey = 3;  // Ctrl-C, where the keyboard gives it as a key
+
+// Ctrl-C typed as a key (no signal key set, or a console that passes it
+// on) is the break as the signal is: recorded once, at once the second
+// time.
+void TakeBreakKey(Run& run, const Text& key) {
+  if (key.size() != 1 || key[0] != kBreakKey || !InputIsTerminal(run.screen)) return;
+  if (!RecordBreak(Break::kInterrupt)) BreakProgram(run.screen.terminal);
+}
 
 // The message of a file that cannot be opened, on a cleared screen.
 bool Unable(Run& run, const char* message, const Text& path, const char* what) {
@@ -94,8 +103,7 @@ namespace {
 
 // The loop of ScanListing; longLine takes the first processed line that was
 // cut at 16 MiB.
-ScanEnd ReadListing(Run& run, int64_t& longLine) {
-  run.state.entryNumber = 1;
+ScanEnd ScanLines(Run& run, int64_t& longLine) {
   LineContext context = LineContextOf(run);
   // The order of the tests is part of the behaviour: a line that fails the
   // error, key or length test is not processed, and the end test comes
@@ -105,6 +113,10 @@ ScanEnd ReadListing(Run& run, int64_t& longLine) {
     if (LastError(run.files) > 0) return ReadStop(run, line, lineNumber);
     Text key = PollKey(run.screen);
     if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
+    // A break stops the scan as Esc does, at the same place.
+    TakeBreakKey(run, key);
+    const Break by = RecordedBreak();
+    if (by != Break::kNone) return {ScanStop::kBreak, lineNumber, 0, by};
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
     if (longLine == 0 && LastReadCut(run.files, kListingFile)) longLine = lineNumber;
     run.state.lineNumber = lineNumber;
@@ -121,8 +133,11 @@ ScanEnd ReadListing(Run& run, int64_t& longLine) {
 }  // namespace
 
 ScanEnd ScanListing(Run& run) {
+  run.state.entryNumber = 1;
   int64_t longLine = 0;
-  ScanEnd end = ReadListing(run, longLine);
+  DeferBreaks(true);
+  ScanEnd end = ScanLines(run, longLine);
+  DeferBreaks(false);
   end.longLine = longLine;
   EndRouting(run.state);
   return end;

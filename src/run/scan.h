@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "run/run.h"
+#include "textio/exit_actions.h"
 
 namespace lstchk {
 
@@ -18,13 +19,15 @@ enum class ScanStop {
   kUnterminatedLine,  // the data ended inside a line that holds something
   kReadFailure,       // reading failed with an error other than the end of the data
   kEsc,               // Esc was waiting
+  kBreak,             // a break (Ctrl-C, SIGTERM, SIGHUP) came during the scan
 };
 
 struct ScanEnd {
   ScanStop stop = ScanStop::kNaturalEnd;
-  int64_t lineNumber = 0;  // the listing line (from 1) at which it stopped
-  int error = 0;           // kReadFailure: the error number
-  int64_t longLine = 0;    // the first processed line cut at 16 MiB; 0 for none
+  int64_t lineNumber = 0;   // the listing line (from 1) at which it stopped
+  int error = 0;            // kReadFailure: the error number
+  Break by = Break::kNone;  // kBreak: which one
+  int64_t longLine = 0;     // the first processed line cut at 16 MiB; 0 for none
 };
 
 // Opens the listing as file 1 and the new listing and the trash file as
@@ -33,9 +36,11 @@ struct ScanEnd {
 // after clearing the screen and printing the message of a listing that
 // cannot be opened or an output that cannot be created or is refused.
 bool OpenScanFiles(Run& run);
-// Reads the listing until the data ends, a read fails, Esc is waiting or a
-// line is shorter than 32 bytes; every line before that is processed. The
-// description lines still held then are counted in run.state.lost.
+// Reads the listing until the data ends, a read fails, Esc is waiting, a
+// break has come or a line is shorter than 32 bytes; every line before
+// that is processed. During the scan the first break is only recorded
+// (DeferBreaks), to be ended by after the summary. The description lines
+// still held then are counted in run.state.lost.
 ScanEnd ScanListing(Run& run);
 
 }  // namespace lstchk

@@ -2,20 +2,34 @@
 
 #include "run/program.h"
 #include "screen/screen.h"
+#include "screen/standard_streams.h"
 #include "textio/file_numbers.h"
 
 namespace lstchk {
 
 namespace {
 
+// Every warning goes to the standard error too, so that a run whose
+// summary went to a log still tells its operator.
 void Warn(Run& run, const Text& line) {
-  PrintLine(run.screen, "WARNING: " + line);
+  const Text warning = "WARNING: " + line;
+  PrintLine(run.screen, warning);
+  ReportOnErrorStream(run.screen, warning);
   run.exitStatus = kExitIncomplete;
 }
 
 void WarnIfIncomplete(Run& run, int number, const Text& path) {
   if (WriteFailed(run.files, number))
     Warn(run, "writing " + path + " failed; the file is incomplete.");
+}
+
+// How the early-end warning names a break.
+Text BreakName(Break by) {
+  switch (by) {
+    case Break::kTerminate: return "SIGTERM";
+    case Break::kHangUp: return "SIGHUP";
+    default: return "a break";
+  }
 }
 
 // The summary reads the same however the scan stopped; this line tells an
@@ -44,6 +58,10 @@ void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
     case ScanStop::kEsc:
       Warn(run, "the check was stopped with Esc at line " + line + " of " + listing +
                     "; the lines from it on are in neither output.");
+      return;
+    case ScanStop::kBreak:
+      Warn(run, "the check was stopped by " + BreakName(end.by) + " at line " + line + " of " +
+                    listing + "; the lines from it on are in neither output.");
       return;
   }
 }

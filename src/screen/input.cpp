@@ -85,7 +85,7 @@ Text ReadKeyboardLine(Screen& screen) {
     line += static_cast<char>(key);
     PrintText(screen, Text(1, static_cast<char>(key)));
   }
-  PrintText(screen, "\r\n");
+  PrintLine(screen, "");
   return line;
 }
 
@@ -126,8 +126,7 @@ Text ReadRedirectedLine(Screen& screen) {
     }
     if (line.size() < kLongestLine) line += static_cast<char>(byte);
   }
-  PrintText(screen, line);
-  PrintText(screen, "\r\n");
+  PrintLine(screen, line);
   return line;
 }
 

@@ -16,10 +16,16 @@ namespace {
 // Another program may show the standard output on the same terminal (as
 // `| tee` does): the screen's changes reach the terminal first, so that
 // the text comes after them, never under them.
-void WriteToOutput(Screen& screen, const char* data, size_t size) {
+int WriteShownStream(Screen& screen, int fd, const char* data, size_t size) {
   if (HasTerminal(screen)) FlushScreen(screen);
-  WriteToStream(screen.outFd, data, size);
+  const int error = WriteToStream(fd, data, size);
   if (HasTerminal(screen)) NoteOutputWritten(screen);
+  return error;
+}
+
+void WriteToOutput(Screen& screen, const char* data, size_t size) {
+  const int error = WriteShownStream(screen, screen.outFd, data, size);
+  if (screen.outputError == 0) screen.outputError = error;
 }
 
 void ScrollGrid(Screen& screen) {
@@ -142,6 +148,10 @@ void PlaceCursor(Screen& screen, int row, int column) {
   screen.cursorColumn = column;
 }
 
+int WriteBesideScreen(Screen& screen, int fd, const Text& text) {
+  return WriteShownStream(screen, fd, text.data(), text.size());
+}
+
 void PrintText(Screen& screen, const Text& text) {
   if (OutputIsTerminal(screen)) {
     PrintIntoGrid(screen, text.data(), text.size());
@@ -157,7 +167,7 @@ void PrintLine(Screen& screen, const Text& text) {
     PrintText(screen, "\r\n");
     return;
   }
-  const Text line = text + "\r\n";  // one write for the whole line
+  const Text line = text + StreamLineEnd();  // one write for the whole line
   WriteToOutput(screen, line.data(), line.size());
 }
 

@@ -36,6 +36,9 @@ struct Screen {
   // A byte of the standard input read past a CR that was not its LF; the
   // next PollKey or ReadLine takes it first. -1 when there is none.
   int pendingByte = -1;
+  // The host's code of the first write to the redirected standard output
+  // that failed; 0 while every write went out whole.
+  int outputError = 0;
   Terminal terminal;  // no terminal attached: the grid is memory only
   KeyQueue keys;
   ShownScreen shown;
@@ -95,7 +98,14 @@ Text PollKey(Screen& screen);
 // BEL act, LF at the bottom row scrolls, every other byte shows as its
 // glyph in the cell's attribute).
 void PrintText(Screen& screen, const Text& text);
+// PrintText of the text and a line end: CR LF on the terminal, the host's
+// line end of a redirected stream otherwise (StreamLineEnd), in one write.
 void PrintLine(Screen& screen, const Text& text);
+// The bytes unchanged to a standard stream that the terminal may show at
+// its cursor (the standard output through `| tee`, the standard error),
+// once the terminal shows the grid's changes, as PrintText writes a
+// redirected standard output. Gives 0, or the host's code of the failure.
+int WriteBesideScreen(Screen& screen, int fd, const Text& text);
 
 // The line editor's Backspace: takes back the glyph before the cursor,
 // also across a row's end (from column 1 to column 80 of the row above),

@@ -17,9 +17,18 @@ namespace lstchk {
 // that no file the program opens later can take one of them.
 void OpenClosedStandardStreams();
 
-// Writes every byte to the stream, going on after an interruption; a
-// failed write passes silently.
-void WriteToStream(int fd, const char* data, size_t size);
+// The host's line end for a standard stream that is not the terminal: LF
+// on POSIX, CR LF on Windows. The output files keep CR LF everywhere.
+const char* StreamLineEnd();
+
+// Writes every byte to the stream, going on after an interruption. Gives
+// 0 when all went out, else the host's code of the failure (for
+// OsErrorText).
+int WriteToStream(int fd, const char* data, size_t size);
+
+// Whether the two descriptors lead to one file: the same device and inode
+// (the same file on Windows); false when either cannot be asked.
+bool SameStreamFile(int fd, int other);
 
 // A byte of a redirected input: the byte (0 to 255), kNoByteWaiting when
 // wait is false and none has come yet, or kStreamEnded at its end (or a
@@ -27,11 +36,15 @@ void WriteToStream(int fd, const char* data, size_t size);
 constexpr int kNoByteWaiting = -1;
 constexpr int kStreamEnded = -2;
 int ReadStreamByte(int fd, bool wait);
-// "lstchk: " + the line + LF on the standard error, whatever it is.
+// "lstchk: " + the line + the stream's line end on the standard error,
+// whatever it is.
 void WriteErrorLine(const Text& line);
-// The same, but only when the standard error is not the attached terminal,
-// which shows the message on the screen already.
-void ReportOnErrorStream(const Screen& screen, const Text& line);
+// The copy of a message shown through the standard output, as a "lstchk: "
+// line on the standard error, for scripts and logs; none when the standard
+// error is the standard output's file or both are the terminal, which
+// show the message already. A standard error that is the terminal on its
+// own gets the line at the terminal's cursor, after the screen's changes.
+void ReportOnErrorStream(Screen& screen, const Text& line);
 
 }  // namespace lstchk
 

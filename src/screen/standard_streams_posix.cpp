@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,9 @@ void OpenClosedStandardStreams() {
   }
 }
 
-void WriteToStream(int fd, const char* data, size_t size) {
+const char* StreamLineEnd() { return "\n"; }
+
+int WriteToStream(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n > 0) {
@@ -26,9 +29,17 @@ void WriteToStream(int fd, const char* data, size_t size) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return;  // nobody can be told
+      return n < 0 ? errno : ENOSPC;  // a write that stores nothing is a full device
     }
   }
+  return 0;
+}
+
+bool SameStreamFile(int fd, int other) {
+  struct stat a {};
+  struct stat b {};
+  return fstat(fd, &a) == 0 && fstat(other, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
 }
 
 namespace {

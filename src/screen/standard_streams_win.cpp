@@ -38,16 +38,37 @@ bool ByteWaiting(HANDLE handle) {
 // the files it opens never take that handle's place.
 void OpenClosedStandardStreams() {}
 
-void WriteToStream(int fd, const char* data, size_t size) {
+const char* StreamLineEnd() { return "\r\n"; }
+
+int WriteToStream(int fd, const char* data, size_t size) {
   const HANDLE handle = StreamHandle(fd);
-  if (handle == nullptr) return;
+  if (handle == nullptr) return ERROR_INVALID_HANDLE;
   while (size > 0) {
     const DWORD part = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (!WriteFile(handle, data, part, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, data, part, &written, nullptr)) return static_cast<int>(GetLastError());
+    if (written == 0) return ERROR_DISK_FULL;
     data += written;
     size -= written;
   }
+  return 0;
+}
+
+// Both consoles count as one (the console is one terminal); files by their
+// volume and index. Pipes and other devices cannot be told apart.
+bool SameStreamFile(int fd, int other) {
+  const HANDLE a = StreamHandle(fd);
+  const HANDLE b = StreamHandle(other);
+  if (a == nullptr || b == nullptr) return false;
+  if (a == b) return true;
+  DWORD mode = 0;
+  if (GetConsoleMode(a, &mode) && GetConsoleMode(b, &mode)) return true;
+  BY_HANDLE_FILE_INFORMATION infoA{};
+  BY_HANDLE_FILE_INFORMATION infoB{};
+  if (!GetFileInformationByHandle(a, &infoA) || !GetFileInformationByHandle(b, &infoB))
+    return false;
+  return infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+         infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
 int ReadStreamByte(int fd, bool wait) {

@@ -48,6 +48,7 @@ struct SavedTerminal {
   struct sigaction previousStop {};
   struct sigaction previousContinue {};
   bool stopInstalled = false;
+  volatile sig_atomic_t lastRow = 25;  // the terminal's last row, where a stop leaves the cursor
 };
 SavedTerminal saved;
 // The size is to be read again and the whole screen redrawn (a resize, or
@@ -56,22 +57,61 @@ volatile sig_atomic_t resized = 0;
 
 bool InForeground(int fd) { return tcgetpgrp(fd) == getpgrp(); }
 
+// One write that never waits (the terminal's descriptor does not block):
+// with the terminal's output stopped (Ctrl-S) the bytes are dropped, so
+// that a handler never hangs on them. Async-signal-safe.
+void WriteNowOrDrop(const char* bytes, size_t length) {
+  ssize_t ignored = write(saved.fd, bytes, length);
+  (void)ignored;
+}
+
 // The terminal's exit action, and the hand-over when stopped.
 // Async-signal-safe: tcsetattr and write only.
 void RestoreModes() {
   if (!saved.active) return;
   saved.active = 0;
   tcsetattr(saved.fd, TCSANOW, &saved.modes);
-  ssize_t ignored = write(saved.fd, ResetBytes(saved.colour), ResetLength(saved.colour));
-  (void)ignored;
+  WriteNowOrDrop(ResetBytes(saved.colour), ResetLength(saved.colour));
+}
+
+// Before a stop the cursor goes to the start of the last row, so that the
+// shell's report and prompt come below the screen; the modes and colours
+// are the shell's. Async-signal-safe.
+void HandOverForStop() {
+  if (!saved.active) return;
+  char move[16] = "\x1b[";
+  size_t length = 2;
+  char digits[8];
+  int count = 0;
+  for (int row = saved.lastRow > 0 ? saved.lastRow : 1; row > 0 && count < 6; row /= 10)
+    digits[count++] = static_cast<char>('0' + row % 10);
+  while (count > 0) move[length++] = digits[--count];
+  move[length++] = ';';
+  move[length++] = '1';
+  move[length++] = 'H';
+  WriteNowOrDrop(move, length);
+  RestoreModes();
+}
+
+// Takes the program's modes again and has the whole screen redrawn, once
+// the program is the terminal's foreground. Async-signal-safe.
+void TakeModesAgain() {
+  if (saved.attached && InForeground(saved.fd)) {
+    tcsetattr(saved.fd, TCSANOW, &saved.programModes);
+    saved.active = 1;
+    resized = 1;
+  }
 }
 
 void OnResize(int) { resized = 1; }
 
 // Ctrl-Z: the shell gets its modes back while the program is stopped.
+// Without job control (a session of its own, as under tmux or ssh -t) the
+// system drops the stop and the raise returns at once: the program takes
+// its modes again either way.
 void OnStop(int signal) {
   const int savedErrno = errno;
-  RestoreModes();
+  HandOverForStop();
   struct sigaction ours {};
   sigaction(signal, &saved.previousStop, &ours);
   sigset_t unblock;
@@ -80,6 +120,7 @@ void OnStop(int signal) {
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);  // stops here until SIGCONT
   sigaction(signal, &ours, nullptr);
+  TakeModesAgain();
   errno = savedErrno;
 }
 
@@ -90,11 +131,7 @@ void OnStop(int signal) {
 // SIGCONT that brings it back.
 void OnContinue(int) {
   const int savedErrno = errno;
-  if (saved.attached && InForeground(saved.fd)) {
-    tcsetattr(saved.fd, TCSANOW, &saved.programModes);
-    saved.active = 1;
-    resized = 1;
-  }
+  TakeModesAgain();
   errno = savedErrno;
 }
 
@@ -141,7 +178,10 @@ bool TermCanPlaceCursor() {
 bool AttachTerminal(Terminal& terminal, int inFd) {
   if (terminal.fd >= 0) return true;
   if (!TermCanPlaceCursor()) return false;
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // Its own open of the terminal, which never blocks: reads never wait
+  // anyway, and a write that would wait is waited for with poll outside
+  // the handlers and dropped in them.
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   termios modes{};
   // A program in the background leaves the terminal to the foreground.
@@ -161,6 +201,9 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
   // program, Ctrl-\ quits it, during the scan as at a prompt.
   termios raw = modes;
   raw.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+  // A signal key keeps what is on its way to the screen: after a break
+  // during the scan the screen must still be what the renderer sent.
+  raw.c_lflag |= NOFLSH;
   if (terminal.keyboardIsInput) {
     // Ctrl-S, Ctrl-Q and the like become keys; CR stays CR.
     raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON);
@@ -219,6 +262,7 @@ bool UpdateTerminalSize(Terminal& terminal, bool force) {
   if (ioctl(terminal.fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     terminal.width = size.ws_col;
     terminal.height = size.ws_row;
+    saved.lastRow = size.ws_row;
   }
   return true;
 }
@@ -233,6 +277,8 @@ void SendToTerminal(Terminal& terminal, const std::string& bytes) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
+      // A slow terminal, or its output stopped (Ctrl-S): the program
+      // waits with it. Only the handlers drop what would wait.
       pollfd p{terminal.fd, POLLOUT, 0};
       poll(&p, 1, -1);
     } else {

@@ -53,9 +53,11 @@ void RestoreModes() {
 }
 
 // The break: the outputs written whole and the console handed back by the
-// exit actions, then the end.
+// exit actions, then the end. During the scan Ctrl-C and Ctrl-Break only
+// stop the scan after its line, once; closing the console ends at once.
 BOOL WINAPI OnControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  if (event != CTRL_CLOSE_EVENT && RecordBreak(Break::kInterrupt)) return TRUE;
   RunExitActions();
   ExitProcess(kBreakStatus);
 }

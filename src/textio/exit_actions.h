@@ -23,6 +23,26 @@ void SetExitAction(ExitSlot slot, ExitAction action);
 // Async-signal-safe.
 void RunExitActions();
 
+// The breaks that may stop a scan: the break key (Ctrl-C, SIGINT), SIGTERM
+// and SIGHUP (on Windows Ctrl-C and Ctrl-Break are both the break).
+enum class Break { kNone, kInterrupt, kTerminate, kHangUp };
+
+// While on (the scan), the first break is only recorded, for the scan to
+// stop after the line at hand; a second one, or any one while off, ends
+// the program at once by the exit actions.
+void DeferBreaks(bool on);
+// Called by a host's handler with the break it took: true when the break
+// was recorded and the handler is to return; false when it is to end the
+// program. Async-signal-safe.
+bool RecordBreak(Break kind);
+// The break recorded while breaks were deferred; kNone when none was.
+Break RecordedBreak();
+// Ends the program by the recorded break as that break would have ended
+// it (on POSIX its signal, raised with the default action: exit status
+// 130 for SIGINT); returns at once when none was recorded. For the very
+// end, once the files are closed and the terminal is handed back.
+void EndByRecordedBreak();
+
 // Installs, once, the handlers of every signal whose default action ends
 // the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2,
 // SIGALRM and the like, and the crash signals): each runs the exit actions

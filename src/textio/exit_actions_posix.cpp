@@ -3,6 +3,7 @@
 #include "textio/exit_actions.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -36,9 +37,18 @@ struct sigaction previous[kSignalCount];
 // terminal and writes the outputs.
 alignas(16) char handlerStack[64 * 1024];
 
-void OnEndingSignal(int signal) {
-  const int savedErrno = errno;
-  RunExitActions();
+Break BreakOf(int signal) {
+  switch (signal) {
+    case SIGINT: return Break::kInterrupt;
+    case SIGTERM: return Break::kTerminate;
+    case SIGHUP: return Break::kHangUp;
+    default: return Break::kNone;
+  }
+}
+
+// Ends the program by the signal with its default action, from a handler
+// (after the exit actions) or at the very end.
+void RaiseWithDefaultAction(int signal) {
   for (int i = 0; i < kSignalCount; ++i) {
     if (kEndingSignals[i] == signal) sigaction(signal, &previous[i], nullptr);
   }
@@ -49,6 +59,18 @@ void OnEndingSignal(int signal) {
   // Delivered with the default action at once (or, for a fault, when its
   // instruction runs again after this returns).
   raise(signal);
+}
+
+void OnEndingSignal(int signal) {
+  const int savedErrno = errno;
+  // During the scan the first break only stops the scan after its line.
+  const Break kind = BreakOf(signal);
+  if (kind != Break::kNone && RecordBreak(kind)) {
+    errno = savedErrno;
+    return;
+  }
+  RunExitActions();
+  RaiseWithDefaultAction(signal);
   errno = savedErrno;
 }
 
@@ -61,6 +83,19 @@ void InstallAlternateStack() {
 
 }  // namespace
 
+void EndByRecordedBreak() {
+  int signal = 0;
+  switch (RecordedBreak()) {
+    case Break::kNone: return;
+    case Break::kInterrupt: signal = SIGINT; break;
+    case Break::kTerminate: signal = SIGTERM; break;
+    case Break::kHangUp: signal = SIGHUP; break;
+  }
+  RunExitActions();
+  RaiseWithDefaultAction(signal);
+  _exit(128 + signal);  // only when the signal is blocked or ignored
+}
+
 void InstallExitHandlers() {
   if (installed.exchange(true)) return;
   InstallAlternateStack();
@@ -70,7 +105,8 @@ void InstallExitHandlers() {
   // and then meets its default action.
   sigemptyset(&action.sa_mask);
   for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
-  action.sa_flags = SA_ONSTACK;
+  // A recorded break returns to the scan, whose system calls go on.
+  action.sa_flags = SA_ONSTACK | SA_RESTART;
   for (int i = 0; i < kSignalCount; ++i) {
     if (sigaction(kEndingSignals[i], nullptr, &previous[i]) != 0) continue;
     if (previous[i].sa_handler == SIG_IGN) continue;

@@ -26,7 +26,17 @@ void OnAbort(int signal) {
   std::raise(signal);
 }
 
+// The exit status of a program ended by the break, as on POSIX shells.
+constexpr UINT kBreakStatus = 130;
+
 }  // namespace
+
+// Ctrl-C and Ctrl-Break end the program with the break's status.
+void EndByRecordedBreak() {
+  if (RecordedBreak() == Break::kNone) return;
+  RunExitActions();
+  ExitProcess(kBreakStatus);
+}
 
 void InstallExitHandlers() {
   if (installed.exchange(true)) return;

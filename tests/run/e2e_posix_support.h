@@ -3,11 +3,16 @@
 #ifndef LSTCHK_TESTS_RUN_E2E_POSIX_SUPPORT_H
 #define LSTCHK_TESTS_RUN_E2E_POSIX_SUPPORT_H
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,57 @@ struct FileSizeLimit {
   }
   rlimit saved{};
   sighandler_t previous = SIG_DFL;
+};
+
+// The new listing as a FIFO that the test reads: once the pipe is full the
+// scan waits on it, so that a signal or a key is sure to come during the
+// scan. Made before the program starts (a FIFO without a reader is
+// refused).
+struct HeldNewListing {
+  int fd = -1;
+  std::string bytes;  // what the program wrote into it
+
+  explicit HeldNewListing(const Board& board, const std::string& name = "NEW.FMS") {
+    EXPECT_EQ(mkfifo(board.Path(name).c_str(), 0644), 0);
+    fd = open(board.Path(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+  }
+  HeldNewListing(const HeldNewListing&) = delete;
+  HeldNewListing& operator=(const HeldNewListing&) = delete;
+  ~HeldNewListing() {
+    if (fd >= 0) close(fd);
+  }
+  // Waits (at most 20 s) until the program has written into it: the scan
+  // is under way and cannot end before the pipe is read.
+  bool AwaitScan(const std::function<void()>& meanwhile = [] {}) const {
+    for (int tries = 0; tries < 2000; ++tries) {
+      int waiting = 0;
+      if (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) return true;
+      meanwhile();
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, 10);
+    }
+    return false;
+  }
+  // Reads it until the program closes it (at its end), calling meanwhile
+  // between reads (at most 20 s without a byte).
+  void Drain(const std::function<void()>& meanwhile = [] {}) {
+    for (int idle = 0; idle < 2000;) {
+      char buffer[65536];
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<size_t>(n));
+        idle = 0;
+        continue;
+      }
+      if (n == 0) return;
+      if (errno != EAGAIN && errno != EINTR) return;
+      meanwhile();
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 10) == 0) ++idle;
+    }
+    ADD_FAILURE() << "the program never closed the new listing";
+  }
 };
 
 // The program with its standard input held open, for a dialog answered one

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "run/program.h"
+#include "screen/standard_streams.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +25,21 @@ inline std::string CrLf(std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) {
     bytes += line;
     bytes += "\r\n";
+  }
+  return bytes;
+}
+
+// A text of CR LF lines as the program writes it to a standard output or
+// error that is not the terminal: each CR LF is the host's line end there.
+inline std::string OnStream(std::string_view text) {
+  std::string bytes;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\r\n") == 0) {
+      bytes += StreamLineEnd();
+      ++at;
+    } else {
+      bytes += text[at];
+    }
   }
   return bytes;
 }
@@ -43,7 +59,8 @@ inline std::string PrefixedEntry(const std::string& name, const std::string& siz
          size + rest;
 }
 
-// What the summary prints after its first line, for the three paths.
+// What the summary prints after its first line, for the three paths, on a
+// standard output that is not the terminal.
 inline std::string SummaryText(const std::string& listing, const std::string& newListing,
                                const std::string& trash) {
   std::string text =
@@ -51,7 +68,7 @@ inline std::string SummaryText(const std::string& listing, const std::string& ne
             "", newListing + " is your new FMS directory. Files not found were not",
             "added to this list.", "", "Thanks for using LSTCHK.", ""});
   for (const char* line : kSignOffLines) text += std::string(line) + "\r\n";
-  return text;
+  return OnStream(text);
 }
 
 struct FileState {

@@ -381,7 +381,7 @@ TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
 
   ProcessResult result = board.RunEnding(2, {chosen, "NEW.FMS"});
 
-  EXPECT_EQ(result.out, "Unable to open input file " + chosen + "\r\n");
+  EXPECT_EQ(result.out, OnStream("Unable to open input file " + chosen + "\r\n"));
   EXPECT_EQ(result.err, "lstchk: " + chosen + ": cannot open: Permission denied\n");
   EXPECT_EQ(board.Read("NEW.FMS"), "the last new listing\r\n");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), "the last trash\r\n");

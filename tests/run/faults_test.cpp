@@ -67,7 +67,7 @@ TEST_P(OpenFailure, GivesItsMessageAndKeepsTheFile) {
 
   EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("Done!"), std::string::npos);
-  EXPECT_EQ(result.err, "lstchk: " + c.file + ": cannot create: " + c.reason() + "\n");
+  EXPECT_EQ(result.err, OnStream("lstchk: " + c.file + ": cannot create: " + c.reason() + "\r\n"));
   if (c.readOnlyFile) {
     EXPECT_EQ(board.Read(c.readOnlyFile), kept);
   }

@@ -92,7 +92,7 @@ TEST_P(HeldFile, IsNamedAndLosesNothing) {
   held.Release();
 
   EXPECT_EQ(result.out, c.out);
-  EXPECT_EQ(result.err, c.err + SystemWords(ERROR_SHARING_VIOLATION) + "\n");
+  EXPECT_EQ(result.err, c.err + SystemWords(ERROR_SHARING_VIOLATION) + "\r\n");
   EXPECT_EQ(board.Read("master.fms"), listing);
   EXPECT_EQ(board.Read("NEW.FMS"), "the last new listing\r\n");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), "the last trash\r\n");

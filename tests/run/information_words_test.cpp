@@ -12,13 +12,13 @@ bool IsEmptyDirectory(const std::string& path) { return std::filesystem::is_empt
 const std::string kVersionText = std::string(kTitleText) + "\r\n";
 const std::string kBogus =
     "lstchk: unknown option --bogus; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
-    "--help | --version\n";
+    "--help | --version\r\n";
 // A fourth name would be dropped, and a shell pattern that found more
 // listings would have the next ones emptied as outputs.
 std::string FourthWord(const std::string& word) {
   return "lstchk: a fourth word \"" + word +
          "\": at most three names; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
-         "--help | --version\n";
+         "--help | --version\r\n";
 }
 
 struct OptionCase {
@@ -39,11 +39,12 @@ TEST_P(OptionTest, AnswersBeforeAnythingElse) {
   TempDir dir;
   ProcessResult result = RunLstchk(dir.root, c.arguments, "3\r\n");
   EXPECT_EQ(result.exitStatus, c.status);
-  EXPECT_EQ(result.out.substr(0, c.out.size()), c.out);
+  const std::string out = OnStream(c.out);
+  EXPECT_EQ(result.out.substr(0, out.size()), out);
   if (c.out == kVersionText) {
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, out);
   }
-  EXPECT_EQ(result.err, c.err);
+  EXPECT_EQ(result.err, OnStream(c.err));
   EXPECT_TRUE(IsEmptyDirectory(dir.root));
 }
 
@@ -77,8 +78,9 @@ TEST(Options, NamesMayBeginWithADash) {
   Board board;
   board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
   EXPECT_EQ(board.RunEnding(2, {"--", "--help", "new.fms"}).out,
-            "FMS directory <--help> not found.\r\n");
-  EXPECT_EQ(board.RunEnding(2, {"-x.fms", "new.fms"}).out, "FMS directory <-x.fms> not found.\r\n");
+            OnStream("FMS directory <--help> not found.\r\n"));
+  EXPECT_EQ(board.RunEnding(2, {"-x.fms", "new.fms"}).out,
+            OnStream("FMS directory <-x.fms> not found.\r\n"));
   board.listingFile = "-h";
   board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
   EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out, SummaryText("-h", "new.fms", "NOTFOUND.TXT"));

@@ -27,7 +27,7 @@ TEST_P(RefusalTest, PrintsItsMessageAndLeavesTheDiskAlone) {
 
   ProcessResult result = board.RunEnding(2, arguments, c.input);
 
-  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.out, OnStream(c.out));
   EXPECT_EQ(result.err.rfind("lstchk: ", 0), 0u) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   EXPECT_EQ(NamesIn(board), before);
@@ -153,7 +153,7 @@ TEST(TrashRefusal, LeavesTheNewListingEmpty) {
   Board board;
   board.WriteListing(kListing);
   ProcessResult result = board.RunEnding(2, {"master.fms", "new.fms", "nodir/trash.txt"});
-  EXPECT_EQ(result.out, "Unable to open trashcan file nodir/trash.txt\r\n");
+  EXPECT_EQ(result.out, OnStream("Unable to open trashcan file nodir/trash.txt\r\n"));
   EXPECT_TRUE(board.Exists("new.fms"));
   EXPECT_EQ(board.Read("new.fms"), "");
   EXPECT_FALSE(board.Exists("nodir"));
@@ -179,7 +179,7 @@ TEST_P(AcceptedWordsTest, NameTheFilesOfTheRun) {
   std::set<std::string> expected = NamesIn(board);
   expected.insert({c.newListing, c.trash});
   ProcessResult result = board.Run(c.arguments, c.input);
-  EXPECT_EQ(result.out, c.shown + SummaryText(c.listing, c.newListing, c.trash));
+  EXPECT_EQ(result.out, OnStream(c.shown + SummaryText(c.listing, c.newListing, c.trash)));
   EXPECT_EQ(NamesIn(board), expected);
 }
 

@@ -6,20 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "run/e2e_support.h"
+#include "run/e2e_posix_support.h"
 #include "run/terminal_support.h"
 
 namespace lstchk::testing {
 namespace {
 
-// The lines of a CR LF text.
+// The lines of a text of LF lines.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
-  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(text.substr(start, end - start));
   return lines;
 }
@@ -81,13 +82,15 @@ struct TeeCase {
   std::string arguments;
   int firstRow;  // of the grid, where the text starts
   std::string text;
+  std::string err;  // the standard error, here a file
 };
 void PrintTo(const TeeCase& c, std::ostream* os) { *os << c.what; }
 
 class TeeOnTerminalTest : public ::testing::TestWithParam<TeeCase> {};
 
 // `tee` shows the standard output on the same terminal: its text comes
-// after the screen's changes, so no clear or redraw wipes it.
+// after the screen's changes, so no clear or redraw wipes it. The standard
+// error, a file of its own, gets the reason of a refusal.
 TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
   const TeeCase& c = GetParam();
   for (int rows : {25, 24}) {
@@ -96,12 +99,14 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
     WriteSmallListing(board);
     PtyOptions options;
     options.rows = rows;
-    PtyChild child =
-        StartShellInPty(board.Path(), "\"$LSTCHK\" " + c.arguments + " | tee run.log", options);
+    PtyChild child = StartShellInPty(board.Path(),
+                                     "\"$LSTCHK\" " + c.arguments + " 2>err.log | tee run.log",
+                                     options);
     int status = 0;
     const VtScreen vt = ShellScreen(child, rows, &status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(board.Read("run.log"), c.text);
+    EXPECT_EQ(board.Read("err.log"), c.err);
     const std::vector<std::string> lines = Lines(c.text);
     const int first = std::max(1, c.firstRow - (25 - rows));  // the terminal's row
     for (int row = 1; row <= rows; ++row) {
@@ -116,10 +121,12 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TeeOnTerminalTest,
     ::testing::Values(TeeCase{"Summary", "", 3,
-                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT")},
-                      TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\r\n"},
+                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"), ""},
+                      TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\n",
+                              "lstchk: nope.fms: listing not found\n"},
                       TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
-                              "Unable to open output file nodir/new.fms\r\n"}),
+                              "Unable to open output file nodir/new.fms\n",
+                              "lstchk: nodir/new.fms: cannot create: No such file or directory\n"}),
     [](const ::testing::TestParamInfo<TeeCase>& info) { return info.param.what; });
 
 class ScanOnTerminalTest : public ::testing::TestWithParam<int> {};
@@ -163,23 +170,93 @@ TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
 INSTANTIATE_TEST_SUITE_P(Rows, ScanOnTerminalTest, ::testing::Values(25, 24, 20),
                          [](const auto& info) { return std::to_string(info.param) + "Rows"; });
 
-// Ctrl-C is the break during the scan too: the program ends by SIGINT with
-// whole lines in its outputs and the terminal restored.
-TEST(ScanOnTerminal, CtrlCEndsTheScanBySigint) {
+// The warning after the summary on the screen: the two rows from the
+// grid's row 17 on, where it wraps.
+std::string ShownWarning(const VtScreen& vt, int rows) {
+  return RowText(vt, ShownRow(17, rows), 1, 80) + RowText(vt, ShownRow(18, rows));
+}
+
+// Whether the outputs hold whole lines, every line before the one named by
+// the warning and none after it.
+::testing::AssertionResult LinesBeforeTheStop(const Board& board, const std::string& newListing,
+                                              const std::string& warning) {
+  std::smatch match;
+  if (!std::regex_search(warning, match, std::regex("at line ([0-9]+) of master\\.fms;")))
+    return ::testing::AssertionFailure() << "no line in " << warning;
+  const size_t line = Entry("UTIL.ZIP", "5").size() + 2;
+  const size_t trash = board.Read("NOTFOUND.TXT").size();
+  if (newListing.size() % line != 0 || trash % line != 0)
+    return ::testing::AssertionFailure() << "a line was cut";
+  if ((newListing.size() + trash) / line != std::stoul(match[1]) - 1)
+    return ::testing::AssertionFailure() << "not the lines before line " << match[1];
+  return ::testing::AssertionSuccess();
+}
+
+class CtrlCDuringTheScanTest : public ::testing::TestWithParam<const char*> {};
+
+// Ctrl-C during the scan stops it after its line as Esc does: the summary
+// and the warning on the screen (and no copy: the standard error is the
+// same terminal), whole lines in the outputs, then the end by SIGINT with
+// the terminal restored. So it does too as a plain key, when no key of the
+// terminal makes SIGINT.
+TEST_P(CtrlCDuringTheScanTest, StopsTheScanWithTheSummaryThenEndsBySigint) {
   Board board;
-  PtyChild child = StartScan(board, 24);
+  WriteLongListing(board);
+  HeldNewListing held(board);
+  PtyOptions options;
+  options.rows = 24;
+  PtyChild child = StartShellInPty(board.Path(), GetParam(), options);
+  ASSERT_TRUE(held.AwaitScan([&child] { CollectWaiting(child); }));
   TypeKeys(child, "\x03");
+  held.Drain([&child] { CollectWaiting(child); });
   int status = 0;
-  ShellScreen(child, 24, &status);
+  const VtScreen vt = ShellScreen(child, 24, &status);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   EXPECT_TRUE(ModesRestored(child));
-  const std::string found = board.Read("NEW.FMS");
-  const std::string missing = board.Read("NOTFOUND.TXT");
-  const size_t line = Entry("UTIL.ZIP", "5").size() + 2;
-  EXPECT_EQ(found.size() % line, 0u) << "whole lines only";
-  EXPECT_EQ(missing.size() % line, 0u) << "whole lines only";
-  EXPECT_LT(found.size(), kScanPairs * line) << "the scan was stopped";
+  EXPECT_EQ(RowText(vt, ShownRow(3, 24)), "Done!");
+  EXPECT_EQ(RowText(vt, ShownRow(16, 24)), kSignOffLines.back());
+  const std::string warning = ShownWarning(vt, 24);
+  EXPECT_TRUE(std::regex_match(warning, std::regex("WARNING: the check was stopped by a break at "
+                                                   "line [0-9]+ of master\\.fms; the lines from "
+                                                   "it on are in neither output\\.")))
+      << warning;
+  EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
+  EXPECT_EQ(RowText(vt, ShownRow(19, 24)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CtrlCDuringTheScanTest,
+    ::testing::Values("exec \"$LSTCHK\"", "stty intr undef && exec \"$LSTCHK\""),
+    [](const auto& info) { return std::string(info.index == 0 ? "SignalKey" : "PlainKey"); });
+
+// Without job control (the program leads a session of its own, as under
+// tmux or ssh -t) the system drops the stop: the program leaves the cursor
+// below the screen, takes its modes again at once and redraws, and Esc
+// still reaches it without Enter.
+TEST(ScanOnTerminal, CtrlZWithoutJobControlGoesOnInTheProgramsModes) {
+  Board board;
+  WriteLongListing(board);
+  HeldNewListing held(board);
+  PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"");
+  ASSERT_TRUE(held.AwaitScan([&child] { CollectWaiting(child); }));
+  const size_t before = child.screen.size();
+  TypeKeys(child, "\x1a");
+  const std::string handOver = "\x1b[25;1H\x1b[0m\x1b[?7h\x1b[?25h";
+  ASSERT_TRUE(CollectUntilHolds(child, handOver, before));
+  const size_t stoppedAt = child.screen.find(handOver, before);
+  ASSERT_TRUE(CollectUntilNonCanonical(child)) << "the program's modes are back";
+  TypeKeys(child, "\x1b");
+  held.Drain([&child] { CollectWaiting(child); });
+  int status = 0;
+  const VtScreen vt = ShellScreen(child, 25, &status);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(ModesRestored(child));
+  EXPECT_NE(child.screen.find("\x1b[2J", stoppedAt), std::string::npos) << "a full redraw";
+  const std::string warning = ShownWarning(vt, 25);
+  EXPECT_EQ(warning.rfind("WARNING: the check was stopped with Esc at line ", 0), 0u) << warning;
+  EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
 }
 
 // The setup dialog's answers for three directories, typed ahead: its last

@@ -23,8 +23,8 @@ TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kFound, kMissing}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("master.fms", "/dev/full", "NOTFOUND.TXT") +
-                            "WARNING: writing /dev/full" + kWarningTail);
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "/dev/full", "NOTFOUND.TXT") +
+                                 "WARNING: writing /dev/full" + kWarningTail));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
 }
 
@@ -32,8 +32,8 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kMissing, kFound}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
-  EXPECT_EQ(result.out, SummaryText("master.fms", "new.fms", "/dev/full") +
-                            "WARNING: writing /dev/full" + kWarningTail);
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "new.fms", "/dev/full") +
+                                 "WARNING: writing /dev/full" + kWarningTail));
   EXPECT_EQ(board.Read("new.fms"), kFoundLines);
 }
 
@@ -42,9 +42,13 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
 TEST(FailedReads, AreReportedWithTheLineAndTheError) {
   FailingBoard board;
   ProcessResult result = board.RunEnding(1, {"/proc/self/mem", "new.fms"});
-  EXPECT_EQ(result.out, SummaryText("/proc/self/mem", "new.fms", "NOTFOUND.TXT") +
-                            "WARNING: reading /proc/self/mem failed at line 1 (error 1005); the "
-                            "lines from it on are in neither output.\r\n");
+  EXPECT_EQ(result.out,
+            OnStream(SummaryText("/proc/self/mem", "new.fms", "NOTFOUND.TXT") +
+                     "WARNING: reading /proc/self/mem failed at line 1 (error 1005); the "
+                     "lines from it on are in neither output.\r\n"));
+  EXPECT_EQ(result.err,
+            "lstchk: WARNING: reading /proc/self/mem failed at line 1 (error 1005); the lines "
+            "from it on are in neither output.\n");
 }
 
 // Files limited to 100 bytes: both outputs lose their later lines. The
@@ -57,9 +61,11 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
     FileSizeLimit limit(100);
     result = board.RunEnding(1);
   }
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
-                            "WARNING: writing NEW.FMS" + kWarningTail +
-                            "WARNING: writing NOTFOUND.TXT" + kWarningTail);
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+                                 "WARNING: writing NEW.FMS" + kWarningTail +
+                                 "WARNING: writing NOTFOUND.TXT" + kWarningTail));
+  EXPECT_EQ(result.err, OnStream("lstchk: WARNING: writing NEW.FMS" + kWarningTail +
+                                 "lstchk: WARNING: writing NOTFOUND.TXT" + kWarningTail));
   EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
   EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
 }

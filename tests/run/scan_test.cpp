@@ -85,8 +85,8 @@ TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
   ScanBoard board;
   board.WriteListing(c.listing);
   ProcessResult result = board.RunEnding(c.warning.empty() ? 0 : 1);
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
-                            (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n"));
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+                                 (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n")));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
@@ -150,7 +150,8 @@ TEST_P(LostDescriptionTest, AreCountedAfterTheSummary) {
   for (const std::string& line : c.listing) listing += line + "\r\n";
   board.WriteListing(listing);
   ProcessResult result = board.RunEnding(1);
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + c.warnings);
+  EXPECT_EQ(result.out,
+            OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + c.warnings));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
@@ -210,11 +211,11 @@ TEST(LongLines, AreToldAfterTheSummary) {
   const std::string exact = Entry("BIG2.ZIP", "1", std::string((16 << 20) - 21, 'c'));
   board.WriteListing(CrLf({kFound, big, exact, big, D(1)}));
   ProcessResult result = board.RunEnding(1);
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
-                            "WARNING: line 2 of master.fms is longer than 16 MiB; its bytes past "
-                            "that are in neither output.\r\n"
-                            "WARNING: 1 description line of master.fms is in neither output (line "
-                            "5).\r\n");
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+                                 "WARNING: line 2 of master.fms is longer than 16 MiB; its bytes "
+                                 "past that are in neither output.\r\n"
+                                 "WARNING: 1 description line of master.fms is in neither output "
+                                 "(line 5).\r\n"));
   const std::string cut = big.substr(0, size_t{16} << 20);
   EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({cut, exact, cut}));
@@ -240,8 +241,8 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   const std::string warning = "WARNING: the check was stopped with Esc at line " +
                               std::to_string(c.escLine) +
                               " of master.fms; the lines from it on are in neither output.\r\n";
-  EXPECT_EQ(result.out,
-            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + (c.escLine > 0 ? warning : ""));
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+                                 (c.escLine > 0 ? warning : "")));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }

@@ -35,7 +35,7 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
   board.AddFile("dl1/util.zip", 7);
   ProcessResult result = board.RunEnding(c.refusal.empty() ? 0 : 2);
   if (!c.refusal.empty()) {
-    EXPECT_EQ(result.out, c.refusal);
+    EXPECT_EQ(result.out, OnStream(c.refusal));
     EXPECT_EQ(result.err.rfind("lstchk: ", 0), 0u) << result.err;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
     EXPECT_FALSE(board.Exists(c.newListing));

@@ -48,8 +48,8 @@ TEST_P(UnwritableSettingsTest, IsNotSaved) {
   EmptyBoard board;
   c.prepare(board);
   ProcessResult result = board.RunEnding(2, {}, kAnswers + "y\r\n");
-  EXPECT_EQ(result.out.substr(0, kAsked.size()), kAsked);
-  const std::string end = kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n";
+  EXPECT_EQ(result.out.substr(0, OnStream(kAsked).size()), OnStream(kAsked));
+  const std::string end = OnStream(kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n");
   ASSERT_GE(result.out.size(), end.size());
   EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
   EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: " + c.reason + "\n");
@@ -86,7 +86,8 @@ TEST(SetupDialog, PartlyWrittenFileIsDeleted) {
     FileSizeLimit limit(5);
     result = board.RunEnding(2, {}, kAnswers + "y\r\n");
   }
-  EXPECT_NE(result.out.find(kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n"), std::string::npos)
+  EXPECT_NE(result.out.find(OnStream(kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n")),
+            std::string::npos)
       << result.out;
   EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: File too large\n");
   EXPECT_FALSE(board.Exists("LSTCHK.CNF"));

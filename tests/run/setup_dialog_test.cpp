@@ -22,7 +22,7 @@ TEST_P(ConfirmationTest, KeepsOrDeletesTheFile) {
   // The command words play no part in the dialog.
   ProcessResult result =
       board.RunEnding(c.kept ? 0 : 2, {"master.fms", "other.fms"}, kAnswers + c.answers);
-  EXPECT_EQ(result.out, kAsked + kReadBack + c.shown);
+  EXPECT_EQ(result.out, OnStream(kAsked + kReadBack + c.shown));
   if (c.kept) {
     EXPECT_EQ(board.Read("LSTCHK.CNF"), kWritten);
   } else {
@@ -64,7 +64,7 @@ TEST_P(EarlyEndTest, LeavesNoSettingsFile) {
   const EndCase& c = GetParam();
   EmptyBoard board;
   ProcessResult result = board.RunEnding(2, {}, c.input);
-  EXPECT_EQ(result.out, c.shown);
+  EXPECT_EQ(result.out, OnStream(c.shown));
   EXPECT_FALSE(board.Exists("LSTCHK.CNF"));
 }
 
@@ -115,7 +115,7 @@ TEST(SetupDialog, ReadBackShowsTheItemsOfTheFile) {
       "FMS directory is B\\\r\n"
       "New filename to be created by this program is MASTER.FMS\r\n"
       "\r\n";
-  EXPECT_NE(result.out.find(readBack), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(OnStream(readBack)), std::string::npos) << result.out;
 }
 
 // From cron there is nobody to answer: the standard error says what is
@@ -123,10 +123,11 @@ TEST(SetupDialog, ReadBackShowsTheItemsOfTheFile) {
 TEST(SetupDialog, WithoutAnswersSaysHowToMakeTheSettingsFile) {
   EmptyBoard board;
   ProcessResult result = board.RunEnding(2);
-  EXPECT_EQ(result.out, "\r\n");
-  EXPECT_EQ(result.err,
-            "lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and answer "
-            "its questions to make it\n");
+  EXPECT_EQ(result.out, OnStream("\r\n"));
+  EXPECT_EQ(
+      result.err,
+      OnStream("lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and "
+               "answer its questions to make it\r\n"));
 }
 
 // What an operator does first: the dialog, then a run with the file it wrote.
@@ -148,7 +149,7 @@ TEST(SetupDialog, TextAfterTheCountShiftsTheLinesOfTheNextRun) {
   board.WriteListing(CrLf({Entry("UTIL.ZIP", "1")}));
   board.Run({}, CrLf({"2 dirs", "dl1", "dl2", "master.fms", "new.fms", "y"}));
   ProcessResult result = board.RunEnding(2);
-  EXPECT_EQ(result.out, "FMS directory DL2\\ not found.\r\n");
+  EXPECT_EQ(result.out, OnStream("FMS directory DL2\\ not found.\r\n"));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(SetupDialogOnWindows, DirectoryInTheWayIsNotSaved) {
   ASSERT_GE(result.out.size(), end.size());
   EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
   EXPECT_EQ(result.err,
-            "lstchk: LSTCHK.CNF: cannot write: " + SystemWords(ERROR_ACCESS_DENIED) + "\n");
+            "lstchk: LSTCHK.CNF: cannot write: " + SystemWords(ERROR_ACCESS_DENIED) + "\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(board.Path("LSTCHK.CNF")));
 }
 

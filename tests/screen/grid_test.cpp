@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/screen.h"
+#include "screen/standard_streams.h"
 #include "support/descriptors.h"
 #include "support/temp_dir.h"
 
@@ -131,7 +132,7 @@ TEST(PrintTextTest, WithoutTheTerminalTheBytesGoToTheOutputUnchanged) {
   PrintText(screen, Text("a\x1b[m\0b", 6));
   PrintLine(screen, "line");
   testing::CloseDescriptor(screen.outFd);
-  EXPECT_EQ(testing::ReadFile(path), Text("a\x1b[m\0bline\r\n", 12));
+  EXPECT_EQ(testing::ReadFile(path), Text("a\x1b[m\0bline", 10) + StreamLineEnd());
   for (const Cell& cell : screen.cells) ASSERT_EQ(cell, Cell{});
 }
 
@@ -169,7 +170,8 @@ TEST_F(RedirectedInputTest, LineEndsAreCrLfOrCrOrLfAndTheRestOfTheInputStaysWait
   EXPECT_EQ(ReadLine(screen), "our");
   EXPECT_EQ(PollKey(screen), "");
   EXPECT_FALSE(screen.inputEnded);
-  EXPECT_EQ(Echo(), "one\r\ntwo\r\nthree\r\nour\r\n");
+  const std::string end = StreamLineEnd();
+  EXPECT_EQ(Echo(), "one" + end + "two" + end + "three" + end + "our" + end);
 }
 
 TEST_F(RedirectedInputTest, KeepsTheFirst127BytesAndDropsTheRestOfTheLine) {
@@ -186,7 +188,7 @@ TEST_F(RedirectedInputTest, AtTheEndOfTheInputGivesWhatItGathered) {
   EXPECT_TRUE(screen.inputEnded);
   EXPECT_EQ(ReadLine(screen), "");
   EXPECT_EQ(PollKey(screen), "");
-  EXPECT_EQ(Echo(), "y\r\n\r\n");
+  EXPECT_EQ(Echo(), "y" + std::string(StreamLineEnd()) + StreamLineEnd());
 }
 
 }  // namespace

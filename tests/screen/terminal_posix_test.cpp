@@ -312,7 +312,8 @@ struct WayOutCase {
   int signal;             // 0: a normal exit
   const char* keys = "";  // typed once the child is ready
   bool inputIsTerminal = true;
-  bool intrKey = true;  // false: no key makes SIGINT, Ctrl-C is a byte
+  bool intrKey = true;         // false: no key makes SIGINT, Ctrl-C is a byte
+  bool outputStopped = false;  // the terminal's output stopped (Ctrl-S) before the signal
 };
 
 void PrintTo(const WayOutCase& c, std::ostream* os) { *os << c.name; }
@@ -365,14 +366,19 @@ TEST_P(TerminalModesTest, AreRestoredOnTheWayOut) {
     EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u);
     EXPECT_NE(during.c_lflag & ISIG, 0u);
   }
+  // With the output stopped the reset cannot go out, and is not waited for.
+  if (c.outputStopped) tcflow(child.slave, TCOOFF);
   if (c.way == WayOut::Terminated) kill(child.pid, SIGTERM);
   if (c.way == WayOut::Crash) testing::SendControl(child, "!");
   testing::TypeKeys(child, c.keys);
   if (c.signal != 0) {
     EXPECT_EQ(testing::ReadReportLine(child), "outputs written");
   }
-  EXPECT_TRUE(testing::CollectUntil(child, kResetBytes));
+  if (!c.outputStopped) {
+    EXPECT_TRUE(testing::CollectUntil(child, kResetBytes));
+  }
   const int status = testing::FinishChild(child);
+  tcflow(child.slave, TCOON);
   if (c.signal == 0) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   } else {
@@ -391,6 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WayOutCase{"NormalEnd", WayOut::NormalEnd, 0},
         WayOutCase{"Sigterm", WayOut::Terminated, SIGTERM},
+        WayOutCase{"SigtermWithTheOutputStopped", WayOut::Terminated, SIGTERM, "", true, true,
+                   true},
         WayOutCase{"CtrlCAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03"},
         WayOutCase{"CtrlCAsAByteAtAPrompt", WayOut::AtPrompt, SIGINT, "ab\x03", true, false},
         WayOutCase{"Crash", WayOut::Crash, SIGABRT},
@@ -557,6 +565,12 @@ TEST_P(StoppedProgramTest, LeavesTheModesToTheShellUntilItGoesOnInTheForeground)
   // Ctrl-Z gives the shell its modes back; after SIGSTOP the shell takes them.
   ASSERT_EQ(testing::ReadReportLine(child),
             GetParam().typed ? "stopped" : "stopped in other modes");
+  if (GetParam().typed) {
+    // The shell's report and prompt come below the screen, in its colours.
+    testing::CollectWaiting(child);
+    const std::string handOver = "\x1b[25;1H" + kResetBytes;
+    EXPECT_TRUE(child.screen.ends_with(handOver)) << child.screen.substr(child.screen.size() - 30);
+  }
 
   testing::SendControl(child, "b");
   EXPECT_EQ(testing::ReadReportLine(child), "stopped")

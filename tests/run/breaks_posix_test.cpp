@@ -1,0 +1,97 @@
+// The break, SIGTERM and SIGHUP during the scan, as cron, a shutdown or a
+// closed session send them: the scan stops after its line, the summary and
+// a warning come out, and the program then ends by the signal.
+#include <signal.h>
+
+#include <regex>
+#include <string>
+
+#include "run/e2e_posix_support.h"
+
+namespace lstchk::testing {
+namespace {
+
+constexpr int kPairs = 50000;  // far more than the pipe and the buffers hold
+
+// Found and missing entries by turns; the new listing is held by the test.
+void WriteLongListing(const Board& board) {
+  board.AddFile("dl1/util.zip", 5);
+  const std::string pair = CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")});
+  std::string listing;
+  for (int i = 0; i < kPairs; ++i) listing += pair;
+  board.WriteListing(listing);
+}
+
+const size_t kLineLength = Entry("UTIL.ZIP", "5").size() + 2;
+
+struct BreakCase {
+  const char* what;
+  int signal;
+  std::string name;  // as the warning names it
+};
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
+
+class BreakDuringTheScanTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakDuringTheScanTest, StopsAfterItsLineWithTheSummaryThenEndsByTheSignal) {
+  const BreakCase& c = GetParam();
+  Board board;
+  WriteLongListing(board);
+  HeldNewListing held(board);
+  RunOptions options;
+  options.directory = board.Path();
+  Child child = StartLstchk(options);
+  ASSERT_TRUE(held.AwaitScan());
+  kill(child.pid, c.signal);
+  held.Drain();
+  const ProcessResult result = FinishLstchk(child, options);
+
+  EXPECT_EQ(result.signal, c.signal);
+  std::smatch match;
+  const std::regex warning("WARNING: the check was stopped by " + c.name +
+                           " at line ([0-9]+) of master\\.fms; the lines from it on are in "
+                           "neither output\\.\n");
+  const std::string summary = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT");
+  ASSERT_EQ(result.out.substr(0, summary.size()), summary);
+  const std::string last = result.out.substr(summary.size());
+  // Nothing but the one warning after the summary.
+  ASSERT_TRUE(std::regex_match(last, match, warning)) << last;
+  // Every line before the one it stopped at is in an output, whole, and
+  // none after it.
+  const size_t stoppedAt = std::stoul(match[1]);
+  const std::string trash = board.Read("NOTFOUND.TXT");
+  EXPECT_EQ(held.bytes.size() % kLineLength, 0u);
+  EXPECT_EQ(trash.size() % kLineLength, 0u);
+  EXPECT_EQ((held.bytes.size() + trash.size()) / kLineLength, stoppedAt - 1);
+  EXPECT_LT(stoppedAt, 2u * kPairs);
+  EXPECT_EQ(result.err, "lstchk: " + last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BreakDuringTheScanTest,
+                         ::testing::Values(BreakCase{"Sigint", SIGINT, "a break"},
+                                           BreakCase{"Sigterm", SIGTERM, "SIGTERM"},
+                                           BreakCase{"Sighup", SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A second one ends the program at once, with whole lines but no summary.
+TEST(BreakDuringTheScan, ASecondOneEndsAtOnce) {
+  Board board;
+  WriteLongListing(board);
+  HeldNewListing held(board);
+  RunOptions options;
+  options.directory = board.Path();
+  Child child = StartLstchk(options);
+  ASSERT_TRUE(held.AwaitScan());
+  kill(child.pid, SIGTERM);
+  kill(child.pid, SIGHUP);
+  held.Drain();
+  const ProcessResult result = FinishLstchk(child, options);
+  EXPECT_TRUE(result.signal == SIGTERM || result.signal == SIGHUP) << result.signal;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(held.bytes.size() % kLineLength, 0u);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT").size() % kLineLength, 0u);
+}
+
+}  // namespace
+}  // namespace lstchk::testing
