@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2034 # the checks are texts that eval reads
 # test-lstchk-replace.sh LSTCHK SOURCE-DIR: runs contrib/lstchk-replace on
 # copies of the demo board. A run that ends with status 0 puts the new
 # listing in the old one's place with its mode and keeps the old one; any
