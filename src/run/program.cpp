@@ -27,9 +27,10 @@ constexpr const char* kUsageLines[] = {
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
     "Esc stops a scan. See lstchk(1).",
     "",
-    "Exit status: 0 the whole listing was checked and both files written, or",
-    "LSTCHK.CNF was saved; 1 the files are incomplete (the summary's WARNING",
-    "says why); 2 nothing was checked (the message says why); 130 Ctrl-C.",
+    "Exit status: 0 every line of the listing is in one of the two files, or",
+    "LSTCHK.CNF was saved; 1 the files are incomplete (each WARNING says why)",
+    "or this text could not be written; 2 nothing was checked (the message",
+    "says why); 130 the break (Ctrl-C); 128+N ended by signal N.",
 };
 
 constexpr char kUsageSummary[] =

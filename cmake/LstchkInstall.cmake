@@ -1,0 +1,65 @@
+# The manual, the install rules and the packages: a Debian package on a
+# POSIX host, a zip of lstchk.exe and its plain-text manual for Windows.
+
+include(GNUInstallDirs)
+
+# One page source for both hosts: the register WN chooses the Windows
+# sections (the break, the Task Scheduler, .cmd scripts) or the POSIX ones
+# (signals, environment, cron).
+if(WIN32)
+  set(LSTCHK_WINDOWS_MANUAL 1)
+else()
+  set(LSTCHK_WINDOWS_MANUAL 0)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/lstchk.1.in ${PROJECT_BINARY_DIR}/lstchk.1 @ONLY)
+
+# Every file installed is stripped, by `cmake --install` and by cpack alike:
+# an operator has no use for the symbols.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
+
+if(WIN32)
+  # A Windows board has no man: the manual goes beside lstchk.exe as plain
+  # text with CR LF line ends, formatted here from the same page (col -bx
+  # takes out the overstrikes that stand for bold and underline).
+  find_program(LSTCHK_GROFF groff REQUIRED)
+  find_program(LSTCHK_COL col REQUIRED)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/lstchk.txt
+    COMMAND ${LSTCHK_GROFF} -Tascii -P-c -man ${PROJECT_BINARY_DIR}/lstchk.1 | ${LSTCHK_COL} -bx
+            > ${PROJECT_BINARY_DIR}/lstchk-lf.txt
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_BINARY_DIR}/lstchk-lf.txt
+            -DOUT=${PROJECT_BINARY_DIR}/lstchk.txt -P ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
+    DEPENDS ${PROJECT_BINARY_DIR}/lstchk.1 ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
+    VERBATIM)
+  add_custom_target(lstchk_manual_text ALL DEPENDS ${PROJECT_BINARY_DIR}/lstchk.txt)
+  install(TARGETS lstchk RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/lstchk.txt DESTINATION .)
+else()
+  install(TARGETS lstchk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(PROGRAMS ${PROJECT_SOURCE_DIR}/contrib/lstchk-replace DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/lstchk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/contrib/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME lstchk)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "LSTCHK")
+set(CPACK_PACKAGE_CONTACT "LSTCHK maintainers <lstchk@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "check a board's FMS file listing against its download directories")
+set(CPACK_PACKAGE_DESCRIPTION
+    "lstchk reads the master file listing of a bulletin board (an FMS listing), looks for every listed file in up to 50 download directories and writes a new listing of the files found, with their sizes brought up to date, and a trash file of those not found. The listing itself is never changed.")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The dependencies come from the program's shared libraries
+  # (dpkg-shlibdeps, of dpkg-dev).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
