@@ -48,8 +48,13 @@ void OpenForWritingUncut(Files& files, const Text& name, int number);
 // Empties the regular file open for writing under the number; a device
 // or a FIFO is left as it is.
 void CutToLengthZero(Files& files, int number);
-// The host's own words for the failure behind the last failed open, cut
-// or WriteLine ("No such file or directory").
+// OpenForWritingUncut for a file that must be new: a regular file bearing
+// the name (compared case-insensitively), also one made meanwhile, is
+// never opened. False then, with 75 recorded and the number left free;
+// true otherwise, lastError telling whether the opening succeeded.
+bool CreateNew(Files& files, const Text& name, int number);
+// The host's own words for the failure behind the last failed open, cut,
+// size, close or WriteLine ("No such file or directory").
 Text FailureReason(const Files& files);
 
 // Which file an open number is: its volume and its number there (device
@@ -126,6 +131,10 @@ int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.
 void DeleteFiles(Files& files, const Text& name);
+// Deletes the file the name resolves to only while it is the file of that
+// identity (IdentityOfOpen when it was open): one that another program put
+// under the name since is left alone, recording 53.
+void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity);
 
 // True when the two names resolve to the same file: the same device and
 // inode, or, for a file not there yet, the same directory and the same last

@@ -41,11 +41,12 @@ TEST(Writing, AFullDiskRecords61AndMarksTheFile) {
   OpenForWriting(files, "/dev/null", 4);  // a device is opened as it is
   EXPECT_EQ(LastError(files), 0);
   WriteLine(files, 3, "lost too");
+  EXPECT_EQ(LastError(files), 61) << "after a failed write the file takes no more lines";
   WriteLine(files, 4, "gone");
   FlushOutputs(files);
-  EXPECT_EQ(LastError(files), 61);
+  EXPECT_EQ(LastError(files), 0);
   CloseFile(files, 3);
-  EXPECT_EQ(LastError(files), 0) << "the flush dropped what it could not write";
+  EXPECT_EQ(LastError(files), 0) << "nothing was left to write";
   CloseFile(files, 4);
   EXPECT_EQ(LastError(files), 0);
   EXPECT_FALSE(WriteFailed(files, 4));
