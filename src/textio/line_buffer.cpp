@@ -98,15 +98,19 @@ int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
 
 // --- The exit action -------------------------------------------------------
 
-// The rest of the write the main flow was inside of, from what the file
-// offset says landed already.
+// The rest of the write the main flow was inside of, from what of it
+// landed already: the file offset tells for a regular file, the count kept
+// by OsWriteCounted for anything else.
 void FinishFlight(const LineBuffer& buffer) {
   const Flight& flight = buffer.flight;
-  int64_t landed = static_cast<int64_t>(flight.landed.load(kRelaxed));
+  const size_t counted = flight.landed.load(kRelaxed);
+  int64_t landed = static_cast<int64_t>(counted);
   if (buffer.regularFile) {
     const int64_t now = OsPositionOnExit(buffer.handle);
     if (now < 0) return;
     landed = now - flight.offset.load(kRelaxed);
+  } else if (counted == kLandedUnknown) {
+    return;
   }
   const char* first = flight.first.load(kRelaxed);
   const char* second = flight.second.load(kRelaxed);

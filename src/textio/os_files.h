@@ -144,6 +144,11 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
 // *landed grows by the count before a signal handler can run, so a handler
 // that runs meanwhile finds it exact. On POSIX the write is non-blocking
 // with the signals held, and only the wait for room lets them through.
+// A host whose handler can run in the middle of a write (Windows: the
+// console's control handler runs on a thread of its own) holds *landed at
+// kLandedUnknown meanwhile, and the handler leaves that write alone rather
+// than risk sending its bytes twice.
+constexpr size_t kLandedUnknown = SIZE_MAX;
 int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
                        std::atomic<size_t>* landed, OsError* error);
 // For the exit actions, safe inside the host's way of ending the program:

@@ -327,12 +327,13 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
   return stored;
 }
 
-// The console's control handler waits for the main flow's writes, so the
-// count is exact whenever it runs.
+// The console's control handler runs on a thread of its own, at any
+// moment of a write: while one is made the count is unknown.
 int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
                        std::atomic<size_t>* landed, OsError* error) {
+  const size_t before = landed->exchange(kLandedUnknown);
   const int64_t n = OsWrite(handle, pieces, count, error);
-  if (n > 0) landed->fetch_add(static_cast<size_t>(n), std::memory_order_relaxed);
+  landed->store(before + static_cast<size_t>(n > 0 ? n : 0));
   return n;
 }
 
