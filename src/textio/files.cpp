@@ -9,10 +9,17 @@ namespace {
 
 bool InRange(int number) { return number >= 1 && number <= kMaxFileNumber; }
 
+// A number that is not open (or not for this): 52, and words for it that
+// are not those of an earlier failure.
+void RecordBadNumber(Files& files) {
+  files.lastError = kBadFileNumber;
+  files.fs.lastCode = OsCodeOf(OsReason::kBadHandle);
+}
+
 bool MayOpen(Files& files, int number) {
   files.lastError = kNoError;
   if (!InRange(number)) {
-    files.lastError = kBadFileNumber;
+    RecordBadNumber(files);
     return false;
   }
   if (files.table[number].handle != kNoHandle) {
@@ -161,7 +168,7 @@ void WriteLine(Files& files, int number, const Text& text) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
   if (!file->lines) {  // open for reading: the descriptor refuses it
-    files.lastError = kBadFileNumber;
+    RecordBadNumber(files);
     file->writeFailed = true;
     return;
   }
@@ -221,7 +228,7 @@ int LastError(const Files& files) { return files.lastError; }
 OpenFile* OpenedFile(Files& files, int number) {
   files.lastError = kNoError;
   if (!InRange(number) || files.table[number].handle == kNoHandle) {
-    files.lastError = kBadFileNumber;
+    RecordBadNumber(files);
     return nullptr;
   }
   return &files.table[number];

@@ -44,6 +44,7 @@ enum class OsReason {
   kAccessDenied,
   kNoSpace,
   kExists,
+  kBadHandle,
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);

@@ -94,6 +94,7 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kAccessDenied: return EACCES;
     case OsReason::kNoSpace: return ENOSPC;
     case OsReason::kExists: return EEXIST;
+    case OsReason::kBadHandle: return EBADF;
   }
   return 0;
 }

@@ -103,6 +103,7 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kAccessDenied: return ERROR_ACCESS_DENIED;
     case OsReason::kNoSpace: return ERROR_DISK_FULL;
     case OsReason::kExists: return ERROR_FILE_EXISTS;
+    case OsReason::kBadHandle: return ERROR_INVALID_HANDLE;
   }
   return 0;
 }
