@@ -104,12 +104,17 @@ bool TextFollows(const Files& files, int number);
 // handed to the kernel when the next line would not fit, at CloseFile,
 // CloseAllFiles and FlushOutputs, and by the exit action when a signal
 // ends the program (FlushLinesOnExit); a line longer than the buffer goes
-// out by itself. So a line may still be in memory when this returns. A
-// write made here that fails or stores less than it was given records its
-// number (61 for a full disk), and the bytes it could not write are lost:
-// the file is incomplete. Unless a write failed, a regular file holds
-// whole lines only, every line given so far, however the program ends
-// short of SIGKILL: its end, a refusal, Esc, the break or a signal.
+// out by itself. When a line does not fit, the buffers of the other numbers
+// go first: the outputs reach the kernel at the same moments, so that after
+// any end, SIGKILL included, together they hold the same leading lines of
+// what was written. So a line may still be in memory when this returns. A
+// write that fails or stores less than it was given records its number
+// (61 for a full disk), and the bytes it could not write are lost: the
+// file is incomplete, and from then on takes no more lines (each WriteLine
+// records that number again), so that it ends in the lines it had. Unless
+// a write failed, a file holds whole lines only, every line given so far,
+// however the program ends short of SIGKILL: its end, a refusal, Esc, the
+// break or a signal, also a pipe or a FIFO that waits for its reader.
 void WriteLine(Files& files, int number, const Text& text);
 // Hands the lines gathered for every number open for writing to the
 // kernel, so that WriteFailed also tells about them. Records the first

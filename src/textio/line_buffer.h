@@ -6,8 +6,8 @@
 // fails it receives nothing more, so that it ends in the lines it had.
 //
 // How the signal handler stays right: the main flow publishes `committed`
-// only after a whole line is in the block, and marks `written` after each
-// write returns, before it leaves the write. While it is inside one
+// only after a whole line is in the block, and marks `written` after its
+// writes return, before it leaves the flight. While it is inside one
 // write the handler cannot know from the return value how much of it
 // landed: for a regular file it asks the file offset. Anything else (a
 // pipe, a FIFO, a terminal) cannot be asked, so there the main flow makes
