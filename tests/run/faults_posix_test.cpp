@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -993,7 +994,7 @@ TEST(Faults, ASignalWhileAFifoWaitsLeavesItsLastLineWhole) {
       Board board;
       Prepare(board, Repeated(kLongMissingEntry, 20000));
       ASSERT_EQ(mkfifo(board.Path("trash.fifo").c_str(), 0644), 0);
-      const int reader = open(board.Path("trash.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+      const int reader = open(board.Path("trash.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       ASSERT_GE(reader, 0);
       std::string received;
       // Reads what the FIFO holds, at most `most` bytes.
@@ -1006,17 +1007,27 @@ TEST(Faults, ASignalWhileAFifoWaitsLeavesItsLastLineWhole) {
         }
         return most > 0 ? n : 1;
       };
-      // Once the FIFO is full the reader takes a little of it, which the
-      // program's waiting write fills in part; then the signal comes.
-      const long wait = 30 + static_cast<long>(random() % 30);
+      // Once the FIFO is full (it has stopped filling up) the reader takes
+      // a little of it, which the program's waiting write fills in part;
+      // then the signal comes.
+      const int capacity = fcntl(reader, F_GETPIPE_SZ);
       const size_t taken = 1000 + random() % 30000;
-      long ticks = 0;
+      int held = 0, still = 0;
+      long ticks = 0, takenAt = -1;
       ProcessResult outcome =
           Spawn(board.Path(), {"MASTER.FMS", "NEW.FMS", "TRASH.FIFO"}, [&](pid_t pid) {
             ++ticks;
-            if (ticks == wait) drain(taken);
-            if (ticks == wait + 5) kill(pid, signal);
-            if (ticks >= wait + 5) drain(SIZE_MAX);
+            int now = 0;
+            if (takenAt < 0 && ioctl(reader, FIONREAD, &now) == 0) {
+              still = now == held ? still + 1 : 0;
+              held = now;
+              if (held >= capacity / 2 && still >= 5) {
+                drain(taken);
+                takenAt = ticks;
+              }
+            }
+            if (takenAt >= 0 && ticks == takenAt + 5) kill(pid, signal);
+            if (takenAt >= 0 && ticks >= takenAt + 5) drain(SIZE_MAX);
           });
       while (drain(SIZE_MAX) != 0) {
       }
