@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   lstchk::Run run;
   run.screen.outFd = lstchk::fuzz::DevNullFd();
-  bool accepted = lstchk::LoadSettings(run);
+  lstchk::Text refusal;
+  bool accepted = lstchk::LoadSettings(run, &refusal);
   const lstchk::Settings& settings = run.settings;
   if (accepted) {
     lstchk::ReadNewListingPath(run);

@@ -95,11 +95,9 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }
-  if (!LoadSettings(run)) {
-    EndBeforeScan(run,
-                  run.settings.directoryCount == 0
-                      ? Text("LSTCHK.CNF: no valid count of download directories on its first line")
-                      : Text(kTooManyDirectories));
+  Text refusal;
+  if (!LoadSettings(run, &refusal)) {
+    EndBeforeScan(run, refusal);
     return;
   }
   if (!ResolveNames(run, commandLine)) return;

@@ -4,18 +4,25 @@
 
 namespace lstchk {
 
-bool LoadSettings(Run& run) {
+bool LoadSettings(Run& run, Text* refusal) {
   Files& files = run.files;
   Settings& settings = run.settings;
-  // The file was there at start-up; a failed open shows as empty reads.
+  // The file was there at start-up; a failed open shows as empty reads,
+  // and the standard error gives the system's words for it.
   OpenForReading(files, kSettingsFileName, kSettingsFile);
+  const Text unreadable = LastError(files) > 0 ? "LSTCHK.CNF: cannot open: " + FailureReason(files)
+                                               : Text();
   run.settingsFile = IdentityOfOpen(files, kSettingsFile);
   settings.directoryCount = ReadNumber(files, kSettingsFile);
   if (settings.directoryCount == 0) {
     PrintLine(run.screen, "Configuration file LSTCHK.CNF not valid.");
+    *refusal = !unreadable.empty()
+                   ? unreadable
+                   : Text("LSTCHK.CNF: no valid count of download directories on its first line");
     return false;
   }
   if (settings.directoryCount > kMaxDirectories) {
+    *refusal = kTooManyDirectories;
     PrintText(run.screen, "LSTCHK can handle a maximum of 50 ");
     PrintLine(run.screen, "file directories.");
     PrintLine(run.screen, "Redo the LSTCHK.CNF file.");

@@ -9,6 +9,7 @@ namespace lstchk {
 
 namespace {
 
+constexpr char kAppearedMeanwhile[] = "LSTCHK.CNF appeared meanwhile; it was left as it is.";
 constexpr char kSettingsMissing[] =
     "LSTCHK.CNF is missing; run lstchk in this directory at a terminal and answer its "
     "questions to make it";
@@ -19,11 +20,24 @@ void NotSaved(Run& run, const Text& reason) {
   EndBeforeScan(run, run.screen.inputEnded ? Text(kSettingsMissing) : reason);
 }
 
+// Deletes LSTCHK.CNF only while it is the file the dialog made: one that
+// another program put under the name since is not the dialog's to delete.
+void DeleteOwnFile(Run& run, const FileIdentity& own) {
+  DeleteIfSame(run.files, kSettingsFileName, own);
+}
+
 // Nothing is printed on an abort: the partly written file goes away.
-void Abort(Run& run) {
+void Abort(Run& run, const FileIdentity& own) {
   CloseFile(run.files, kSettingsFile);
-  DeleteFiles(run.files, kSettingsFileName);
+  DeleteOwnFile(run, own);
   NotSaved(run, "setup ended; LSTCHK.CNF was not saved");
+}
+
+// The dialog promises each answer is written at once: its line goes to
+// the kernel as soon as it is accepted, not when the file is closed.
+void WriteAnswer(Run& run, const Text& line) {
+  WriteLine(run.files, kSettingsFile, line);
+  FlushOutputs(run.files);
 }
 
 // Asks for one path; empty when the operator gave none.
@@ -35,23 +49,22 @@ Text AskPath(Run& run, const Text& prompt) {
 // Writes the directories and the two paths as they are accepted. Returns
 // false after an abort.
 bool AskAndWrite(Run& run, int16_t count) {
-  Files& files = run.files;
   for (int i = 1; i <= count; ++i) {
     Text dir = AskPath(run, "Directory path #" + IntToText(i) + " --> ");
     if (dir.empty()) return false;
     if (dir.back() != '\\') dir += '\\';
-    WriteLine(files, kSettingsFile, dir);
+    WriteAnswer(run, dir);
   }
   Text listing = AskPath(run, "Path/Filename of FMS directory --> ");
   if (listing.empty()) return false;
-  WriteLine(files, kSettingsFile, listing);
+  WriteAnswer(run, listing);
   Text newListing = AskPath(run, "Path/Filename of new FMS to be created --> ");
   if (newListing.empty()) return false;
   if (listing == newListing) {
     PrintLine(run.screen, "Input and output filenames cannot be identical!");
     return false;
   }
-  WriteLine(files, kSettingsFile, newListing);
+  WriteAnswer(run, newListing);
   return true;
 }
 
@@ -92,7 +105,7 @@ void ShowWrittenFile(Run& run) {
 // has ended no answer can come any more, and that counts as N. A file that
 // could not be written whole is not kept on Y either: the next run would
 // fail on it.
-void Confirm(Run& run, bool written, const Text& failure) {
+void Confirm(Run& run, bool written, const Text& failure, const FileIdentity& own) {
   Screen& screen = run.screen;
   for (;;) {
     PrintText(screen, "Is the above correct? ");
@@ -107,13 +120,13 @@ void Confirm(Run& run, bool written, const Text& failure) {
       return;
     }
     if (first == 'Y') {
-      DeleteFiles(run.files, kSettingsFileName);
+      DeleteOwnFile(run, own);
       PrintLine(screen, "Unable to write LSTCHK.CNF");
       EndBeforeScan(run, "LSTCHK.CNF: cannot write: " + failure);
       return;
     }
     if (first == 'N') {
-      DeleteFiles(run.files, kSettingsFileName);
+      DeleteOwnFile(run, own);
       PrintLine(screen, "Configuration file LSTCHK.CNF deleted.");
       NotSaved(run, "LSTCHK.CNF was not confirmed and is deleted");
       return;
@@ -140,20 +153,28 @@ void RunSetupDialog(Run& run) {
     NotSaved(run, kTooManyDirectories);
     return;
   }
-  OpenForWriting(run.files, kSettingsFileName, kSettingsFile);
+  // A LSTCHK.CNF made by someone else while the dialog waited is never
+  // opened, let alone emptied or deleted.
+  if (!CreateNew(run.files, kSettingsFileName, kSettingsFile)) {
+    PrintLine(screen, kAppearedMeanwhile);
+    EndBeforeScan(run, kAppearedMeanwhile);
+    return;
+  }
   const bool created = LastError(run.files) <= 0;
   Text failure = created ? Text() : FailureReason(run.files);
-  // Created afresh in the current directory under the name as given: a
-  // break or a signal before Y deletes it, as an abort does.
-  if (created) DeleteOnExit(kSettingsFileName, IdentityOfOpen(run.files, kSettingsFile));
-  WriteLine(run.files, kSettingsFile, countText);
+  // Created afresh in the current directory under the name as given: every
+  // way out but Y deletes it, a break or a signal included, and only while
+  // it is still this file.
+  const FileIdentity own = IdentityOfOpen(run.files, kSettingsFile);
+  if (created) DeleteOnExit(kSettingsFileName, own);
+  WriteAnswer(run, countText);
   if (AskAndWrite(run, count)) {
     const bool written = CloseWritten(run, created);
     if (created && !written) failure = FailureReason(run.files);
     ShowWrittenFile(run);
-    Confirm(run, written, failure);
+    Confirm(run, written, failure, own);
   } else {
-    Abort(run);
+    Abort(run, own);
   }
   ForgetPartialFile();
 }

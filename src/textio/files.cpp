@@ -9,10 +9,17 @@ namespace {
 
 bool InRange(int number) { return number >= 1 && number <= kMaxFileNumber; }
 
+// A number that is not open (or not for this): 52, and words for it that
+// are not those of an earlier failure.
+void RecordBadNumber(Files& files) {
+  files.lastError = kBadFileNumber;
+  files.fs.lastCode = OsCodeOf(OsReason::kBadHandle);
+}
+
 bool MayOpen(Files& files, int number) {
   files.lastError = kNoError;
   if (!InRange(number)) {
-    files.lastError = kBadFileNumber;
+    RecordBadNumber(files);
     return false;
   }
   if (files.table[number].handle != kNoHandle) {
@@ -44,15 +51,31 @@ void KeepWriteFailure(Files& files, const OpenFile& file) {
   if (file.lines && file.lines->failedCode != 0) files.fs.lastCode = file.lines->failedCode;
 }
 
+// The lines gathered for every other number go out before this one's do
+// (or before a line of its goes out by itself): the outputs reach the
+// kernel at the same moments, so that whenever the program ends, a kill
+// included, together they hold the same leading lines of what was routed.
+void FlushOthers(Files& files, int number) {
+  for (int other = 1; other <= kMaxFileNumber; ++other)
+    if (other != number) Flush(files.table[other]);
+}
+
+// A failure's number, with the host's reason behind it kept for
+// FailureReason.
+int Recorded(Files& files, const OsError& error) {
+  if (error.number != kNoError) files.fs.lastCode = error.code;
+  return error.number;
+}
+
 // Writes what is gathered and gives the number up; the exit action no
 // longer reaches the buffer by the time the descriptor is closed.
-int Release(OpenFile& file) {
+int Release(Files& files, OpenFile& file) {
   int error = Flush(file);
   file.lines.reset();
   // The host releases the handle even when closing reports a failure, so
   // the number is freed either way: keeping it would close a stranger later.
   const OsError closed = OsClose(file.handle);
-  if (error == kNoError) error = closed.number;
+  if (error == kNoError) error = Recorded(files, closed);
   file.handle = kNoHandle;
   file.read = ReadBlock{};
   return error;
@@ -93,12 +116,23 @@ void CutToLengthZero(Files& files, int number) {
   if (file == nullptr) return;
   const OsStat st = OsStatOpen(file->handle);
   if (st.kind == EntryKind::kMissing) {
-    files.lastError = st.error.number;
+    files.lastError = Recorded(files, st.error);
   } else if (st.kind == EntryKind::kFile) {
-    const OsError error = OsTruncate(file->handle);
-    if (error.number != kNoError) files.fs.lastCode = error.code;
-    files.lastError = error.number;
+    files.lastError = Recorded(files, OsTruncate(file->handle));
   }
+}
+
+bool CreateNew(Files& files, const Text& name, int number) {
+  if (!MayOpen(files, number)) return true;
+  OsHandle handle = kNoHandle;
+  bool regular = false;
+  const int error = HostCreateNew(files.fs, name, &handle, &regular);
+  Take(files, number, error, handle, true);
+  if (error == kNoError) {
+    files.table[number].lines = std::make_unique<LineBuffer>(handle, regular);
+    return true;
+  }
+  return !(error == kAccessError && files.fs.lastCode == OsCodeOf(OsReason::kExists));
 }
 
 Text FailureReason(const Files& files) { return OsErrorText(files.fs.lastCode); }
@@ -119,14 +153,14 @@ void CloseFile(Files& files, int number) {
   OpenFile& file = files.table[number];
   const int flushed = Flush(file);
   KeepWriteFailure(files, file);
-  const int closed = Release(file);
+  const int closed = Release(files, file);
   files.lastError = flushed != kNoError ? flushed : closed;
 }
 
 void CloseAllFiles(Files& files) {
   for (int number = 1; number <= kMaxFileNumber; ++number) {
     OpenFile& file = files.table[number];
-    if (file.handle != kNoHandle) Release(file);
+    if (file.handle != kNoHandle) Release(files, file);
   }
 }
 
@@ -134,10 +168,11 @@ void WriteLine(Files& files, int number, const Text& text) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
   if (!file->lines) {  // open for reading: the descriptor refuses it
-    files.lastError = kBadFileNumber;
+    RecordBadNumber(files);
     file->writeFailed = true;
     return;
   }
+  if (!LineFits(*file->lines, text.size())) FlushOthers(files, number);
   files.lastError = AppendLine(*file->lines, text.data(), text.size());
   if (files.lastError == kNoError) return;
   file->writeFailed = true;
@@ -170,12 +205,18 @@ int64_t FileSize(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return 0;
   const OsStat st = OsStatOpen(file->handle);
-  files.lastError = st.error.number;
+  files.lastError = Recorded(files, st.error);
   return st.kind == EntryKind::kMissing ? 0 : st.size;
 }
 
 void DeleteFiles(Files& files, const Text& name) {
   files.lastError = HostDeleteFiles(files.fs, name);
+}
+
+void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity) {
+  files.lastError = identity.known
+                        ? HostDeleteIfSame(files.fs, name, identity.device, identity.inode)
+                        : kFileNotFound;
 }
 
 bool SameFile(Files& files, const Text& first, const Text& second) {
@@ -191,7 +232,7 @@ int LastError(const Files& files) { return files.lastError; }
 OpenFile* OpenedFile(Files& files, int number) {
   files.lastError = kNoError;
   if (!InRange(number) || files.table[number].handle == kNoHandle) {
-    files.lastError = kBadFileNumber;
+    RecordBadNumber(files);
     return nullptr;
   }
   return &files.table[number];

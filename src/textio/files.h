@@ -49,8 +49,13 @@ void OpenForWritingUncut(Files& files, const Text& name, int number);
 // Empties the regular file open for writing under the number; a device
 // or a FIFO is left as it is.
 void CutToLengthZero(Files& files, int number);
-// The host's own words for the failure behind the last failed open, cut
-// or WriteLine ("No such file or directory").
+// OpenForWritingUncut for a file that must be new: a regular file bearing
+// the name (compared case-insensitively), also one made meanwhile, is
+// never opened. False then, with 75 recorded and the number left free;
+// true otherwise, lastError telling whether the opening succeeded.
+bool CreateNew(Files& files, const Text& name, int number);
+// The host's own words for the failure behind the last failed open, cut,
+// size, close or WriteLine ("No such file or directory").
 Text FailureReason(const Files& files);
 
 // Which file an open number is: its volume and its number there (device
@@ -104,12 +109,17 @@ bool TextFollows(const Files& files, int number);
 // handed to the kernel when the next line would not fit, at CloseFile,
 // CloseAllFiles and FlushOutputs, and by the exit action when a signal
 // ends the program (FlushLinesOnExit); a line longer than the buffer goes
-// out by itself. So a line may still be in memory when this returns. A
-// write made here that fails or stores less than it was given records its
-// number (61 for a full disk), and the bytes it could not write are lost:
-// the file is incomplete. Unless a write failed, a regular file holds
-// whole lines only, every line given so far, however the program ends
-// short of SIGKILL: its end, a refusal, Esc, the break or a signal.
+// out by itself. When a line does not fit, the buffers of the other numbers
+// go first: the outputs reach the kernel at the same moments, so that after
+// any end, SIGKILL included, together they hold the same leading lines of
+// what was written. So a line may still be in memory when this returns. A
+// write that fails or stores less than it was given records its number
+// (61 for a full disk), and the bytes it could not write are lost: the
+// file is incomplete, and from then on takes no more lines (each WriteLine
+// records that number again), so that it ends in the lines it had. Unless
+// a write failed, a file holds whole lines only, every line given so far,
+// however the program ends short of SIGKILL: its end, a refusal, Esc, the
+// break or a signal, also a pipe or a FIFO that waits for its reader.
 void WriteLine(Files& files, int number, const Text& text);
 // Hands the lines gathered for every number open for writing to the
 // kernel, so that WriteFailed also tells about them. Records the first
@@ -131,6 +141,10 @@ int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.
 void DeleteFiles(Files& files, const Text& name);
+// Deletes the file the name resolves to only while it is the file of that
+// identity (IdentityOfOpen when it was open): one that another program put
+// under the name since is left alone, recording 53.
+void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity);
 
 // True when the two names resolve to the same file: the same device and
 // inode, or, for a file not there yet, the same directory and the same last

@@ -43,6 +43,14 @@ int HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle);
 // without any write permission bit gives 75, also for root. *regular
 // tells whether it is a regular file.
 int HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
+// HostOpenForWriting for a file that must be new: a regular file bearing
+// the name (compared case-insensitively) gives 75 with the host's "exists"
+// reason and is never opened, and a missing one is created exclusively, so
+// that one made meanwhile by another program is refused the same way.
+int HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
+// Deletes the regular file the name resolves to only while it is the file
+// of that identity; 53 when it is not there or is another one.
+int HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId);
 // True when a regular file matches the name or pattern. A yes of the cache
 // is confirmed by one stat of the file's path, whose length is then stored
 // in *length when it is given (0 for a pattern, which names no one file).

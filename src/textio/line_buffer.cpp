@@ -36,6 +36,7 @@ void TakeOff(LineBuffer& buffer, const OsPiece* parts, int count) {
   flight.second.store(count > 1 ? parts[1].bytes : nullptr, kRelaxed);
   flight.secondLen.store(count > 1 ? parts[1].size : 0, kRelaxed);
   flight.offset.store(buffer.offset, kRelaxed);
+  flight.landed.store(0, kRelaxed);
   Publish();
   buffer.inFlight.store(true, kRelaxed);
   Publish();
@@ -54,47 +55,67 @@ void Advance(OsPiece*& parts, int& count, size_t n) {
   }
 }
 
-// Writes the pieces whole, offering again what a short write left. The
-// bytes written are counted (in `written` too when they come from the
-// block) before the flight ends, so a handler never sends them again.
-int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
+// Writes the pieces whole, offering again what a short write left, and
+// counts what landed in the flight. A handler asks a regular file's offset
+// how much of a write landed; for anything else it reads the count, which
+// OsWriteCounted keeps exact for it.
+OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
+  std::atomic<size_t>& landed = buffer.flight.landed;
   while (count > 0) {
-    TakeOff(buffer, parts, count);
     OsError failed;
-    const int64_t n = OsWrite(buffer.handle, parts, count, &failed);
-    Publish();
-    if (n > 0) {
-      buffer.offset += n;
-      if (fromBlock) buffer.written.fetch_add(static_cast<size_t>(n), kRelaxed);
-    }
-    Publish();
-    buffer.inFlight.store(false, kRelaxed);
-    Publish();
+    const int64_t n = buffer.regularFile
+                          ? OsWrite(buffer.handle, parts, count, &failed)
+                          : OsWriteCounted(buffer.handle, parts, count, &landed, &failed);
     // A write that stores nothing after a short one is a full disk.
-    if (n <= 0) {
-      if (n == 0) failed = OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
-      buffer.failedCode = failed.code;
-      return failed.number;
-    }
+    if (n == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
+    if (n < 0) return failed;
+    if (buffer.regularFile) landed.fetch_add(static_cast<size_t>(n), kRelaxed);
     Advance(parts, count, static_cast<size_t>(n));
   }
-  return kNoError;
+  return OsError{};
+}
+
+// Writes the pieces whole. The bytes written are counted (in `written` too
+// when they come from the block) and a failure is marked before the flight
+// ends, so a handler never sends them again, nor anything after a failure.
+int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
+  TakeOff(buffer, parts, count);
+  const OsError failed = WriteWhole(buffer, parts, count);
+  Publish();
+  const size_t landed = buffer.flight.landed.load(kRelaxed);
+  buffer.offset += static_cast<int64_t>(landed);
+  if (fromBlock) buffer.written.fetch_add(landed, kRelaxed);
+  if (failed.number != kNoError) {
+    buffer.failedNumber = failed.number;
+    buffer.failedCode = failed.code;
+    buffer.failed.store(true, kRelaxed);
+  }
+  Publish();
+  buffer.inFlight.store(false, kRelaxed);
+  Publish();
+  return failed.number;
 }
 
 // --- The exit action -------------------------------------------------------
 
-// The rest of the write the main flow was inside of, from what the file
-// offset says landed already.
+// The rest of the write the main flow was inside of, from what of it
+// landed already: the file offset tells for a regular file, the count kept
+// by OsWriteCounted for anything else.
 void FinishFlight(const LineBuffer& buffer) {
-  if (!buffer.regularFile) return;
   const Flight& flight = buffer.flight;
-  const int64_t now = OsPositionOnExit(buffer.handle);
-  if (now < 0) return;
+  const size_t counted = flight.landed.load(kRelaxed);
+  int64_t landed = static_cast<int64_t>(counted);
+  if (buffer.regularFile) {
+    const int64_t now = OsPositionOnExit(buffer.handle);
+    if (now < 0) return;
+    landed = now - flight.offset.load(kRelaxed);
+  } else if (counted == kLandedUnknown) {
+    return;
+  }
   const char* first = flight.first.load(kRelaxed);
   const char* second = flight.second.load(kRelaxed);
   size_t firstLen = flight.firstLen.load(kRelaxed);
   size_t secondLen = flight.secondLen.load(kRelaxed);
-  const int64_t landed = now - flight.offset.load(kRelaxed);
   if (landed < 0 || static_cast<uint64_t>(landed) > firstLen + secondLen) return;
   auto skip = static_cast<size_t>(landed);
   const size_t fromFirst = skip < firstLen ? skip : firstLen;
@@ -107,7 +128,9 @@ void FinishFlight(const LineBuffer& buffer) {
 
 void FlushOnExit(LineBuffer& buffer) {
   Observe();
-  if (buffer.inFlight.load(kRelaxed)) {
+  if (buffer.failed.load(kRelaxed)) {
+    // Nothing after a failed write: the file keeps the lines it had.
+  } else if (buffer.inFlight.load(kRelaxed)) {
     Observe();
     FinishFlight(buffer);
   } else {
@@ -144,17 +167,21 @@ LineBuffer::~LineBuffer() {
   Publish();
 }
 
+bool LineFits(const LineBuffer& buffer, size_t size) {
+  return size + sizeof kLineEnd <= kLineBufferBytes - buffer.committed.load(kRelaxed);
+}
+
 int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
-  int error = kNoError;
+  if (buffer.failed.load(kRelaxed)) return buffer.failedNumber;
   size_t committed = buffer.committed.load(kRelaxed);
-  if (size + sizeof kLineEnd > kLineBufferBytes - committed) {
-    error = FlushLines(buffer);
+  if (!LineFits(buffer, size)) {
+    const int error = FlushLines(buffer);
+    if (error != kNoError) return error;
     committed = 0;
   }
   if (size + sizeof kLineEnd > kLineBufferBytes) {
     OsPiece parts[2] = {{text, size}, {kLineEnd, sizeof kLineEnd}};
-    const int failed = WriteAll(buffer, parts, 2, false);
-    return error != kNoError ? error : failed;
+    return WriteAll(buffer, parts, 2, false);
   }
   char* end = buffer.bytes.get() + committed;
   if (size > 0) std::memcpy(end, text, size);
@@ -162,14 +189,14 @@ int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
   Publish();
   buffer.committed.store(committed + size + sizeof kLineEnd, kRelaxed);
   Publish();
-  return error;
+  return kNoError;
 }
 
 int FlushLines(LineBuffer& buffer) {
   const size_t written = buffer.written.load(kRelaxed);
   const size_t committed = buffer.committed.load(kRelaxed);
   int error = kNoError;
-  if (written < committed) {
+  if (written < committed && !buffer.failed.load(kRelaxed)) {
     OsPiece part{buffer.bytes.get() + written, committed - written};
     error = WriteAll(buffer, &part, 1, true);
   }

@@ -14,6 +14,7 @@
 #ifndef LSTCHK_TEXTIO_OS_FILES_H
 #define LSTCHK_TEXTIO_OS_FILES_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +37,15 @@ struct OsError {
 
 // The failures the program states itself, where no call failed (a
 // read-only file refused for writing, a name with nothing behind it).
-enum class OsReason { kNoSuchFile, kNoSuchDirectory, kIsADirectory, kAccessDenied, kNoSpace };
+enum class OsReason {
+  kNoSuchFile,
+  kNoSuchDirectory,
+  kIsADirectory,
+  kAccessDenied,
+  kNoSpace,
+  kExists,
+  kBadHandle,
+};
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
 // The host's own words for a code ("No such file or directory").
@@ -101,13 +110,16 @@ OsError OsOpenForReading(const std::string& path, OsHandle* handle);
 // Creates a file for writing under the path as given, without waiting.
 // 76 when its directory has gone.
 OsError OsCreate(const std::string& path, OsHandle* handle);
+// The same, but only when nothing bears the path yet: an existing entry is
+// never opened and gives 75 with the host's "exists" code.
+OsError OsCreateNew(const std::string& path, OsHandle* handle);
 // Opens an existing entry for writing, keeping its bytes: a device as it
 // is (one with no reader on the other side gives 68), a read-only file
 // never (75).
 OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle);
-// After OsCreate or OsOpenExisting: a directory gives 75 (and is closed);
-// what is no regular file is made to wait for its writes again. *regular
-// tells which it is.
+// After OsCreate or OsOpenExisting: a directory gives 75 (and is closed).
+// *regular tells whether it is a regular file; what is not is written with
+// OsWriteCounted.
 OsError OsReadyForWriting(OsHandle handle, bool* regular);
 // Empties a regular file.
 OsError OsTruncate(OsHandle handle);
@@ -128,8 +140,21 @@ struct OsPiece {
 // Writes up to two pieces in one call, retrying when interrupted: the bytes it
 // stored (which may be fewer), or -1 on failure with *error set.
 int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+// OsWrite for what is no regular file (a pipe, a FIFO, a terminal, a
+// device), whose writes cannot be asked afterwards how much of them landed:
+// *landed grows by the count before a signal handler can run, so a handler
+// that runs meanwhile finds it exact. On POSIX the write is non-blocking
+// with the signals held, and only the wait for room lets them through.
+// A host whose handler can run in the middle of a write (Windows: the
+// console's control handler runs on a thread of its own) holds *landed at
+// kLandedUnknown meanwhile, and the handler leaves that write alone rather
+// than risk sending its bytes twice.
+constexpr size_t kLandedUnknown = SIZE_MAX;
+int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed, OsError* error);
 // For the exit actions, safe inside the host's way of ending the program:
-// writes until all went or the file takes no more.
+// writes until all went or the file takes no more, waiting for room in a
+// pipe.
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size);
 // For the exit actions: the file position, or -1 when it cannot tell.
 int64_t OsPositionOnExit(OsHandle handle);

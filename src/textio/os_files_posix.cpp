@@ -3,6 +3,8 @@
 // rest.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -66,10 +68,20 @@ OsError Opened(int fd, OsHandle* handle) {
   return OsError{};
 }
 
-OsError ClearNonBlocking(int fd) {
+OsError SetNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) return LastFailure();
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return LastFailure();
   return OsError{};
+}
+
+// Waits, async-signal-safe, until the descriptor takes bytes again; false
+// when it cannot wait.
+bool AwaitRoom(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  int n;
+  while ((n = poll(&room, 1, -1)) < 0 && errno == EINTR) {
+  }
+  return n > 0;
 }
 
 }  // namespace
@@ -81,6 +93,8 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kIsADirectory: return EISDIR;
     case OsReason::kAccessDenied: return EACCES;
     case OsReason::kNoSpace: return ENOSPC;
+    case OsReason::kExists: return EEXIST;
+    case OsReason::kBadHandle: return EBADF;
   }
   return 0;
 }
@@ -153,6 +167,12 @@ OsError OsCreate(const std::string& path, OsHandle* handle) {
   return Opened(fd, handle);
 }
 
+OsError OsCreateNew(const std::string& path, OsHandle* handle) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOENT) return OsError{kPathNotFound, ENOENT};
+  return Opened(fd, handle);
+}
+
 OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {
   if (kind == EntryKind::kOther) {
     // O_NONBLOCK makes a FIFO without a reader fail with ENXIO at once
@@ -169,13 +189,16 @@ OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle
 
 OsError OsReadyForWriting(OsHandle handle, bool* regular) {
   struct stat st;
-  if (fstat(Fd(handle), &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(Fd(handle));
-    return Failure(EISDIR);
+  OsError error;
+  if (fstat(Fd(handle), &st) != 0) {
+    error = LastFailure();
+  } else if (S_ISDIR(st.st_mode)) {
+    error = Failure(EISDIR);
+  } else {
+    *regular = S_ISREG(st.st_mode);
+    // The writes to anything else never block: OsWriteCounted waits itself.
+    if (!*regular) error = SetNonBlocking(Fd(handle));
   }
-  *regular = S_ISREG(st.st_mode);
-  if (*regular) return OsError{};
-  OsError error = ClearNonBlocking(Fd(handle));
   if (error.number != 0) close(Fd(handle));
   return error;
 }
@@ -216,10 +239,34 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
   }
 }
 
+// The signals are held while the write runs and until its count is in
+// *landed; ppoll lets them through only while nothing is being written, so
+// a handler that ends the program meanwhile knows exactly which bytes went.
+int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed, OsError* error) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &previous);
+  int64_t n;
+  while ((n = OsWrite(handle, pieces, count, error)) < 0 &&
+         (error->code == EAGAIN || error->code == EWOULDBLOCK)) {
+    pollfd room{Fd(handle), POLLOUT, 0};
+    if (ppoll(&room, 1, nullptr, &previous) < 0 && errno != EINTR) {
+      *error = LastFailure();
+      break;
+    }
+  }
+  if (n > 0) landed->fetch_add(static_cast<size_t>(n), std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_release);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return n;
+}
+
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {
   while (size > 0) {
     const ssize_t n = write(Fd(handle), bytes, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitRoom(Fd(handle))) continue;
     if (n <= 0) return;
     bytes += n;
     size -= static_cast<size_t>(n);

@@ -102,6 +102,8 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kIsADirectory: return ERROR_ACCESS_DENIED;
     case OsReason::kAccessDenied: return ERROR_ACCESS_DENIED;
     case OsReason::kNoSpace: return ERROR_DISK_FULL;
+    case OsReason::kExists: return ERROR_FILE_EXISTS;
+    case OsReason::kBadHandle: return ERROR_INVALID_HANDLE;
   }
   return 0;
 }
@@ -230,14 +232,27 @@ OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
   return OsError{};
 }
 
-OsError OsCreate(const std::string& path, OsHandle* handle) {
+namespace {
+
+// Creates under the path as given, with the disposition of CreateFileW.
+OsError CreateAs(const std::string& path, DWORD disposition, OsHandle* handle) {
   HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD code = GetLastError();
   // Not found here can only mean the directory went away since it was read.
   if (h == INVALID_HANDLE_VALUE && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
     return OsError{kPathNotFound, static_cast<int>(code)};
   return Opened(h, handle);
+}
+
+}  // namespace
+
+OsError OsCreate(const std::string& path, OsHandle* handle) {
+  return CreateAs(path, OPEN_ALWAYS, handle);
+}
+
+OsError OsCreateNew(const std::string& path, OsHandle* handle) {
+  return CreateAs(path, CREATE_NEW, handle);
 }
 
 OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {
@@ -311,6 +326,16 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
     if (n < pieces[i].size) break;
   }
   return stored;
+}
+
+// The console's control handler runs on a thread of its own, at any
+// moment of a write: while one is made the count is unknown.
+int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed, OsError* error) {
+  const size_t before = landed->exchange(kLandedUnknown);
+  const int64_t n = OsWrite(handle, pieces, count, error);
+  landed->store(before + static_cast<size_t>(n > 0 ? n : 0));
+  return n;
 }
 
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -359,24 +360,26 @@ TEST(Faults, OutputDirectoryThatRefusesNewFiles) {
 // A listing that exists but cannot be opened: one without read permission,
 // or, for root (whom permission bits do not stop), a kernel setting that
 // can only be written. The outputs of an earlier run keep their bytes.
+// A file that exists and cannot be opened for reading: the one at the path
+// once its permission bits are taken away, or, for root (whom they do not
+// stop), a kernel setting that can only be written; "" when both can be.
+std::string Unreadable(const std::string& path) {
+  chmod(path.c_str(), 0);
+  for (const std::string& candidate : {path, std::string("/proc/sys/vm/drop_caches")}) {
+    const int fd = open(candidate.c_str(), O_RDONLY);
+    if (fd < 0) return candidate;
+    close(fd);
+  }
+  return "";
+}
+
 TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
   Board board;
   Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
   board.Write("NEW.FMS", "the last new listing\r\n");
   board.Write("NOTFOUND.TXT", "the last trash\r\n");
   board.Write("locked.fms", CrLf({ListedEntry("FOUND.ZIP")}));
-  chmod(board.Path("locked.fms").c_str(), 0);
-  std::string chosen;
-  for (const std::string& candidate :
-       {board.Path("locked.fms"), std::string("/proc/sys/vm/drop_caches")}) {
-    const int fd = open(candidate.c_str(), O_RDONLY);
-    if (fd >= 0) {
-      close(fd);
-      continue;
-    }
-    chosen = candidate;
-    break;
-  }
+  const std::string chosen = Unreadable(board.Path("locked.fms"));
   if (chosen.empty()) GTEST_SKIP() << "every file tried can be read";
 
   ProcessResult result = board.RunEnding(2, {chosen, "NEW.FMS"});
@@ -385,6 +388,25 @@ TEST(Faults, ListingThatCannotBeOpenedLeavesTheOutputsAlone) {
   EXPECT_EQ(result.err, "lstchk: " + chosen + ": cannot open: Permission denied\n");
   EXPECT_EQ(board.Read("NEW.FMS"), "the last new listing\r\n");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), "the last trash\r\n");
+}
+
+// A settings file that cannot be read is not valid, and the standard error
+// says why in the system's words.
+TEST(Faults, UnreadableSettingsFileGivesTheSystemsWords) {
+  Board board;
+  Prepare(board, CrLf({ListedEntry("FOUND.ZIP")}));
+  const std::string chosen = Unreadable(board.Path("LSTCHK.CNF"));
+  if (chosen.empty()) GTEST_SKIP() << "every file tried can be read";
+  if (chosen != board.Path("LSTCHK.CNF")) {
+    fs::remove(board.Path("LSTCHK.CNF"));
+    fs::create_symlink(chosen, board.Path("LSTCHK.CNF"));
+  }
+
+  ProcessResult result = board.RunEnding(2);
+
+  EXPECT_EQ(result.out, "Configuration file LSTCHK.CNF not valid.\r\n");
+  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot open: Permission denied\n");
+  EXPECT_FALSE(board.Exists("NEW.FMS"));
 }
 
 // Another program swaps the new listing's name for a link to the listing or
@@ -837,6 +859,178 @@ TEST(Faults, AnswerThatNeverEndsEndsTheInput) {
     EXPECT_EQ(outcome.exitStatus, 2) << "signal " << outcome.signal;
     EXPECT_EQ(board.Exists("LSTCHK.CNF"), withSettings);
     EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
+  }
+}
+
+// A LSTCHK.CNF that another program makes while the dialog waits for the
+// count, in any case, is never opened: the dialog refuses and ends.
+TEST(Faults, SettingsFileMadeWhileTheDialogWaitsIsLeftAsItIs) {
+  for (const char* name : {"LSTCHK.CNF", "lstchk.cnf"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string theirs = CrLf({"1", "DL1\\", "MASTER.FMS", "NEW.FMS"});
+    bool typed = false;
+
+    PtyOutcome outcome = RunInPty(dir.root, {}, [&](pid_t, const std::string& seen, int master) {
+      if (!typed && seen.find("directories") != std::string::npos) {
+        WriteFile(dir.Path(name), theirs);
+        typed = write(master, "2\r", 2) == 2;
+      }
+    });
+
+    ASSERT_TRUE(typed) << outcome.terminal;
+    EXPECT_EQ(outcome.exitStatus, 2) << "signal " << outcome.signal;
+    EXPECT_NE(outcome.terminal.find("appeared meanwhile;"), std::string::npos) << outcome.terminal;
+    EXPECT_EQ(ReadFile(dir.Path(name)), theirs);
+    EXPECT_TRUE(outcome.modesRestored);
+  }
+}
+
+// --- Killed ----------------------------------------------------------------
+
+// A listing of found and missing entries in runs of random lengths, so
+// that either output's buffer may be the one that fills first, and which
+// pairs of output line counts are the routing of some leading lines.
+struct MixedListing {
+  std::string bytes;
+  // kthFound[k]: the listing lines up to and including the k-th found
+  // entry (kthMissing: missing), then one past the end.
+  std::vector<size_t> kthFound{0}, kthMissing{0};
+
+  explicit MixedListing(std::mt19937& random) {
+    size_t lines = 0;
+    while (lines < static_cast<size_t>(kLongListingLines)) {
+      const bool found = random() % 2 == 0;
+      for (size_t n = 1 + random() % 30; n > 0; --n) {
+        bytes += (found ? ListedEntry("FOUND.ZIP") : kLongMissingEntry) + "\r\n";
+        (found ? kthFound : kthMissing).push_back(++lines);
+      }
+    }
+    kthFound.push_back(lines + 1);
+    kthMissing.push_back(lines + 1);
+  }
+
+  // Whether the outputs hold whole lines, and together the routing of the
+  // same leading lines of the listing; why not in *why.
+  bool RoutedTogether(const Board& board, std::string* why) const {
+    const std::string kept = board.Read("NEW.FMS"), trashed = board.Read("NOTFOUND.TXT");
+    const size_t k = kept.size() / (FoundEntry().size() + 2);
+    const size_t t = trashed.size() / (kLongMissingEntry.size() + 2);
+    if (kept != Repeated(FoundEntry(), static_cast<int>(k))) {
+      *why = "a cut line in NEW.FMS";
+    } else if (trashed != Repeated(kLongMissingEntry, static_cast<int>(t))) {
+      *why = "a cut line in the trash";
+    } else {
+      // Some n leading lines hold exactly k found and t missing entries.
+      const size_t least = std::max(kthFound[k], kthMissing[t]);
+      if (least < kthFound[k + 1] && least < kthMissing[t + 1]) return true;
+      *why = std::to_string(k) + " kept and " + std::to_string(t) +
+             " trashed are no leading lines of the listing";
+    }
+    return false;
+  }
+};
+
+// Nothing runs after SIGKILL (or the kernel's OOM killer): the two outputs
+// reach the kernel at the same moments, so that a kill leaves them holding,
+// together, the routing of the same leading lines of the listing. The
+// program is stopped first, so that the kill lands between two of its
+// system calls: the kernel cuts a write that a kill meets half way. A stop
+// that falls between the two writes of one joint flush (a few microseconds
+// of every block) is let go on and taken again a moment later; lost lines
+// would stay lost however often it is taken.
+TEST(Faults, AKillLeavesBothOutputsAtTheSameLine) {
+  std::mt19937 random(19940704);
+  const MixedListing listing(random);
+  Board board;
+  Prepare(board, listing.bytes);
+  const FileState before = StateOf(board.Path(board.listingFile));
+
+  int kills = 0;
+  for (int run = 0; run < 12; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const long wait = static_cast<long>(random() % 200);
+    long ticks = 0;
+    std::string why;
+    bool together = false;
+    ProcessResult outcome = Spawn(board.Path(), {}, [&](pid_t pid) {
+      if (SizeOf(board.Path("NEW.FMS")) == 0 || ++ticks != wait) return;
+      for (int attempt = 0; attempt < 5 && !together; ++attempt) {
+        if (attempt > 0) {
+          kill(pid, SIGCONT);
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        kill(pid, SIGSTOP);
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
+        together = listing.RoutedTogether(board, &why);
+      }
+      kill(pid, SIGKILL);
+    });
+    if (outcome.signal != SIGKILL) continue;  // the run ended first
+    ++kills;
+    EXPECT_TRUE(together) << why;
+    EXPECT_TRUE(listing.RoutedTogether(board, &why)) << why;
+  }
+  EXPECT_GT(kills, 0);
+  EXPECT_TRUE(board.ListingKept(before));
+}
+
+// A FIFO as the trash, whose reader has stopped reading: the program waits
+// inside a write when the signal comes. What went into the FIFO ends in
+// whole lines all the same.
+TEST(Faults, ASignalWhileAFifoWaitsLeavesItsLastLineWhole) {
+  std::mt19937 random(19940704);
+  for (int signal : {SIGQUIT, SIGUSR1, SIGALRM}) {
+    for (int run = 0; run < 8; ++run) {
+      SCOPED_TRACE(std::string(sigabbrev_np(signal)) + " run " + std::to_string(run));
+      Board board;
+      Prepare(board, Repeated(kLongMissingEntry, 20000));
+      ASSERT_EQ(mkfifo(board.Path("trash.fifo").c_str(), 0644), 0);
+      const int reader = open(board.Path("trash.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+      std::string received;
+      // Reads what the FIFO holds, at most `most` bytes.
+      auto drain = [&](size_t most) {
+        char buffer[65536];
+        ssize_t n;
+        while (most > 0 && (n = read(reader, buffer, std::min(most, sizeof buffer))) > 0) {
+          received.append(buffer, static_cast<size_t>(n));
+          most -= static_cast<size_t>(n);
+        }
+        return most > 0 ? n : 1;
+      };
+      // Once the FIFO is full (it has stopped filling up) the reader takes
+      // a little of it, which the program's waiting write fills in part;
+      // then the signal comes.
+      const int capacity = fcntl(reader, F_GETPIPE_SZ);
+      const size_t taken = 1000 + random() % 30000;
+      int held = 0, still = 0;
+      long ticks = 0, takenAt = -1;
+      ProcessResult outcome =
+          Spawn(board.Path(), {"MASTER.FMS", "NEW.FMS", "TRASH.FIFO"}, [&](pid_t pid) {
+            ++ticks;
+            int now = 0;
+            if (takenAt < 0 && ioctl(reader, FIONREAD, &now) == 0) {
+              still = now == held ? still + 1 : 0;
+              held = now;
+              if (held >= capacity / 2 && still >= 5) {
+                drain(taken);
+                takenAt = ticks;
+              }
+            }
+            if (takenAt >= 0 && ticks == takenAt + 5) kill(pid, signal);
+            if (takenAt >= 0 && ticks >= takenAt + 5) drain(SIZE_MAX);
+          });
+      while (drain(SIZE_MAX) != 0) {
+      }
+      close(reader);
+      EXPECT_EQ(outcome.signal, signal) << "exit status " << outcome.exitStatus;
+      const size_t lines = received.size() / (kLongMissingEntry.size() + 2);
+      EXPECT_GT(lines, 0u);
+      EXPECT_TRUE(received == Repeated(kLongMissingEntry, static_cast<int>(lines)))
+          << received.size() << " bytes: a cut line";
+    }
   }
 }
 

@@ -9,28 +9,67 @@
 namespace lstchk::testing {
 namespace {
 
-// The answers are in the file, in the order accepted, when the dialog
-// reads it back to ask for confirmation.
+// Each answer's line is in the file as soon as the answer is accepted,
+// while the dialog waits at the next prompt.
 TEST(SetupDialog, WritesEachAnswerAsItIsAccepted) {
   EmptyBoard board;
   Conversation dialog(board.Path(), {});
   const struct {
     const char* answer;
     std::string nextPrompt;
+    std::string file;  // LSTCHK.CNF meanwhile
   } steps[] = {
-      {"2\r\n", "Directory path #1 --> "}, {"dl1\r\n", "Directory path #2 --> "},
-      {"dl2\\\r\n", kListingPrompt},       {"master.fms\r\n", kNewPrompt},
-      {"new.fms\r\n", kConfirm},
+      {"2\r\n", "Directory path #1 --> ", "2\r\n"},
+      {"dl1\r\n", "Directory path #2 --> ", "2\r\nDL1\\\r\n"},
+      {"dl2\\\r\n", kListingPrompt, "2\r\nDL1\\\r\nDL2\\\r\n"},
+      {"master.fms\r\n", kNewPrompt, "2\r\nDL1\\\r\nDL2\\\r\nMASTER.FMS\r\n"},
+      {"new.fms\r\n", kConfirm, "2\r\nDL1\\\r\nDL2\\\r\nMASTER.FMS\r\nNEW.FMS\r\n"},
   };
   for (const auto& step : steps) {
     dialog.Type(step.answer);
     ASSERT_TRUE(dialog.WaitFor(step.nextPrompt)) << dialog.shown;
+    EXPECT_EQ(board.Read("LSTCHK.CNF"), step.file) << "at " << step.nextPrompt;
   }
-  EXPECT_EQ(board.Read("LSTCHK.CNF"), "2\r\nDL1\\\r\nDL2\\\r\nMASTER.FMS\r\nNEW.FMS\r\n");
   dialog.Type("y\r\n");
   EXPECT_EQ(dialog.Finish(), 0);
   EXPECT_TRUE(board.Exists("LSTCHK.CNF"));
 }
+
+struct ReplacedCase {
+  const char* name;
+  std::string before;  // answers typed before the file is replaced
+  std::string prompt;  // where the dialog then waits
+  std::string after;   // typed after it; the input ends then
+};
+void PrintTo(const ReplacedCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsFileReplaced : public ::testing::TestWithParam<ReplacedCase> {};
+
+// Another program puts a LSTCHK.CNF of its own in the place of the one the
+// dialog is writing: whichever way the dialog ends without saving, that
+// file is not the dialog's to delete.
+TEST_P(SettingsFileReplaced, IsLeftAlone) {
+  const ReplacedCase& c = GetParam();
+  EmptyBoard board;
+  Conversation dialog(board.Path(), {});
+  dialog.Type(c.before);
+  ASSERT_TRUE(dialog.WaitFor(c.prompt)) << dialog.shown;
+  const std::string theirs = Board::StandardSettings();
+  board.Write("theirs.tmp", theirs);
+  ASSERT_EQ(rename(board.Path("theirs.tmp").c_str(), board.Path("LSTCHK.CNF").c_str()), 0);
+  dialog.Type(c.after);
+  EXPECT_EQ(dialog.Finish(), 2);
+  EXPECT_EQ(board.Read("LSTCHK.CNF"), theirs);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupDialog, SettingsFileReplaced,
+                         ::testing::Values(ReplacedCase{"EmptyAnswer", "2\r\n", "#1 --> ", "\r\n"},
+                                           ReplacedCase{"IdenticalNames",
+                                                        CrLf({"1", "dl1", "a.fms"}), kNewPrompt,
+                                                        "A.FMS\r\n"},
+                                           ReplacedCase{"No", kAnswers, kConfirm, "n\r\n"},
+                                           ReplacedCase{"EndOfInput", kAnswers, kConfirm, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnwritableCase {
   const char* what;

@@ -1,6 +1,7 @@
 // Writing where only POSIX hosts reach: a device that is always full, the
 // signals that end a program, file modes and FIFOs.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -41,14 +45,80 @@ TEST(Writing, AFullDiskRecords61AndMarksTheFile) {
   OpenForWriting(files, "/dev/null", 4);  // a device is opened as it is
   EXPECT_EQ(LastError(files), 0);
   WriteLine(files, 3, "lost too");
+  EXPECT_EQ(LastError(files), 61) << "after a failed write the file takes no more lines";
   WriteLine(files, 4, "gone");
   FlushOutputs(files);
-  EXPECT_EQ(LastError(files), 61);
+  EXPECT_EQ(LastError(files), 0);
   CloseFile(files, 3);
-  EXPECT_EQ(LastError(files), 0) << "the flush dropped what it could not write";
+  EXPECT_EQ(LastError(files), 0) << "nothing was left to write";
   CloseFile(files, 4);
   EXPECT_EQ(LastError(files), 0);
   EXPECT_FALSE(WriteFailed(files, 4));
+}
+
+// A disk that fills and then has room again (here a file-size limit,
+// lifted): after the first failed write the file takes nothing more, not
+// from WriteLine, nor a close, nor the exit action, so it ends in the
+// lines that fitted.
+TEST(Writing, AfterAFailedWriteTheFileTakesNothingMore) {
+  TempDir dir;
+  const std::string path = dir.Path("out.txt");
+  const Text line(100, 'a');
+  constexpr size_t kFitting = 1500;  // in the third block
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+  Files files;
+  OpenForWriting(files, path, 2);
+  rlimit small = saved;
+  small.rlim_cur = kFitting * (line.size() + 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int failedAt = -1;
+  for (int i = 0; i < 2000 && failedAt < 0; ++i) {
+    WriteLine(files, 2, line);
+    if (LastError(files) != 0) failedAt = i;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  ASSERT_GE(failedAt, 0);
+  EXPECT_EQ(LastError(files), 61);
+  EXPECT_EQ(FailureReason(files), std::strerror(EFBIG));
+  for (int i = 0; i < 2000; ++i) WriteLine(files, 2, "later");
+  EXPECT_EQ(LastError(files), 61);
+  FlushLinesOnExit();
+  CloseFile(files, 2);
+  EXPECT_TRUE(WriteFailed(files, 2));
+  std::string expected;
+  for (size_t i = 0; i < kFitting; ++i) expected += line + "\r\n";
+  EXPECT_TRUE(ReadFile(path) == expected) << ReadFile(path).size() << " bytes";
+}
+
+// The reason of a failure is the system's words for that failure, never
+// those of an earlier one: here an output whose descriptor was closed
+// behind the program's back, after a failed open set other words.
+TEST(FailureReason, IsTheWordsOfTheFailureAtHand) {
+  TempDir dir;
+  const struct {
+    const char* operation;
+    std::function<void(Files&)> act;
+  } cases[] = {
+      {"FileSize", [](Files& f) { FileSize(f, 2); }},
+      {"CutToLengthZero", [](Files& f) { CutToLengthZero(f, 2); }},
+      {"CloseFile", [](Files& f) { CloseFile(f, 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operation);
+    Files files;
+    OpenForReading(files, dir.Path("missing.txt"), 1);
+    ASSERT_EQ(FailureReason(files), std::strerror(ENOENT));
+    OpenForWritingUncut(files, dir.Path("out.txt"), 2);
+    ASSERT_EQ(LastError(files), 0);
+    close(static_cast<int>(files.table[2].handle));
+    c.act(files);
+    EXPECT_EQ(LastError(files), 52);
+    EXPECT_EQ(FailureReason(files), std::strerror(EBADF));
+    CloseAllFiles(files);
+  }
 }
 
 // Line i of the signal test: numbered, of many lengths, every 500th longer

@@ -78,6 +78,34 @@ TEST(Writing, HandsWholeLinesToTheFileInBlocks) {
   EXPECT_FALSE(WriteFailed(files, 2));
 }
 
+// When one output's buffer is full, every output's buffer goes with it:
+// the two files then hold the lines routed up to the same moment, also
+// when a line goes out by itself.
+TEST(Writing, AllOutputsReachTheFileAtTheSameMoments) {
+  TempDir dir;
+  const std::string kept = dir.Path("kept.txt"), trash = dir.Path("trash.txt");
+  Files files;
+  OpenForWriting(files, kept, 2);
+  OpenForWriting(files, trash, 3);
+  const Text line(100, 'k');
+  Text keptLines;
+  for (size_t i = 0; i < kLineBufferBytes / 102; ++i) {
+    WriteLine(files, 2, line);
+    keptLines += line + "\r\n";
+  }
+  WriteLine(files, 3, "t1");
+  EXPECT_EQ(WrittenSoFar(files, 3, trash), "");
+  WriteLine(files, 2, line);  // does not fit: both buffers go
+  EXPECT_EQ(WrittenSoFar(files, 2, kept), keptLines);
+  EXPECT_EQ(WrittenSoFar(files, 3, trash), "t1\r\n");
+
+  WriteLine(files, 2, "k2");
+  WriteLine(files, 3, Text(kLineBufferBytes + 1, 'T'));  // by itself, after the others
+  EXPECT_EQ(WrittenSoFar(files, 2, kept), keptLines + line + "\r\nk2\r\n");
+  CloseAllFiles(files);
+  EXPECT_EQ(ReadFile(trash), "t1\r\n" + Text(kLineBufferBytes + 1, 'T') + "\r\n");
+}
+
 TEST(Writing, ToAFileOpenForReadingFails) {
   TempDir dir;
   WriteFile(dir.Path("in"), "A\r\n");
@@ -109,6 +137,33 @@ TEST(OpenForWriting, CreatesOrTruncates) {
   CloseFile(files, 3);
   EXPECT_EQ(ReadFile(dir.Path("notfound.txt")), "new\r\n");
   EXPECT_EQ(SpelledOnDisk(dir.root, "notfound.txt"), std::vector<std::string>{"notfound.txt"});
+}
+
+// A file that must be new is never opened when a file bears its name in
+// any case; one made is deleted by its identity only.
+TEST(CreateNew, NeverOpensAnExistingFileAndDeletesOnlyItsOwn) {
+  TempDir dir;
+  Files files;
+  WriteFile(dir.Path("lstchk.cnf"), "theirs\r\n");
+  EXPECT_FALSE(CreateNew(files, dir.Path("LSTCHK.CNF"), 1));
+  EXPECT_EQ(LastError(files), 75);
+  WriteLine(files, 1, "x");
+  EXPECT_EQ(LastError(files), 52) << "the number stays free";
+  EXPECT_EQ(ReadFile(dir.Path("lstchk.cnf")), "theirs\r\n");
+
+  EXPECT_TRUE(CreateNew(files, dir.Path("MINE.CNF"), 1));
+  EXPECT_EQ(LastError(files), 0);
+  const FileIdentity mine = IdentityOfOpen(files, 1);
+  CloseFile(files, 1);
+  // Another file put under the name meanwhile is not the one to delete.
+  std::filesystem::rename(dir.Path("MINE.CNF"), dir.Path("kept.cnf"));
+  WriteFile(dir.Path("MINE.CNF"), "another\r\n");
+  DeleteIfSame(files, dir.Path("MINE.CNF"), mine);
+  EXPECT_EQ(LastError(files), 53);
+  EXPECT_EQ(ReadFile(dir.Path("MINE.CNF")), "another\r\n");
+  DeleteIfSame(files, dir.Path("KEPT.CNF"), mine);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_EQ(SpelledOnDisk(dir.root, "kept.cnf"), std::vector<std::string>{});
 }
 
 TEST(OpenForWriting, RefusesWhatCannotTakeLines) {
