@@ -404,7 +404,7 @@ TEST(Faults, UnreadableSettingsFileGivesTheSystemsWords) {
 
   ProcessResult result = board.RunEnding(2);
 
-  EXPECT_EQ(result.out, "Configuration file LSTCHK.CNF not valid.\r\n");
+  EXPECT_EQ(result.out, OnStream("Configuration file LSTCHK.CNF not valid.\r\n"));
   EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot open: Permission denied\n");
   EXPECT_FALSE(board.Exists("NEW.FMS"));
 }
