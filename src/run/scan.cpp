@@ -1,5 +1,7 @@
 #include "run/scan.h"
 
+#include <algorithm>
+
 #include "listing/routing.h"
 #include "run/names.h"
 #include "run/program.h"
@@ -92,6 +94,10 @@ bool OpenScanFiles(Run& run) {
 
 ScanEnd ScanListing(Run& run) {
   run.state.entryNumber = 1;
+  // A download directory that cannot be used is told even when no entry
+  // is looked for in it.
+  CheckDirectories(run.files, &run.settings.downloadDirs[1],
+                   std::min<int>(run.settings.directoryCount, kMaxDirectories));
   LineContext context = LineContextOf(run);
   // The order of the tests is part of the behaviour: a line that fails the
   // error, key or length test is not processed, and the end test comes

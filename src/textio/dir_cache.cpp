@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "textio/dos_name.h"
+#include "textio/error_numbers.h"
 
 namespace lstchk {
 
@@ -55,22 +56,63 @@ void AddName(void* context, const char* name, EntryKind kind) {
 }
 
 // Reads the names of a directory; returns false when it cannot be listed.
-bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st) {
+bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st, OsError* failed) {
   cache.readBuffer.clear();
-  return OsListDirectory(dir.path, &st, AddName, &cache.readBuffer);
+  return OsListDirectory(dir.path, &st, AddName, &cache.readBuffer, failed);
+}
+
+// Links count, since a link to a file is a file; FindEntry decides.
+bool MayBeFile(EntryKind kind) { return kind == EntryKind::kFile || kind == EntryKind::kUnknown; }
+
+void AddNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
+  for (const DirEntry& entry : entries)
+    if (MayBeFile(entry.kind)) index.Add(entry.upperHash, i);
+}
+
+void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
+  for (const DirEntry& entry : entries)
+    if (MayBeFile(entry.kind)) index.Remove(entry.upperHash, i);
+}
+
+// The directory's positions of the list's index moved from the names it
+// held (`old`) to the ones it holds now, leaving every other position alone.
+void Reindex(DirList& list, CachedDir& dir, const std::vector<DirEntry>& old) {
+  if (dir.listPositions == 0) return;
+  for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
+    RemoveNames(list.index, old, __builtin_ctzll(bits));
+  const size_t positions = static_cast<size_t>(__builtin_popcountll(dir.listPositions));
+  if (!list.index.HasRoomFor(dir.entries.size() * positions)) return BuildListIndex(list);
+  for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
+    AddNames(list.index, dir.entries, __builtin_ctzll(bits));
+  ++list.version;
+}
+
+// A stopped clock moves by a read's cost, so that a test can tell the
+// bounds on reading apart without waiting.
+void ChargeRead(CacheClock& clock) {
+  if (clock.stopped) clock.at += clock.readTakes;
 }
 
 void Read(DirCache& cache, CachedDir& dir) {
   const int64_t started = FineNow(cache.clock);
+  if (cache.firstReadAt < 0) cache.firstReadAt = started;
   bool wasExists = dir.exists, wasListed = dir.listed;
   OsStat st;
+  OsError failed;
   bool changed = false;
-  if (ReadNames(cache, dir, st)) {
+  if (ReadNames(cache, dir, st, &failed)) {
     dir.exists = dir.listed = true;
-    dir.coarse = WallNow() - st.modifiedNanos < kCoarseNanos;
+    // A future mtime is no recent one: the next change sets it to the
+    // present, which the check sees.
+    const int64_t age = WallNow() - st.modifiedNanos;
+    dir.coarse = age >= 0 && age < kCoarseNanos;
+    const OsError search = OsCanSearch(dir.path);
+    dir.searchable = search.number == kNoError;
+    dir.troubleCode = search.code;
     if (!SameEntries(dir.entries, cache.readBuffer)) {
       dir.entries.swap(cache.readBuffer);
       IndexEntries(dir);
+      Reindex(cache.list, dir, cache.readBuffer);
       changed = true;
     }
   } else {
@@ -80,9 +122,16 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.exists = st.kind == EntryKind::kDirectory;
     dir.listed = false;
     dir.coarse = false;
-    dir.entries.clear();
+    dir.searchable = dir.exists;
+    dir.troubleCode = dir.exists                       ? failed.code
+                      : st.kind == EntryKind::kMissing ? st.error.code
+                                                       : OsCodeOf(OsReason::kNotADirectory);
+    cache.readBuffer.clear();
+    dir.entries.swap(cache.readBuffer);
     dir.byUpper.Clear();
+    Reindex(cache.list, dir, cache.readBuffer);
   }
+  ChargeRead(cache.clock);
   if (dir.exists) TakeIdentity(dir, st);
   const bool presenceChanged = wasExists != dir.exists || wasListed != dir.listed;
   // Only names that others were found through can change what a
@@ -94,14 +143,20 @@ void Read(DirCache& cache, CachedDir& dir) {
   }
   dir.stale = dir.changed = false;
   // Stamped when the read ends, so that a long read is not due again at
-  // once, and timed for the read bound.
+  // once, and timed for the read bounds.
   dir.readEndedAt = FineNow(cache.clock);
   dir.readNanos = dir.readEndedAt - started;
+  if (dir.everRead) cache.readAgainNanos += dir.readNanos;
+  dir.everRead = true;
   dir.checkedAt = CoarseNow(cache.clock);
 }
 
+// Ten times its own last read since that read, and ten times all reads
+// again so far with this one since the first read.
 bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
-  return FineNow(cache.clock) - dir.readEndedAt >= kReadBoundFactor * dir.readNanos;
+  const int64_t now = FineNow(cache.clock);
+  return now - dir.readEndedAt >= kReadBoundFactor * dir.readNanos &&
+         now - cache.firstReadAt >= kReadBoundFactor * (cache.readAgainNanos + dir.readNanos);
 }
 
 // One stat: the directory is (or is not) there as it was when last read.
@@ -202,6 +257,37 @@ bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
   return false;
 }
 
+void BuildListIndex(DirList& list) {
+  size_t names = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const DirList::Slot& slot = list.slots[i];
+    if (slot.dir != nullptr) slot.dir->listPositions = 0;
+    if (slot.dir != nullptr && !slot.byPath) names += slot.dir->entries.size();
+  }
+  list.index.Reset(names);
+  for (int i = 0; i < list.count; ++i) {
+    const DirList::Slot& slot = list.slots[i];
+    if (slot.dir != nullptr && !slot.byPath) {
+      AddNames(list.index, slot.dir->entries, i);
+      slot.dir->listPositions |= uint64_t{1} << i;
+    }
+  }
+  ++list.version;
+}
+
+void IndexAtPosition(DirList& list, CachedDir& dir, int i) {
+  if (!list.index.HasRoomFor(dir.entries.size())) return BuildListIndex(list);
+  AddNames(list.index, dir.entries, i);
+  dir.listPositions |= uint64_t{1} << i;
+  ++list.version;
+}
+
+void UnindexAtPosition(DirList& list, CachedDir& dir, int i) {
+  RemoveNames(list.index, dir.entries, i);
+  dir.listPositions &= ~(uint64_t{1} << i);
+  ++list.version;
+}
+
 void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
   for (auto& [path, node] : cache.dirs)
     if (node.get() == &dir ||
@@ -212,12 +298,24 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 
 namespace {
 
-CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest,
-                      int64_t now) {
+// The code for a component that names no directory: something else bears
+// the name, or nothing does.
+int NoDirectoryCode(DirCache& cache, const CachedDir& dir, std::string_view component) {
+  EntryKind kind;
+  const bool other = FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr;
+  return OsCodeOf(other ? OsReason::kNotADirectory : OsReason::kNoSuchFile);
+}
+
+CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest, int64_t now,
+                      int* trouble) {
   CachedDir* dir = &DirNode(cache, start);
   Refresh(cache, *dir, now);
   bool ok = ForEachComponent(rest, [&](std::string_view component) {
-    if (!dir->exists || component.find('\0') != std::string_view::npos) return false;
+    if (!dir->exists) return false;
+    if (component.find('\0') != std::string_view::npos) {
+      *trouble = OsCodeOf(OsReason::kNoSuchFile);
+      return false;
+    }
     if (component == ".") return true;
     std::string childPath;
     if (component == ".." || !dir->listed) {
@@ -226,22 +324,27 @@ CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_vie
       EntryKind kind;
       const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
       dir->walkedThrough = true;
-      if (entry == nullptr) return false;
+      if (entry == nullptr) {
+        *trouble = NoDirectoryCode(cache, *dir, component);
+        return false;
+      }
       childPath = JoinPath(dir->path, entry->name);
     }
     dir = &DirNode(cache, childPath);
     Refresh(cache, *dir, now);
     return true;
   });
-  return ok && dir->exists ? dir : nullptr;
+  if (ok && dir->exists) return dir;
+  if (!dir->exists) *trouble = dir->troubleCode;
+  return nullptr;
 }
 
-CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now) {
+CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now, int* trouble) {
   std::string_view rest;
   const std::string start = OsStartOf(dirPart, &rest);
   std::string reduced;
   if (OsReadsNamesAsText() && ReduceDotComponents(rest, &reduced)) rest = reduced;
-  return WalkOnDisk(cache, start, rest, now);
+  return WalkOnDisk(cache, start, rest, now, trouble);
 }
 
 }  // namespace
@@ -285,9 +388,10 @@ CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t di
     // A refresh that changed names may have changed what this part names.
     if (memo.value.epoch == cache.epoch) return dir;
   }
-  CachedDir* dir = Walk(cache, dirPart, now);
+  int trouble = 0;
+  CachedDir* dir = Walk(cache, dirPart, now, &trouble);
   PrefixTable::Slot& slot = memo.used ? memo : cache.prefixes.Add(dirPart, dirHash);
-  slot.value = ResolvedPrefix{dir, now, cache.epoch};
+  slot.value = ResolvedPrefix{dir, now, cache.epoch, trouble};
   return dir;
 }
 
@@ -298,7 +402,7 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
   CachedDir* dir = ResolveDirPart(cache, prefix, hash, now);
   const PrefixTable::Slot& slot = cache.prefixes.Find(prefix, hash);
   memo.key.assign(prefix);
-  memo.value = slot.used ? slot.value : ResolvedPrefix{dir, now, cache.epoch};
+  memo.value = slot.used ? slot.value : ResolvedPrefix{dir, now, cache.epoch, 0};
   memo.value.dir = dir;
   return dir;
 }

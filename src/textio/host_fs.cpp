@@ -14,11 +14,21 @@ HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
+// The measure of a found file: its length and, where the host's measure
+// gives it, which file it is.
+void TakeMeasure(const OsStat& st, FoundFile* found) {
+  found->length = st.size;
+  found->volume = st.volume;
+  found->fileId = st.fileId;
+  found->identified = st.volume != 0 || st.fileId != 0;
+}
+
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, FoundFile* found) {
   const OsStat st = OsMeasurePath(cache.path);
   if (st.kind != EntryKind::kMissing) {
     if (st.kind != EntryKind::kFile) return Answer::kNo;
-    *length = pattern ? 0 : st.size;
+    if (pattern) *found = FoundFile{found->at};
+    else TakeMeasure(st, found);
     return Answer::kYes;
   }
   if (!Vanished(st.error)) return Answer::kNo;
@@ -30,7 +40,7 @@ namespace {
 // The regular file a last component names, from the cache. The cache's no
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
-Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
+Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) {
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
@@ -40,33 +50,36 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
     JoinPathInto(at.dir->path, at.last, cache.path);
     const OsStat st = OsStatPath(cache.path);
     if (st.kind != EntryKind::kFile) return Answer::kNo;
-    *length = st.size;
+    TakeMeasure(st, found);
     return Answer::kYes;
   }
-  const DirEntry* found = nullptr;
+  const DirEntry* entry = nullptr;
   if (!at.pattern) {
     EntryKind kind;
-    found = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
+    entry = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
   } else {
-    for (const DirEntry& entry : at.dir->entries)
-      if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile) {
-        found = &entry;
+    for (const DirEntry& e : at.dir->entries)
+      if (WildcardMatch(at.last, e.name) && KindOf(cache, *at.dir, e) == EntryKind::kFile) {
+        entry = &e;
         break;
       }
   }
-  if (found == nullptr) return Answer::kNo;
-  JoinPathInto(at.dir->path, found->name, cache.path);
-  return ConfirmFile(cache, *at.dir, at.pattern, length);
+  if (entry == nullptr) return Answer::kNo;
+  JoinPathInto(at.dir->path, entry->name, cache.path);
+  return ConfirmFile(cache, *at.dir, at.pattern, found);
 }
 
 }  // namespace
 
-bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
-  int64_t measured = 0;
+bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
+  FoundFile measured;
   Answer answer = FileExistsOnce(*fs.cache, name, &measured);
   if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, &measured);
   if (answer != Answer::kYes) return false;
-  if (length != nullptr) *length = measured;
+  if (found != nullptr) {
+    measured.at = found->at;
+    *found = measured;
+  }
   return true;
 }
 

@@ -549,8 +549,13 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
                                   }
                                 }));
 
-  EXPECT_EQ(outcome.exitStatus, 0) << outcome.out;
+  // The lost directory is told: its later entries went to the trash.
+  EXPECT_EQ(outcome.exitStatus, 1) << outcome.out;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
+  EXPECT_NE(outcome.out.find("WARNING: download directory DL1\\ cannot be searched: No such file "
+                             "or directory; no entry was found in it.\r\n"),
+            std::string::npos)
+      << outcome.out;
   std::vector<std::string> kept = LinesOf(board.Read("NEW.FMS"));
   std::vector<std::string> trashed = LinesOf(board.Read("NOTFOUND.TXT"));
   EXPECT_EQ(kept.size() + trashed.size(), static_cast<size_t>(kLongListingLines));
