@@ -95,6 +95,9 @@ void ChargeRead(CacheClock& clock) {
 
 void Read(DirCache& cache, CachedDir& dir) {
   const int64_t started = FineNow(cache.clock);
+  // The program's own changes are read at once, and are not counted
+  // against the reads that other programs' changes cause.
+  const bool counted = dir.everRead && !dir.stale;
   if (cache.firstReadAt < 0) cache.firstReadAt = started;
   bool wasExists = dir.exists, wasListed = dir.listed;
   OsStat st;
@@ -146,7 +149,7 @@ void Read(DirCache& cache, CachedDir& dir) {
   // once, and timed for the read bounds.
   dir.readEndedAt = FineNow(cache.clock);
   dir.readNanos = dir.readEndedAt - started;
-  if (dir.everRead) cache.readAgainNanos += dir.readNanos;
+  if (counted) cache.readAgainNanos += dir.readNanos;
   dir.everRead = true;
   dir.checkedAt = CoarseNow(cache.clock);
 }
@@ -159,11 +162,13 @@ bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
          now - cache.firstReadAt >= kReadBoundFactor * (cache.readAgainNanos + dir.readNanos);
 }
 
-// One stat: the directory is (or is not) there as it was when last read.
-bool StillTheSame(const CachedDir& dir) {
+// What one stat says of a directory against its last read.
+enum class Look { kSame, kChanged, kGone };
+Look LookAt(const CachedDir& dir) {
   const OsStat st = OsStatPath(dir.path);
   const bool present = st.kind == EntryKind::kDirectory;
-  return present == dir.exists && (!present || SameIdentity(dir, st));
+  if (present != dir.exists) return present ? Look::kChanged : Look::kGone;
+  return !present || SameIdentity(dir, st) ? Look::kSame : Look::kChanged;
 }
 
 }  // namespace
@@ -196,13 +201,15 @@ CachedDir& DirNode(DirCache& cache, std::string_view path) {
 void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
   if (dir.stale) return Read(cache, dir);
   if (now - dir.checkedAt <= CheckDueNanos()) return;
-  // A coarse directory is read, not checked; a change already seen needs
-  // no second look.
-  if (!dir.coarse && !dir.changed && StillTheSame(dir)) {
+  // A coarse directory is read, not checked, and so is one whose change was
+  // seen already; but the stat comes first, since a directory that has
+  // gone costs no listing and is told at once, whatever the read bounds.
+  const Look look = LookAt(dir);
+  if (look == Look::kSame && !dir.coarse && !dir.changed) {
     dir.checkedAt = now;
     return;
   }
-  if (MayReadAgain(cache, dir)) return Read(cache, dir);
+  if (look == Look::kGone || MayReadAgain(cache, dir)) return Read(cache, dir);
   // Until then the names read last stand.
   dir.changed = true;
   dir.checkedAt = now;
@@ -249,7 +256,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 }
 
 bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
-  if (MayReadAgain(cache, dir)) {
+  if (MayReadAgain(cache, dir) || LookAt(dir) == Look::kGone) {
     ForgetDirectory(cache, dir);
     return true;
   }
@@ -273,6 +280,7 @@ void BuildListIndex(DirList& list) {
     }
   }
   ++list.version;
+  ++list.builds;
 }
 
 void IndexAtPosition(DirList& list, CachedDir& dir, int i) {

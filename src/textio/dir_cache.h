@@ -164,6 +164,7 @@ struct DirList {
   uint64_t epoch = 0;      // the cache's epoch and changes when last brought
   uint64_t changes = 0;    // up to date
   uint64_t version = 0;    // moves whenever the index changes
+  uint64_t builds = 0;     // moves whenever it is built anew
   // Per position, the first trouble seen there since the list was taken
   // (one that kept every name out wins over one that kept some).
   std::vector<SlotTrouble> troubles;

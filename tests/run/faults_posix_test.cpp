@@ -549,13 +549,15 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
                                   }
                                 }));
 
-  // The lost directory is told: its later entries went to the trash.
-  EXPECT_EQ(outcome.exitStatus, 1) << outcome.out;
+  // A directory renamed away is gone at once, and told: its later entries
+  // went to the trash. One being removed may be seen empty first (its
+  // files go before it does), and the run may end before it is seen gone.
+  const bool told = outcome.out.find(
+                        "WARNING: download directory DL1\\ cannot be searched: No such file or "
+                        "directory; no entry was found in it.\r\n") != std::string::npos;
+  EXPECT_TRUE(told || GetParam().removed) << outcome.out;
+  EXPECT_EQ(outcome.exitStatus, told ? 1 : 0) << outcome.out;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
-  EXPECT_NE(outcome.out.find("WARNING: download directory DL1\\ cannot be searched: No such file "
-                             "or directory; no entry was found in it.\r\n"),
-            std::string::npos)
-      << outcome.out;
   std::vector<std::string> kept = LinesOf(board.Read("NEW.FMS"));
   std::vector<std::string> trashed = LinesOf(board.Read("NOTFOUND.TXT"));
   EXPECT_EQ(kept.size() + trashed.size(), static_cast<size_t>(kLongListingLines));
