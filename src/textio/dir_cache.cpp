@@ -25,10 +25,12 @@ void TakeIdentity(CachedDir& dir, const OsStat& st) {
   dir.changedNanos = st.changedNanos;
 }
 
-bool SameEntries(const std::vector<DirEntry>& a, const std::vector<DirEntry>& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i].kind != b[i].kind || a[i].name != b[i].name) return false;
+bool SameEntries(const CachedDir& dir, const DirNames& read) {
+  if (dir.entries.size() != read.entries.size() || dir.names != read.names) return false;
+  for (size_t i = 0; i < dir.entries.size(); ++i)
+    if (dir.entries[i].kind != read.entries[i].kind ||
+        dir.entries[i].nameSize != read.entries[i].nameSize)
+      return false;
   return true;
 }
 
@@ -36,10 +38,13 @@ void IndexEntries(CachedDir& dir) {
   dir.byUpper.Reset(dir.entries.size());
   for (size_t i = 0; i < dir.entries.size(); ++i) {
     DirEntry& entry = dir.entries[i];
+    const std::string_view name = NameOf(dir, entry);
     entry.nextSame = -1;
-    uint64_t hash = entry.upperHash = UpperHash(entry.name);
+    const uint64_t hash = UpperHash(name);
+    entry.hashLow = static_cast<uint32_t>(hash);
+    entry.hashHigh = static_cast<uint32_t>(hash >> 32);
     int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
-      return SameUpper(dir.entries[other].name, entry.name);
+      return SameUpper(NameOf(dir, dir.entries[other]), name);
     });
     if (first < 0) {
       dir.byUpper.Insert(hash, static_cast<int32_t>(i));
@@ -51,27 +56,58 @@ void IndexEntries(CachedDir& dir) {
   }
 }
 
+// The names of one directory take at most 4 GiB: past that the directory
+// counts as one that cannot be listed, where exact names are still found.
+struct Gathered {
+  DirNames* read;
+  bool tooMany = false;
+};
+
 void AddName(void* context, const char* name, EntryKind kind) {
-  static_cast<std::vector<DirEntry>*>(context)->push_back(DirEntry{name, kind, -1, 0});
+  Gathered& gathered = *static_cast<Gathered*>(context);
+  DirNames& read = *gathered.read;
+  const size_t size = std::strlen(name);
+  if (gathered.tooMany || size > UINT16_MAX || read.names.size() + size > UINT32_MAX) {
+    gathered.tooMany = true;
+    return;
+  }
+  DirEntry entry;
+  entry.nameAt = static_cast<uint32_t>(read.names.size());
+  entry.nameSize = static_cast<uint16_t>(size);
+  entry.kind = kind;
+  read.entries.push_back(entry);
+  read.names.append(name, size);
 }
 
 // Reads the names of a directory; returns false when it cannot be listed.
 bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st, OsError* failed) {
-  cache.readBuffer.clear();
-  return OsListDirectory(dir.path, &st, AddName, &cache.readBuffer, failed);
+  cache.readBuffer.entries.clear();
+  cache.readBuffer.names.clear();
+  Gathered gathered{&cache.readBuffer};
+  if (!OsListDirectory(dir.path, &st, AddName, &gathered, failed)) return false;
+  if (!gathered.tooMany) return true;
+  const int code = OsCodeOf(OsReason::kTooLarge);
+  *failed = OsError{ErrorNumberOf(code), code};
+  return false;
 }
 
 // Links count, since a link to a file is a file; FindEntry decides.
 bool MayBeFile(EntryKind kind) { return kind == EntryKind::kFile || kind == EntryKind::kUnknown; }
 
-void AddNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
-  for (const DirEntry& entry : entries)
-    if (MayBeFile(entry.kind)) index.Add(entry.upperHash, i);
+// False when the index ran out of room on the way: it is then to be built
+// anew (a name takes at most one slot, so it never fills up).
+bool AddNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
+  for (const DirEntry& entry : entries) {
+    if (!MayBeFile(entry.kind)) continue;
+    if (!index.HasRoomFor(1)) return false;
+    index.Add(entry.UpperHashOf(), i);
+  }
+  return true;
 }
 
 void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
   for (const DirEntry& entry : entries)
-    if (MayBeFile(entry.kind)) index.Remove(entry.upperHash, i);
+    if (MayBeFile(entry.kind)) index.Remove(entry.UpperHashOf(), i);
 }
 
 // The directory's positions of the list's index moved from the names it
@@ -80,11 +116,20 @@ void Reindex(DirList& list, CachedDir& dir, const std::vector<DirEntry>& old) {
   if (dir.listPositions == 0) return;
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
     RemoveNames(list.index, old, __builtin_ctzll(bits));
-  const size_t positions = static_cast<size_t>(__builtin_popcountll(dir.listPositions));
-  if (!list.index.HasRoomFor(dir.entries.size() * positions)) return BuildListIndex(list);
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    AddNames(list.index, dir.entries, __builtin_ctzll(bits));
+    if (!AddNames(list.index, dir.entries, __builtin_ctzll(bits))) return BuildListIndex(list);
   ++list.version;
+}
+
+// The names read become the directory's, and `read` holds the ones it had.
+// The scratch grew for the largest directory read so far: a smaller one
+// keeps only what it needs.
+void TakeNames(CachedDir& dir, DirNames& read) {
+  dir.entries.swap(read.entries);
+  dir.names.swap(read.names);
+  if (dir.entries.capacity() > dir.entries.size() + dir.entries.size() / 8)
+    dir.entries.shrink_to_fit();
+  if (dir.names.capacity() > dir.names.size() + dir.names.size() / 8) dir.names.shrink_to_fit();
 }
 
 // A stopped clock moves by a read's cost, so that a test can tell the
@@ -112,10 +157,10 @@ void Read(DirCache& cache, CachedDir& dir) {
     const OsError search = OsCanSearch(dir.path);
     dir.searchable = search.number == kNoError;
     dir.troubleCode = search.code;
-    if (!SameEntries(dir.entries, cache.readBuffer)) {
-      dir.entries.swap(cache.readBuffer);
+    if (!SameEntries(dir, cache.readBuffer)) {
+      TakeNames(dir, cache.readBuffer);
       IndexEntries(dir);
-      Reindex(cache.list, dir, cache.readBuffer);
+      Reindex(cache.list, dir, cache.readBuffer.entries);
       changed = true;
     }
   } else {
@@ -129,10 +174,11 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.troubleCode = dir.exists                       ? failed.code
                       : st.kind == EntryKind::kMissing ? st.error.code
                                                        : OsCodeOf(OsReason::kNotADirectory);
-    cache.readBuffer.clear();
-    dir.entries.swap(cache.readBuffer);
+    cache.readBuffer.entries.clear();
+    cache.readBuffer.names.clear();
+    TakeNames(dir, cache.readBuffer);
     dir.byUpper.Clear();
-    Reindex(cache.list, dir, cache.readBuffer);
+    Reindex(cache.list, dir, cache.readBuffer.entries);
   }
   ChargeRead(cache.clock);
   if (dir.exists) TakeIdentity(dir, st);
@@ -217,7 +263,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
 
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
   if (entry.kind != EntryKind::kUnknown) return entry.kind;
-  JoinPathInto(dir.path, entry.name, cache.path);
+  JoinPathInto(dir.path, NameOf(dir, entry), cache.path);
   return KindOfPath(cache.path);  // kMissing for a dangling link
 }
 
@@ -230,7 +276,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
                           uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
   int32_t first = dir.byUpper.Probe(upperHash, [&](int32_t entry) {
-    return SameUpper(dir.entries[entry].name, name);
+    return SameUpper(NameOf(dir, dir.entries[entry]), name);
   });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
@@ -242,11 +288,11 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
                 : wanted == Wanted::kDirectory ? k == EntryKind::kDirectory
                                                : k == EntryKind::kFile || k == EntryKind::kOther;
     if (!fits) continue;
-    if (entry.name == name) {
+    if (NameOf(dir, entry) == name) {
       *kind = k;
       return &entry;
     }
-    if (best == nullptr || entry.name < best->name) {
+    if (best == nullptr || NameOf(dir, entry) < NameOf(dir, *best)) {
       best = &entry;
       bestKind = k;
     }
@@ -275,7 +321,7 @@ void BuildListIndex(DirList& list) {
   for (int i = 0; i < list.count; ++i) {
     const DirList::Slot& slot = list.slots[i];
     if (slot.dir != nullptr && !slot.byPath) {
-      AddNames(list.index, slot.dir->entries, i);
+      AddNames(list.index, slot.dir->entries, i);  // sized for them all: never short
       slot.dir->listPositions |= uint64_t{1} << i;
     }
   }
@@ -284,9 +330,8 @@ void BuildListIndex(DirList& list) {
 }
 
 void IndexAtPosition(DirList& list, CachedDir& dir, int i) {
-  if (!list.index.HasRoomFor(dir.entries.size())) return BuildListIndex(list);
-  AddNames(list.index, dir.entries, i);
   dir.listPositions |= uint64_t{1} << i;
+  if (!AddNames(list.index, dir.entries, i)) return BuildListIndex(list);
   ++list.version;
 }
 
@@ -336,7 +381,7 @@ CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_vie
         *trouble = NoDirectoryCode(cache, *dir, component);
         return false;
       }
-      childPath = JoinPath(dir->path, entry->name);
+      childPath = JoinPath(dir->path, NameOf(*dir, *entry));
     }
     dir = &DirNode(cache, childPath);
     Refresh(cache, *dir, now);

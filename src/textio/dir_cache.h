@@ -29,11 +29,23 @@
 
 namespace lstchk {
 
+// One name of a directory. The names themselves are kept one after
+// another in the directory's `names` (NameOf), so that a cached name costs
+// its bytes and these 20.
 struct DirEntry {
-  std::string name;
+  uint32_t nameAt = 0;  // where the name starts in the directory's names
+  uint16_t nameSize = 0;
   EntryKind kind = EntryKind::kUnknown;
-  int32_t nextSame = -1;   // next entry with the same upper-cased name, in read order
-  uint64_t upperHash = 0;  // UpperHash of the name
+  int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+  uint32_t hashLow = 0;   // UpperHash of the name, in two halves, so that
+  uint32_t hashHigh = 0;  // an entry needs no eight-byte alignment
+  uint64_t UpperHashOf() const { return uint64_t{hashHigh} << 32 | hashLow; }
+};
+
+// A directory's names as one read gave them.
+struct DirNames {
+  std::vector<DirEntry> entries;  // in the order the directory lists them
+  std::string names;              // the bytes of every name, one after another
 };
 
 struct TextHash {
@@ -67,8 +79,14 @@ struct CachedDir {
   int64_t readNanos = 0;          // how long the last read took
   uint64_t generation = 0;        // moves whenever its names change
   std::vector<DirEntry> entries;  // in the order the directory lists them
+  std::string names;              // their bytes, one after another
   NameIndex byUpper;              // upper-cased name -> first entry
 };
+
+// The name of one of the directory's entries.
+inline std::string_view NameOf(const CachedDir& dir, const DirEntry& entry) {
+  return std::string_view(dir.names).substr(entry.nameAt, entry.nameSize);
+}
 
 // The clock the cache's windows are measured by: the host's clocks, or, for
 // a test of the windows, one that stands still until the test moves it, so
@@ -180,12 +198,12 @@ struct DirCache {
   // names of a directory that others were found through, a directory
   // appearing or going, the program's own changes.
   uint64_t epoch = 1;
-  uint64_t changes = 0;              // moves whenever any directory's names change
-  int64_t firstReadAt = -1;          // FineNow when the first directory read began
-  int64_t readAgainNanos = 0;        // what the reads after each directory's first took
-  std::string path;                  // scratch, kept to avoid allocation
-  std::string joined;                // scratch: a prefix and a name
-  std::vector<DirEntry> readBuffer;  // scratch for a directory read
+  uint64_t changes = 0;        // moves whenever any directory's names change
+  int64_t firstReadAt = -1;    // FineNow when the first directory read began
+  int64_t readAgainNanos = 0;  // what the reads after each directory's first took
+  std::string path;            // scratch, kept to avoid allocation
+  std::string joined;          // scratch: a prefix and a name
+  DirNames readBuffer;         // scratch for a directory read
 
   DirCache() = default;
   DirCache(const DirCache&) = delete;

@@ -59,13 +59,14 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
     entry = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
   } else {
     for (const DirEntry& e : at.dir->entries)
-      if (WildcardMatch(at.last, e.name) && KindOf(cache, *at.dir, e) == EntryKind::kFile) {
+      if (WildcardMatch(at.last, NameOf(*at.dir, e)) &&
+          KindOf(cache, *at.dir, e) == EntryKind::kFile) {
         entry = &e;
         break;
       }
   }
   if (entry == nullptr) return Answer::kNo;
-  JoinPathInto(at.dir->path, entry->name, cache.path);
+  JoinPathInto(at.dir->path, NameOf(*at.dir, *entry), cache.path);
   return ConfirmFile(cache, *at.dir, at.pattern, found);
 }
 
@@ -96,8 +97,9 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
     if (Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile) doomed.push_back(path);
   } else if (at.dir->listed) {
     for (const DirEntry& entry : at.dir->entries)
-      if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile)
-        doomed.push_back(JoinPath(at.dir->path, entry.name));
+      if (WildcardMatch(at.last, NameOf(*at.dir, entry)) &&
+          KindOf(cache, *at.dir, entry) == EntryKind::kFile)
+        doomed.push_back(JoinPath(at.dir->path, NameOf(*at.dir, entry)));
   }
   if (doomed.empty()) return kFileNotFound;
   int error = kNoError;

@@ -27,10 +27,13 @@ struct NameIndex {
 
   void Clear() { slots.clear(); }
 
-  // Makes room for n names, dropping what was there.
+  // Makes room for n names, dropping what was there: at most three
+  // quarters full, where a probe run still mostly stays within one cache
+  // line of eight slots (and the names looked for here are mostly there:
+  // the list's index asked only the directories that may hold them).
   void Reset(size_t n) {
     size_t size = 16;
-    while (size < n * 2) size *= 2;  // at most half full: short probe runs
+    while (size * 3 < n * 4) size *= 2;
     slots.assign(size, 0);
   }
 

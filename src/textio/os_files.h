@@ -42,7 +42,8 @@ enum class OsReason {
   kNotADirectory,
   kIsADirectory,
   kAccessDenied,
-  kNoSpace
+  kNoSpace,
+  kTooLarge,  // more than the program keeps (the names of one directory)
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);

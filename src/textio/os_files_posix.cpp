@@ -82,6 +82,7 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kIsADirectory: return EISDIR;
     case OsReason::kAccessDenied: return EACCES;
     case OsReason::kNoSpace: return ENOSPC;
+    case OsReason::kTooLarge: return EOVERFLOW;
   }
   return 0;
 }

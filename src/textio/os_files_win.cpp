@@ -103,6 +103,7 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kIsADirectory: return ERROR_ACCESS_DENIED;
     case OsReason::kAccessDenied: return ERROR_ACCESS_DENIED;
     case OsReason::kNoSpace: return ERROR_DISK_FULL;
+    case OsReason::kTooLarge: return ERROR_NOT_ENOUGH_MEMORY;
   }
   return 0;
 }

@@ -25,16 +25,18 @@ struct SlotIndex {
   std::vector<uint64_t> slots;
   size_t filled = 0;  // slots that are not empty
 
-  // Empty, with room for n names.
+  // Empty, with room for n names: at most three quarters full, where a
+  // probe run still mostly stays within one cache line of eight slots.
   void Reset(size_t n) {
     size_t size = 16;
-    while (size < n * 2) size *= 2;  // at most half full: short probe runs
+    while (size * 3 < n * 4) size *= 2;
     slots.assign(size, 0);
     filled = 0;
   }
 
-  // Whether n more names keep the table at most three quarters full.
-  bool HasRoomFor(size_t n) const { return (filled + n) * 4 <= slots.size() * 3; }
+  // Whether n more slots keep the table at most seven eighths full (names
+  // come and go between builds without each change building it anew).
+  bool HasRoomFor(size_t n) const { return (filled + n) * 8 <= slots.size() * 7; }
 
   // Records that position i holds a name of this UpperHash.
   void Add(uint64_t upperHash, int i) {
