@@ -112,6 +112,18 @@ check_outputs() {
   fi
 }
 
+# Another program changing directories (churn DIR MS [DIR ...]) from a
+# moment before the next run until stop_churn.
+start_churn() {
+  "$tools/churn" "$@" >"$scratch/churn.out" &
+  churn=$!
+  sleep 0.2
+}
+stop_churn() {
+  kill -TERM "$churn"
+  wait "$churn" || true
+}
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$bench_dir"
@@ -277,12 +289,9 @@ if ((busy_case)); then
   for ((i = 0; i < reps; i++)); do  # quiet and busy take turns
     quiet=$(min "$quiet" "$(elapsed run_headless "$busy_board")")
     check_outputs "$busy_board" quiet >/dev/null
-    "$tools/churn" "$busy_board/d01" 10 >"$scratch/churn.out" &
-    churn=$!
-    sleep 0.2
+    start_churn "$busy_board/d01" 10
     busy=$(min "$busy" "$(elapsed run_headless "$busy_board")")
-    kill -TERM "$churn"
-    wait "$churn" || true
+    stop_churn
     check_outputs "$busy_board" busy >/dev/null
     changes=$((changes + $(sed -n 's/changes=//p' "$scratch/churn.out")))
     sleep 3  # settled again for the next quiet run
@@ -326,12 +335,9 @@ if ((many_case)); then
       future=$(min "$future" "$(elapsed run_headless "$board")")
       check_outputs "$board" future >/dev/null
       date_dirs "1 hour ago" "${many_dirs[@]}"
-      "$tools/churn" "${many_dirs[0]}" 500 "${many_dirs[@]:1}" >"$scratch/churn.out" &
-      churn=$!
-      sleep 0.2
+      start_churn "${many_dirs[0]}" 500 "${many_dirs[@]:1}"
       changing=$(min "$changing" "$(elapsed run_headless "$board")")
-      kill -TERM "$churn"
-      wait "$churn" || true
+      stop_churn
       check_outputs "$board" changing >/dev/null
     done
     date_dirs "1 hour ago" "${many_dirs[@]}"
@@ -369,12 +375,9 @@ if ((huge_case)); then
   for ((i = 0; i < reps; i++)); do
     date_dirs "1 hour ago" "$small_dir"
     squiet=$(min "$squiet" "$(elapsed run_headless "$small_board")")
-    "$tools/churn" "$small_dir" 10 >"$scratch/churn.out" &
-    churn=$!
-    sleep 0.2
+    start_churn "$small_dir" 10
     sbusy=$(min "$sbusy" "$(elapsed run_headless "$small_board")")
-    kill -TERM "$churn"
-    wait "$churn" || true
+    stop_churn
     cmp -s "$small_board/NEWFILES.LST" "$scratch/small-new" || { echo "MISMATCH (small busy)" >&2; exit 1; }
   done
   echo

@@ -44,7 +44,8 @@ void IndexEntries(CachedDir& dir) {
     entry.hashLow = static_cast<uint32_t>(hash);
     entry.hashHigh = static_cast<uint32_t>(hash >> 32);
     int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
-      return SameUpper(NameOf(dir, dir.entries[other]), name);
+      return dir.entries[other].UpperHashOf() == hash &&
+             SameUpper(NameOf(dir, dir.entries[other]), name);
     });
     if (first < 0) {
       dir.byUpper.Insert(hash, static_cast<int32_t>(i));
@@ -276,7 +277,8 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
                           uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
   int32_t first = dir.byUpper.Probe(upperHash, [&](int32_t entry) {
-    return SameUpper(NameOf(dir, dir.entries[entry]), name);
+    return dir.entries[entry].UpperHashOf() == upperHash &&
+           SameUpper(NameOf(dir, dir.entries[entry]), name);
   });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
