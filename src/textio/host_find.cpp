@@ -78,7 +78,7 @@ SlotTrouble TroubleOf(const CachedDir* dir, const ResolvedPrefix& resolved) {
 // The positions whose directory changed leave the index and the new ones
 // enter it; the rest stay as they are.
 void UpdateIndex(DirList& list, const std::vector<DirList::Slot>& next, int count) {
-  const bool sameList = list.count == count && list.index.slots.size() > 0;
+  const bool sameList = list.count == count && !list.index.slots.empty();
   if (!sameList) {
     for (int i = 0; i < list.count; ++i)
       if (list.slots[i].dir != nullptr) list.slots[i].dir->listPositions &= ~(uint64_t{1} << i);

@@ -206,21 +206,20 @@ void ChargeEachRead(Files& files, int64_t nanos) {
 // clock set back, a server running ahead) is checked like any other, and
 // its next change, which sets its times to the present, is seen.
 TEST(DirCache, ChecksAFutureDatedDirectoryByItsTimes) {
-  using std::chrono::hours;
   struct Case {
     const char* title;
-    fs::file_time_type::duration fromNow;
+    long long fromNow;  // seconds
     bool readAgain;
   } cases[] = {
-      {"dated four years ahead", hours(24 * 365 * 4), false},
-      {"an hour old", -hours(1), false},
-      {"changed just now", hours(0), true},
+      {"dated four years ahead", 4LL * 365 * 24 * 3600, false},
+      {"an hour old", -3600, false},
+      {"changed just now", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     WriteFile(dir.Path("area/a.zip"), "");
-    fs::last_write_time(dir.Path("area"), fs::file_time_type::clock::now() + c.fromNow);
+    testing::DateFromNow(dir.Path("area"), c.fromNow);
     Files files;
     ChargeEachRead(files, 1'000'000);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\A.ZIP")));
