@@ -457,7 +457,11 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
   CachedDir* dir = ResolveDirPart(cache, prefix, hash, now);
   const PrefixTable::Slot& slot = cache.prefixes.Find(prefix, hash);
   memo.key.assign(prefix);
-  memo.value = slot.used ? slot.value : ResolvedPrefix{dir, now, cache.epoch, 0};
+  // The memo table may have started again on the way (past its bound),
+  // dropping the walk's code with the answer: the common code stands in.
+  memo.value = slot.used
+                   ? slot.value
+                   : ResolvedPrefix{dir, now, cache.epoch, OsCodeOf(OsReason::kNoSuchDirectory)};
   memo.value.dir = dir;
   return dir;
 }
