@@ -17,6 +17,11 @@
 #   DIRS       directory counts for the sweep of entries not found (default
 #              "10 25 50"; empty: no sweep)
 #   BUSY=0     without the busy directory case
+#   MANY=0     without the many busy or future-dated directories (30 and 50
+#              directories of 10,000 files)
+#   HUGE=1     with 50 directories of 100,000 files (5,000,000 names, about
+#              a minute to generate): dated in the future, and one small
+#              directory that keeps changing among 49 of them; memory per name
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -27,6 +32,8 @@ bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 reps=${REPS:-3}
 dirs_sweep=${DIRS-10 25 50}
 busy_case=${BUSY:-1}
+many_case=${MANY:-1}
+huge_case=${HUGE:-0}
 
 if [[ -n ${NO_BUILD:-} ]]; then
   : "${BUILD_DIR:?NO_BUILD needs BUILD_DIR}"
@@ -105,6 +112,18 @@ check_outputs() {
   fi
 }
 
+# Another program changing directories (churn DIR MS [DIR ...]) from a
+# moment before the next run until stop_churn.
+start_churn() {
+  "$tools/churn" "$@" >"$scratch/churn.out" &
+  churn=$!
+  sleep 0.2
+}
+stop_churn() {
+  kill -TERM "$churn"
+  wait "$churn" || true
+}
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$bench_dir"
@@ -122,6 +141,25 @@ done
 busy_board=$bench_dir/b100k-busy
 if ((busy_case)); then
   "$tools/make_board" "$busy_board" 100000 --big 150000
+fi
+many_board() { echo "$bench_dir/many-d$1"; }
+if ((many_case)); then
+  for d in 30 50; do
+    "$tools/make_board" "$(many_board "$d")" 20000 --dirs "$d" --files 10000
+  done
+fi
+huge_board=$bench_dir/huge
+small_board=$bench_dir/huge-small
+if ((huge_case)); then
+  "$tools/make_board" "$huge_board" 100000 --dirs 50 --files 100000
+  # 49 of the huge board's directories and a small one of its own, which
+  # another program keeps changing.
+  mkdir -p "$small_board/d50"
+  for ((i = 0; i < 200; i++)); do : >"$small_board/d50/small$i.zip"; done
+  { sed -n '1,50p' "$huge_board/LSTCHK.CNF"
+    printf '%s\\\r\n' "${small_board^^}/D50"
+    sed -n '52,$p' "$huge_board/LSTCHK.CNF"; } >"$small_board/LSTCHK.CNF"
+  cp "$huge_board/files.lst" "$small_board/files.lst"
 fi
 sleep 3  # every directory settled: more than 2 s since its last change
 
@@ -251,12 +289,9 @@ if ((busy_case)); then
   for ((i = 0; i < reps; i++)); do  # quiet and busy take turns
     quiet=$(min "$quiet" "$(elapsed run_headless "$busy_board")")
     check_outputs "$busy_board" quiet >/dev/null
-    "$tools/churn" "$busy_board/d01" 10 >"$scratch/churn.out" &
-    churn=$!
-    sleep 0.2
+    start_churn "$busy_board/d01" 10
     busy=$(min "$busy" "$(elapsed run_headless "$busy_board")")
-    kill -TERM "$churn"
-    wait "$churn" || true
+    stop_churn
     check_outputs "$busy_board" busy >/dev/null
     changes=$((changes + $(sed -n 's/changes=//p' "$scratch/churn.out")))
     sleep 3  # settled again for the next quiet run
@@ -269,6 +304,90 @@ if ((busy_case)); then
     printf "| quiet | %.3f | %.0f |\n| changed every 10 ms | %.3f | %.0f |\n", q, l / q, b, l / b }'
   echo "($changes changes made by the other program over $reps busy runs)"
   target "$(awk -v q="$quiet" -v b="$busy" 'BEGIN { printf "  busy directory >= 0.5 x the quiet speed:   %.2f  %s", q / b, (q / b >= 0.5) ? "met" : "MISSED" }')"
+fi
+
+# Sets the times of the directories: "settled" an hour back, or a date.
+date_dirs() {
+  local when=$1
+  shift
+  touch -d "$when" "$@"
+}
+
+if ((many_case)); then
+  # 30 and 50 directories of 10,000 files: settled, dated in 2030 (a clock
+  # set back, a file server running ahead), and each changed every 0.5 s by
+  # another program. All reads again together may take a tenth of the run:
+  # the limit is 1.2 x the settled run plus that tenth.
+  echo
+  echo "| directories of 10,000 files | settled s | dated 2030 s | changed every 0.5 s s | limit s |"
+  echo "|---:|---:|---:|---:|---:|"
+  for d in 30 50; do
+    board=$(many_board "$d")
+    mapfile -t many_dirs < <(printf '%s\n' "$board"/d[0-9][0-9])
+    cat "$board/files.lst" >/dev/null
+    run_lower_bound "$board"
+    quiet="" future="" changing=""
+    for ((i = 0; i < reps; i++)); do
+      date_dirs "1 hour ago" "${many_dirs[@]}"
+      quiet=$(min "$quiet" "$(elapsed run_headless "$board")")
+      check_outputs "$board" settled >/dev/null
+      date_dirs 2030-01-01 "${many_dirs[@]}"
+      future=$(min "$future" "$(elapsed run_headless "$board")")
+      check_outputs "$board" future >/dev/null
+      date_dirs "1 hour ago" "${many_dirs[@]}"
+      start_churn "${many_dirs[0]}" 500 "${many_dirs[@]:1}"
+      changing=$(min "$changing" "$(elapsed run_headless "$board")")
+      stop_churn
+      check_outputs "$board" changing >/dev/null
+    done
+    date_dirs "1 hour ago" "${many_dirs[@]}"
+    awk -v d="$d" -v q="$quiet" -v f="$future" -v c="$changing" 'BEGIN {
+      printf "| %d | %.3f | %.3f | %.3f | %.3f |\n", d, q, f, c, 1.2 * q / 0.9 }'
+    target "$(awk -v d="$d" -v q="$quiet" -v f="$future" -v c="$changing" 'BEGIN {
+      w = f > c ? f : c
+      printf "  %d busy or future-dated directories <= 1.2 x settled + a tenth: %.2f x settled  %s", d, w / q, w <= 1.2 * q / 0.9 ? "met" : "MISSED" }')"
+  done
+fi
+
+if ((huge_case)); then
+  # 50 directories of 100,000 files, settled and dated in 2030; then 49 of
+  # them with a small directory that another program changes every 10 ms.
+  mapfile -t huge_dirs < <(printf '%s\n' "$huge_board"/d[0-9][0-9])
+  cat "$huge_board/files.lst" >/dev/null
+  run_lower_bound "$huge_board"
+  quiet="" future="" hugemem=0
+  for ((i = 0; i < reps; i++)); do
+    date_dirs "1 hour ago" "${huge_dirs[@]}"
+    quiet=$(min "$quiet" "$(elapsed run_headless "$huge_board")")
+    hugemem=$(max "$hugemem" "$(cat "$scratch/hl.mem")")
+    check_outputs "$huge_board" settled >/dev/null
+    date_dirs 2030-01-01 "${huge_dirs[@]}"
+    future=$(min "$future" "$(elapsed run_headless "$huge_board")")
+    check_outputs "$huge_board" future >/dev/null
+  done
+  date_dirs "1 hour ago" "${huge_dirs[@]}"
+  small_dir=$small_board/d50
+  date_dirs "1 hour ago" "$small_dir"
+  sleep 3
+  run_headless "$small_board"
+  cp "$small_board/NEWFILES.LST" "$scratch/small-new"
+  squiet="" sbusy=""
+  for ((i = 0; i < reps; i++)); do
+    date_dirs "1 hour ago" "$small_dir"
+    squiet=$(min "$squiet" "$(elapsed run_headless "$small_board")")
+    start_churn "$small_dir" 10
+    sbusy=$(min "$sbusy" "$(elapsed run_headless "$small_board")")
+    stop_churn
+    cmp -s "$small_board/NEWFILES.LST" "$scratch/small-new" || { echo "MISMATCH (small busy)" >&2; exit 1; }
+  done
+  echo
+  echo "| 50 directories of 100,000 files | headless s |"
+  echo "|---|---:|"
+  printf '| settled | %s |\n| dated 2030 | %s |\n' "$quiet" "$future"
+  printf '| 49 of them and a small one, settled | %s |\n| the small one changed every 10 ms | %s |\n' "$squiet" "$sbusy"
+  awk -v m="$hugemem" 'BEGIN { printf "peak memory with 5,000,000 names: %.1f MB, %.1f bytes a name\n", m / 1024, m * 1024 / 5000000 }'
+  target "$(awk -v q="$quiet" -v f="$future" 'BEGIN { printf "  50 x 100,000 dated 2030 <= 1.2 x settled + a tenth: %.2f  %s", f / q, f <= 1.2 * q / 0.9 ? "met" : "MISSED" }')"
+  target "$(awk -v q="$squiet" -v b="$sbusy" 'BEGIN { printf "  a small directory changing among 49 x 100,000 <= 1.2 x settled: %.2f  %s", b / q, b <= 1.2 * q ? "met" : "MISSED" }')"
 fi
 
 echo

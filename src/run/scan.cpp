@@ -1,5 +1,7 @@
 #include "run/scan.h"
 
+#include <algorithm>
+
 #include "listing/routing.h"
 #include "run/names.h"
 #include "run/program.h"
@@ -134,6 +136,10 @@ ScanEnd ScanLines(Run& run, int64_t& longLine) {
 
 ScanEnd ScanListing(Run& run) {
   run.state.entryNumber = 1;
+  // A download directory that cannot be used is told even when no entry
+  // is looked for in it.
+  CheckDirectories(run.files, &run.settings.downloadDirs[1],
+                   std::min<int>(run.settings.directoryCount, kMaxDirectories));
   int64_t longLine = 0;
   DeferBreaks(true);
   ScanEnd end = ScanLines(run, longLine);

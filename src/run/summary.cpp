@@ -89,6 +89,20 @@ void WarnIfDescriptionsLost(Run& run) {
                 " are in neither output (the first is line " + first + ").");
 }
 
+// A download directory the lookups could not use: the entries kept there
+// went to the trash file, or only those named in their exact case did not.
+void WarnOfDownloadDirs(Run& run) {
+  for (const DirReport& report : DirectoryReports(run.files)) {
+    const Text& dir = run.settings.downloadDirs[report.at + 1];
+    if (report.cannotSearch)
+      Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
+                    "; no entry was found in it.");
+    else
+      Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
+                    "; only names in their exact case were found in it.");
+  }
+}
+
 }  // namespace
 
 void PrintSummary(Run& run, const ScanEnd& end) {
@@ -111,6 +125,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
+  WarnOfDownloadDirs(run);
   WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are

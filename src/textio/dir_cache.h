@@ -3,10 +3,13 @@
 // Only names are kept, never sizes. A cached directory is checked again by
 // one stat at most every 50 ms, and read again when that check fails; one
 // whose mtime was less than 2 s old when it was read (a coarse clock could
-// hide a change in the same tick) is read again every 50 ms instead. No
-// directory is read again sooner than ten times as long as its last read
-// took, so that a huge directory another program keeps changing costs at
-// most a tenth of the run; the program's own changes are read at once.
+// hide a change in the same tick) is read again every 50 ms instead, while
+// one whose mtime lies in the future is checked by its times like any
+// other (a change sets them to the present). No directory is read again
+// sooner than ten times as long as its last read took, and all reads again
+// together take at most a tenth of the time since the first read, so that
+// directories other programs keep changing cost at most a tenth of the run
+// however many they are; the program's own changes are read at once.
 #ifndef LSTCHK_TEXTIO_DIR_CACHE_H
 #define LSTCHK_TEXTIO_DIR_CACHE_H
 
@@ -26,11 +29,23 @@
 
 namespace lstchk {
 
+// One name of a directory. The names themselves are kept one after
+// another in the directory's `names` (NameOf), so that a cached name costs
+// its bytes and these 20.
 struct DirEntry {
-  std::string name;
+  uint32_t nameAt = 0;  // where the name starts in the directory's names
+  uint16_t nameSize = 0;
   EntryKind kind = EntryKind::kUnknown;
-  int32_t nextSame = -1;   // next entry with the same upper-cased name, in read order
-  uint64_t upperHash = 0;  // UpperHash of the name
+  int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+  uint32_t hashLow = 0;   // UpperHash of the name, in two halves, so that
+  uint32_t hashHigh = 0;  // an entry needs no eight-byte alignment
+  uint64_t UpperHashOf() const { return uint64_t{hashHigh} << 32 | hashLow; }
+};
+
+// A directory's names as one read gave them.
+struct DirNames {
+  std::vector<DirEntry> entries;  // in the order the directory lists them
+  std::string names;              // the bytes of every name, one after another
 };
 
 struct TextHash {
@@ -50,6 +65,11 @@ struct CachedDir {
   bool coarse = false;         // mtime too close to the read to trust a check
   bool changed = false;        // seen changed; read again once the read bound allows
   bool walkedThrough = false;  // other directories were found by its names
+  bool searchable = true;      // false: listed, but its names cannot be reached
+  bool everRead = false;       // a read after the first counts toward the run's bound
+  int troubleCode = 0;         // the host's code for why it is missing, not
+                               // listed or not searchable
+  uint64_t listPositions = 0;  // the positions of the list whose index holds its names
   uint64_t volume = 0;         // its identity and times when last read
   uint64_t fileId = 0;
   int64_t modifiedNanos = 0;
@@ -59,15 +79,22 @@ struct CachedDir {
   int64_t readNanos = 0;          // how long the last read took
   uint64_t generation = 0;        // moves whenever its names change
   std::vector<DirEntry> entries;  // in the order the directory lists them
+  std::string names;              // their bytes, one after another
   NameIndex byUpper;              // upper-cased name -> first entry
 };
+
+// The name of one of the directory's entries.
+inline std::string_view NameOf(const CachedDir& dir, const DirEntry& entry) {
+  return std::string_view(dir.names).substr(entry.nameAt, entry.nameSize);
+}
 
 // The clock the cache's windows are measured by: the host's clocks, or, for
 // a test of the windows, one that stands still until the test moves it, so
 // that the test advances it rather than waits.
 struct CacheClock {
   bool stopped = false;
-  int64_t at = 0;  // the time while stopped
+  int64_t at = 0;         // the time while stopped
+  int64_t readTakes = 0;  // while stopped: how far each directory read moves it
 };
 // MonotonicNow, or the stopped clock's time.
 inline int64_t CoarseNow(const CacheClock& clock) {
@@ -93,6 +120,7 @@ struct ResolvedPrefix {
   CachedDir* dir = nullptr;  // nullptr: the directory part does not resolve
   int64_t resolvedAt = 0;
   uint64_t epoch = 0;
+  int troubleCode = 0;  // when it does not resolve: the host's code for why
 };
 
 // The memo of directory parts: open addressing keyed by the exact bytes,
@@ -121,15 +149,26 @@ struct ListedPrefix {
   ResolvedPrefix value;
 };
 
+// What kept a position of the list from being looked through as it is.
+enum class DirTrouble : uint8_t {
+  kNone,
+  kCannotList,    // only exact names could be tried there
+  kCannotSearch,  // missing, not a directory, or its names out of reach
+};
+struct SlotTrouble {
+  DirTrouble trouble = DirTrouble::kNone;
+  int code = 0;  // the host's code for why
+};
+
 // The list of directory prefixes looked through again and again, taken as
 // one: which directory each position names, and one index of their names.
 // It is brought up to date whenever a position's answer would be checked
 // again by its own directory's rules (at most every 50 ms), whenever any
-// directory's names change, and at the program's own changes.
+// directory's names change, and at the program's own changes. A directory
+// read again updates its own positions of the index, and only those.
 struct DirList {
   struct Slot {
     CachedDir* dir = nullptr;  // nullptr: the prefix names no directory
-    uint64_t generation = 0;   // the directory's, as the index holds it
     bool byPath = false;       // answered by the path: no separator at the
                                // end, or a directory that cannot be listed
     bool operator==(const Slot&) const = default;
@@ -142,7 +181,11 @@ struct DirList {
   int64_t freshUntil = 0;  // CoarseNow up to which the answers hold
   uint64_t epoch = 0;      // the cache's epoch and changes when last brought
   uint64_t changes = 0;    // up to date
-  uint64_t builds = 0;     // moves whenever the index is built again
+  uint64_t version = 0;    // moves whenever the index changes
+  uint64_t builds = 0;     // moves whenever it is built anew
+  // Per position, the first trouble seen there since the list was taken
+  // (one that kept every name out wins over one that kept some).
+  std::vector<SlotTrouble> troubles;
 };
 
 struct DirCache {
@@ -155,10 +198,12 @@ struct DirCache {
   // names of a directory that others were found through, a directory
   // appearing or going, the program's own changes.
   uint64_t epoch = 1;
-  uint64_t changes = 0;              // moves whenever any directory's names change
-  std::string path;                  // scratch, kept to avoid allocation
-  std::string joined;                // scratch: a prefix and a name
-  std::vector<DirEntry> readBuffer;  // scratch for a directory read
+  uint64_t changes = 0;        // moves whenever any directory's names change
+  int64_t firstReadAt = -1;    // FineNow when the first directory read began
+  int64_t readAgainNanos = 0;  // what the reads after each directory's first took
+  std::string path;            // scratch, kept to avoid allocation
+  std::string joined;          // scratch: a prefix and a name
+  DirNames readBuffer;         // scratch for a directory read
 
   DirCache() = default;
   DirCache(const DirCache&) = delete;
@@ -210,7 +255,8 @@ inline bool ListedHolds(const DirCache& cache, const ListedPrefix& memo, std::st
   if (dir != nullptr && (dir->stale || now - dir->checkedAt > CheckDueNanos())) return false;
   return SameBytes(memo.key, prefix);
 }
-// ResolveDirPart for a prefix of a list, its answer copied into `memo`.
+// ResolveDirPart for a prefix of a list, its answer copied into `memo`
+// (with the host's code for why, when it does not resolve).
 CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view prefix, int64_t now);
 
 // The entry matching a component among the entries of the wanted kind: the
@@ -221,6 +267,11 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 // The same, with the name's UpperHash already known.
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           uint64_t upperHash, Wanted wanted, EntryKind* kind);
+// Fills the list's index anew from the directories of its positions.
+void BuildListIndex(DirList& list);
+// The names of dir entered into (or taken out of) position i of the index.
+void IndexAtPosition(DirList& list, CachedDir& dir, int i);
+void UnindexAtPosition(DirList& list, CachedDir& dir, int i);
 // The program's own change in a directory: its names are read again at once
 // (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);

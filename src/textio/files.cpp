@@ -98,7 +98,14 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   bool regular = false;
   int error = HostOpenForWriting(files.fs, name, &handle, &regular);
   Take(files, number, error, handle, true);
-  if (error == kNoError) files.table[number].lines = std::make_unique<LineBuffer>(handle, regular);
+  if (error != kNoError) return;
+  OpenFile& file = files.table[number];
+  file.lines = std::make_unique<LineBuffer>(handle, regular);
+  // Kept, so that a lookup that finds this file knows it with no call.
+  const OsStat st = OsStatOpen(handle);
+  file.identified = regular && st.kind == EntryKind::kFile;
+  file.volume = st.volume;
+  file.fileId = st.fileId;
 }
 
 void OpenForWriting(Files& files, const Text& name, int number) {
@@ -173,6 +180,7 @@ void WriteLine(Files& files, int number, const Text& text) {
     return;
   }
   if (!LineFits(*file->lines, text.size())) FlushOthers(files, number);
+  file->handed += static_cast<int64_t>(text.size()) + 2;
   files.lastError = AppendLine(*file->lines, text.data(), text.size());
   if (files.lastError == kNoError) return;
   file->writeFailed = true;
@@ -198,7 +206,23 @@ bool FileExists(Files& files, const Text& name) {
 
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
   files.lastError = kNoError;
-  return HostFindFirstExisting(files.fs, prefixes, count, name);
+  FoundFile found = HostFindFirstExisting(files.fs, prefixes, count, name);
+  if (!found.identified) return found;
+  // An output's own lines may still be gathered in memory: its length on
+  // the disk would leave them out.
+  for (const OpenFile& file : files.table)
+    if (file.identified && file.fileId == found.fileId && file.volume == found.volume &&
+        file.handle != kNoHandle)
+      found.length = file.handed;
+  return found;
+}
+
+void CheckDirectories(Files& files, const Text* prefixes, int count) {
+  HostCheckDirectories(files.fs, prefixes, count);
+}
+
+std::vector<DirReport> DirectoryReports(const Files& files) {
+  return HostDirectoryReports(files.fs);
 }
 
 int64_t FileSize(Files& files, int number) {

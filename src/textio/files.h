@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "textio/byte_source.h"
 #include "textio/error_numbers.h"
@@ -27,6 +28,13 @@ struct OpenFile {
   std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
   bool writeFailed = false;  // some write to it failed since it was opened (kept after closing)
   bool readCut = false;      // the last line or item read was longer than kMaxLineBytes
+  // For writing: which file it is, from when it was opened, and the bytes
+  // handed to WriteLine since (lines and their CR LF), which a lookup that
+  // finds this very file gives as its length.
+  bool identified = false;
+  uint64_t volume = 0;
+  uint64_t fileId = 0;
+  int64_t handed = 0;
 };
 
 struct Files {
@@ -134,8 +142,17 @@ bool WriteFailed(const Files& files, int number);
 bool FileExists(Files& files, const Text& name);
 // The first of prefixes[i] + name that FileExists accepts, tried in order,
 // with the length the stat that confirmed it measured: the same answers,
-// without building the names that are not there. Never records an error.
+// without building the names that are not there. A file that is open for
+// writing here is measured by what WriteLine was given for it, some of
+// which may not have reached the disk yet. Never records an error.
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name);
+// Looks at the directory part of each prefix as FindFirstExisting does,
+// so that what keeps one from use is noted before the first lookup.
+void CheckDirectories(Files& files, const Text* prefixes, int count);
+// The positions (from 0) of the last prefix list whose directory could not
+// be searched, or only by exact names, at some look since that list was
+// first used; in order, with the system's words for why.
+std::vector<DirReport> DirectoryReports(const Files& files);
 // Length in bytes of the open file, 64-bit; 0 on failure.
 int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the

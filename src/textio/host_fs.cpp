@@ -14,11 +14,21 @@ HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length) {
+// The measure of a found file: its length and, where the host's measure
+// gives it, which file it is.
+void TakeMeasure(const OsStat& st, FoundFile* found) {
+  found->length = st.size;
+  found->volume = st.volume;
+  found->fileId = st.fileId;
+  found->identified = st.volume != 0 || st.fileId != 0;
+}
+
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, FoundFile* found) {
   const OsStat st = OsMeasurePath(cache.path);
   if (st.kind != EntryKind::kMissing) {
     if (st.kind != EntryKind::kFile) return Answer::kNo;
-    *length = pattern ? 0 : st.size;
+    if (pattern) *found = FoundFile{found->at};
+    else TakeMeasure(st, found);
     return Answer::kYes;
   }
   if (!Vanished(st.error)) return Answer::kNo;
@@ -30,7 +40,7 @@ namespace {
 // The regular file a last component names, from the cache. The cache's no
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
-Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
+Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) {
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
@@ -40,33 +50,37 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, int64_t* length) {
     JoinPathInto(at.dir->path, at.last, cache.path);
     const OsStat st = OsStatPath(cache.path);
     if (st.kind != EntryKind::kFile) return Answer::kNo;
-    *length = st.size;
+    TakeMeasure(st, found);
     return Answer::kYes;
   }
-  const DirEntry* found = nullptr;
+  const DirEntry* entry = nullptr;
   if (!at.pattern) {
     EntryKind kind;
-    found = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
+    entry = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
   } else {
-    for (const DirEntry& entry : at.dir->entries)
-      if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile) {
-        found = &entry;
+    for (const DirEntry& e : at.dir->entries)
+      if (WildcardMatch(at.last, NameOf(*at.dir, e)) &&
+          KindOf(cache, *at.dir, e) == EntryKind::kFile) {
+        entry = &e;
         break;
       }
   }
-  if (found == nullptr) return Answer::kNo;
-  JoinPathInto(at.dir->path, found->name, cache.path);
-  return ConfirmFile(cache, *at.dir, at.pattern, length);
+  if (entry == nullptr) return Answer::kNo;
+  JoinPathInto(at.dir->path, NameOf(*at.dir, *entry), cache.path);
+  return ConfirmFile(cache, *at.dir, at.pattern, found);
 }
 
 }  // namespace
 
-bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length) {
-  int64_t measured = 0;
+bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
+  FoundFile measured;
   Answer answer = FileExistsOnce(*fs.cache, name, &measured);
   if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, &measured);
   if (answer != Answer::kYes) return false;
-  if (length != nullptr) *length = measured;
+  if (found != nullptr) {
+    measured.at = found->at;
+    *found = measured;
+  }
   return true;
 }
 
@@ -83,8 +97,9 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
     if (Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile) doomed.push_back(path);
   } else if (at.dir->listed) {
     for (const DirEntry& entry : at.dir->entries)
-      if (WildcardMatch(at.last, entry.name) && KindOf(cache, *at.dir, entry) == EntryKind::kFile)
-        doomed.push_back(JoinPath(at.dir->path, entry.name));
+      if (WildcardMatch(at.last, NameOf(*at.dir, entry)) &&
+          KindOf(cache, *at.dir, entry) == EntryKind::kFile)
+        doomed.push_back(JoinPath(at.dir->path, NameOf(*at.dir, entry)));
   }
   if (doomed.empty()) return kFileNotFound;
   int error = kNoError;
@@ -150,10 +165,10 @@ CachedDir* SpellDirectory(DirCache& cache, CachedDir* dir, std::string_view comp
     entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
     if (entry == nullptr) dir = nullptr;
   }
-  spelled->append(entry != nullptr ? std::string_view(entry->name) : component);
+  spelled->append(entry != nullptr ? NameOf(*dir, *entry) : component);
   if (dir == nullptr || !dir->exists) return nullptr;
   if (component == ".") return dir;
-  CachedDir* child = &DirNode(cache, JoinPath(dir->path, entry ? entry->name : component));
+  CachedDir* child = &DirNode(cache, JoinPath(dir->path, entry ? NameOf(*dir, *entry) : component));
   Refresh(cache, *child, now);
   return child;
 }
@@ -200,7 +215,7 @@ std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting)
     entry = FindEntry(cache, *at.dir, at.last, at.lastHash,
                       forWriting ? Wanted::kNotDirectory : Wanted::kFile, &kind);
   }
-  spelled.append(entry != nullptr ? std::string_view(entry->name) : name.substr(dirLength));
+  spelled.append(entry != nullptr ? NameOf(*at.dir, *entry) : name.substr(dirLength));
   return spelled;
 }
 

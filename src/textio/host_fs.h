@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/error_numbers.h"
 #include "textio/os_files.h"
@@ -51,16 +52,22 @@ int HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* reg
 // Deletes the regular file the name resolves to only while it is the file
 // of that identity; 53 when it is not there or is another one.
 int HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId);
-// True when a regular file matches the name or pattern. A yes of the cache
-// is confirmed by one stat of the file's path, whose length is then stored
-// in *length when it is given (0 for a pattern, which names no one file).
-bool HostFileExists(HostFs& fs, std::string_view name, int64_t* length = nullptr);
 
 // What a lookup through a list of directory prefixes found.
 struct FoundFile {
   int at = -1;         // the position of the prefix; -1: none gives a file
   int64_t length = 0;  // by the stat that confirmed the file; 0 for a pattern
+  // Which file it is, by that stat, where the host's measure tells.
+  bool identified = false;
+  uint64_t volume = 0;
+  uint64_t fileId = 0;
 };
+
+// True when a regular file matches the name or pattern. A yes of the cache
+// is confirmed by one stat of the file's path, whose measure is then stored
+// in *found when it is given (its position is left alone; a length of 0
+// for a pattern, which names no one file).
+bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found = nullptr);
 // The first prefix for which HostFileExists(prefix + name) holds, trying
 // them in order, with the length that it measured. The list (up to 64
 // prefixes) is taken as one: the directories its prefixes name, each
@@ -72,6 +79,20 @@ struct FoundFile {
 // last component are tried as HostFileExists itself would try them.
 FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
                                 std::string_view name);
+// Brings the list's directories up to date as a lookup through it would,
+// noting what keeps any of them from use.
+void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);
+
+// A position of the list whose directory the lookups could not use as it
+// is, since the list was first looked through.
+struct DirReport {
+  int at = 0;                 // the position, from 0
+  bool cannotSearch = false;  // missing, not a directory or out of reach (else:
+                              // not listed, so only exact names were found)
+  std::string reason;         // the system's words for why
+};
+// The positions with such a trouble, in order, one report each.
+std::vector<DirReport> HostDirectoryReports(const HostFs& fs);
 // Deletes the matching regular files in the order their directory lists
 // them; 53 when none matches, 75 at a read-only one (deletion stops there).
 int HostDeleteFiles(HostFs& fs, std::string_view name);

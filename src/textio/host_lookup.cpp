@@ -32,7 +32,7 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
   }
   EntryKind kind = EntryKind::kMissing;
   if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind)) {
-    *path = JoinPath(at.dir->path, e->name);
+    *path = JoinPath(at.dir->path, NameOf(*at.dir, *e));
     return kind;
   }
   *path = JoinPath(at.dir->path, at.last);

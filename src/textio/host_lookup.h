@@ -9,6 +9,7 @@
 
 #include "textio/dir_cache.h"
 #include "textio/error_numbers.h"
+#include "textio/host_fs.h"
 #include "textio/os_files.h"
 
 namespace lstchk {
@@ -44,11 +45,12 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
 enum class Answer { kNo, kYes, kStale };
 
 // Whether the file the cache shows at cache.path (an entry of dir) is
-// there: one stat, which also measures it, into *length (0 for a pattern).
+// there: one stat, which also measures it, into *found (a length of 0 and
+// no identity for a pattern).
 // A name the cache holds and the disk does not means the cache is behind:
 // kStale when its directory is to be read again and the answer given
 // afresh, kNo when the read bound holds the reading back.
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, int64_t* length);
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, FoundFile* found);
 
 }  // namespace lstchk
 

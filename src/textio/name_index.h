@@ -1,7 +1,7 @@
 // An index from upper-cased names to the entries of one directory: open
-// addressing over one flat array, so that a name that is not there (most
-// lookups: a file is tried in directory after directory) costs about one
-// cache line and no string comparison.
+// addressing over one flat array of entry numbers, four bytes a slot, so
+// that it costs about ten bytes a name; a probe compares the entry's hash
+// before its name.
 #ifndef LSTCHK_TEXTIO_NAME_INDEX_H
 #define LSTCHK_TEXTIO_NAME_INDEX_H
 
@@ -21,9 +21,9 @@ inline bool SameUpper(std::string_view a, std::string_view b) {
 }
 
 struct NameIndex {
-  // Each slot: the high 32 bits of the name's hash, and the entry number
-  // plus one in the low 32 bits; 0 is an empty slot.
-  std::vector<uint64_t> slots;
+  // Each slot: the entry number plus one; 0 is an empty slot. The caller's
+  // entries hold the names' hashes, which its accept compares first.
+  std::vector<uint32_t> slots;
 
   void Clear() { slots.clear(); }
 
@@ -34,20 +34,18 @@ struct NameIndex {
     slots.assign(size, 0);
   }
 
-  // Visits the slots a hash probes until visit returns true or an empty
-  // slot ends the run; returns the entry number visit accepted, or -1.
+  // Visits the entries on the slots a hash probes until accept returns
+  // true or an empty slot ends the run; returns the entry number accept
+  // took, or -1.
   template <typename Accept>
   int32_t Probe(uint64_t hash, Accept&& accept) const {
     if (slots.empty()) return -1;
     size_t mask = slots.size() - 1;
-    uint32_t tag = static_cast<uint32_t>(hash >> 32);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      uint64_t slot = slots[i];
+      const uint32_t slot = slots[i];
       if (slot == 0) return -1;
-      if (static_cast<uint32_t>(slot >> 32) == tag) {
-        int32_t entry = static_cast<int32_t>(static_cast<uint32_t>(slot) - 1);
-        if (accept(entry)) return entry;
-      }
+      const auto entry = static_cast<int32_t>(slot - 1);
+      if (accept(entry)) return entry;
     }
   }
 
@@ -55,7 +53,7 @@ struct NameIndex {
     size_t mask = slots.size() - 1;
     size_t i = hash & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = (hash >> 32 << 32) | (static_cast<uint64_t>(entry) + 1);
+    slots[i] = static_cast<uint32_t>(entry) + 1;
   }
 };
 

@@ -40,11 +40,13 @@ struct OsError {
 enum class OsReason {
   kNoSuchFile,
   kNoSuchDirectory,
+  kNotADirectory,
   kIsADirectory,
   kAccessDenied,
   kNoSpace,
   kExists,
   kBadHandle,
+  kTooLarge,  // more than the program keeps (the names of one directory)
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
@@ -101,8 +103,13 @@ OsStat OsMeasurePath(const std::string& path);
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
 // Lists a directory ("" is the working directory). Its identity and times
 // are taken before the names, so that a change in between is seen by the
-// next look at them. False when it cannot be listed.
-bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context);
+// next look at them. False when it cannot be listed, with *failed telling
+// why.
+bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                     OsError* failed);
+// Whether the names in a listed directory can be reached (search
+// permission on POSIX; every directory on Windows): an error when not.
+OsError OsCanSearch(const std::string& path);
 
 // Opens a regular file for reading, shared, without waiting for anything:
 // anything else bearing the name gives 75 and is never read.

@@ -90,11 +90,13 @@ int OsCodeOf(OsReason reason) {
   switch (reason) {
     case OsReason::kNoSuchFile:
     case OsReason::kNoSuchDirectory: return ENOENT;
+    case OsReason::kNotADirectory: return ENOTDIR;
     case OsReason::kIsADirectory: return EISDIR;
     case OsReason::kAccessDenied: return EACCES;
     case OsReason::kNoSpace: return ENOSPC;
     case OsReason::kExists: return EEXIST;
     case OsReason::kBadHandle: return EBADF;
+    case OsReason::kTooLarge: return EOVERFLOW;
   }
   return 0;
 }
@@ -125,16 +127,17 @@ OsStat OsStatOpen(OsHandle handle) {
   return StatOf(result, st);
 }
 
-bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context) {
+bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                     OsError* failed) {
   int fd = open(PathName(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  *identity = OsStatOpen(fd);
-  if (identity->kind == EntryKind::kMissing) {
-    close(fd);
+  if (fd < 0) {
+    *failed = LastFailure();
     return false;
   }
-  DIR* stream = fdopendir(fd);
+  *identity = OsStatOpen(fd);
+  DIR* stream = identity->kind == EntryKind::kMissing ? nullptr : fdopendir(fd);
   if (stream == nullptr) {
+    *failed = identity->kind == EntryKind::kMissing ? identity->error : LastFailure();
     close(fd);
     return false;
   }
@@ -144,6 +147,11 @@ bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink,
   }
   closedir(stream);
   return true;
+}
+
+OsError OsCanSearch(const std::string& path) {
+  // The effective ids decide, as they do for every lookup made there.
+  return faccessat(AT_FDCWD, PathName(path), X_OK, AT_EACCESS) == 0 ? OsError{} : LastFailure();
 }
 
 OsError OsOpenForReading(const std::string& path, OsHandle* handle) {

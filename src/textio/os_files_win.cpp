@@ -98,12 +98,14 @@ bool IsDotOrDotDot(const wchar_t* name) {
 int OsCodeOf(OsReason reason) {
   switch (reason) {
     case OsReason::kNoSuchFile: return ERROR_FILE_NOT_FOUND;
-    case OsReason::kNoSuchDirectory: return ERROR_PATH_NOT_FOUND;
+    case OsReason::kNoSuchDirectory:
+    case OsReason::kNotADirectory: return ERROR_PATH_NOT_FOUND;
     case OsReason::kIsADirectory: return ERROR_ACCESS_DENIED;
     case OsReason::kAccessDenied: return ERROR_ACCESS_DENIED;
     case OsReason::kNoSpace: return ERROR_DISK_FULL;
     case OsReason::kExists: return ERROR_FILE_EXISTS;
     case OsReason::kBadHandle: return ERROR_INVALID_HANDLE;
+    case OsReason::kTooLarge: return ERROR_NOT_ENOUGH_MEMORY;
   }
   return 0;
 }
@@ -202,13 +204,22 @@ OsStat OsMeasurePath(const std::string& path) {
   return out;
 }
 
-bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context) {
+bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                     OsError* failed) {
   *identity = OsStatPath(path);
-  if (identity->kind != EntryKind::kDirectory) return false;
+  if (identity->kind != EntryKind::kDirectory) {
+    *failed = identity->kind == EntryKind::kMissing ? identity->error
+                                                    : Failure(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(AllNamesIn(path).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
+    *failed = LastFailure();
+    return false;
+  }
   std::string name;
   do {
     if (IsDotOrDotDot(data.cFileName) || !NarrowName(data.cFileName, &name)) continue;
@@ -217,6 +228,9 @@ bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink,
   FindClose(find);
   return true;
 }
+
+// Windows lets every user pass through a directory to its names.
+OsError OsCanSearch(const std::string&) { return OsError{}; }
 
 OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
   // Shared with every other reader and writer: the listing and a measured

@@ -17,17 +17,26 @@ constexpr int kMaxIndexedSlots = 50;
 // positions that hold it; 0 is an empty slot. Names that meet in one slot
 // (the same top bits on one probe run) share their positions, so a set
 // may hold more positions than a name is in, never fewer: the caller looks
-// the name up in each position's own directory, which decides.
+// the name up in each position's own directory, which decides. A slot
+// whose last position is taken out keeps its tag with no position, so that
+// the probe runs through it stay whole; such slots go at the next Reset.
 struct SlotIndex {
   static constexpr uint64_t kPositions = (uint64_t{1} << kMaxIndexedSlots) - 1;
   std::vector<uint64_t> slots;
+  size_t filled = 0;  // slots that are not empty
 
-  // Empty, with room for n names.
+  // Empty, with room for n names: at most three quarters full, where a
+  // probe run still mostly stays within one cache line of eight slots.
   void Reset(size_t n) {
     size_t size = 16;
-    while (size < n * 2) size *= 2;  // at most half full: short probe runs
+    while (size * 3 < n * 4) size *= 2;
     slots.assign(size, 0);
+    filled = 0;
   }
+
+  // Whether n more slots keep the table at most seven eighths full (names
+  // come and go between builds without each change building it anew).
+  bool HasRoomFor(size_t n) const { return (filled + n) * 8 <= slots.size() * 7; }
 
   // Records that position i holds a name of this UpperHash.
   void Add(uint64_t upperHash, int i) {
@@ -35,7 +44,25 @@ struct SlotIndex {
     const size_t mask = slots.size() - 1;
     size_t at = upperHash & mask;
     while (slots[at] != 0 && (slots[at] & ~kPositions) != tag) at = (at + 1) & mask;
+    if (slots[at] == 0) ++filled;
     slots[at] |= tag | uint64_t{1} << i;
+  }
+
+  // Takes position i out of the slot of this UpperHash. Names of position
+  // i that share the slot lose it too: the caller adds back every name the
+  // position still holds.
+  void Remove(uint64_t upperHash, int i) {
+    if (slots.empty()) return;
+    const uint64_t tag = upperHash & ~kPositions;
+    const size_t mask = slots.size() - 1;
+    for (size_t at = upperHash & mask; slots[at] != 0; at = (at + 1) & mask)
+      if ((slots[at] & ~kPositions) == tag) {
+        slots[at] &= ~(uint64_t{1} << i);
+        // Never empty again: a name of tag 0 leaves a slot that reads as
+        // another tag's, with no position.
+        if (slots[at] == 0) slots[at] = uint64_t{1} << kMaxIndexedSlots;
+        return;
+      }
   }
 
   // The positions that may hold a name of this UpperHash, 0 for none.

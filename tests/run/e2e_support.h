@@ -103,14 +103,18 @@ inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const F
 }
 
 // A board in a scratch directory. Its settings file names the download
-// directories DL1\ and DL2\ (dl1 and dl2 on the disk, made by AddFile), the
-// listing MASTER.FMS (stored as master.fms) and the new listing NEW.FMS.
+// directories DL1\ and DL2\ (dl1 and dl2 on the disk, empty until AddFile
+// fills them), the listing MASTER.FMS (stored as master.fms) and the new
+// listing NEW.FMS.
 struct Board {
   TempDir dir;
   std::string listingFile = "master.fms";  // the name on the disk
 
   explicit Board(bool withSettings = true) {
-    if (withSettings) WriteSettings(StandardSettings());
+    if (!withSettings) return;
+    WriteSettings(StandardSettings());
+    std::filesystem::create_directories(dir.Path("dl1"));
+    std::filesystem::create_directories(dir.Path("dl2"));
   }
 
   static std::string StandardSettings() {

@@ -33,6 +33,8 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
   board.WriteSettings(c.settings);
   board.WriteListing(CrLf({kEntry}));
   board.AddFile("dl1/util.zip", 7);
+  for (int i = 1; i < 50; ++i)  // the other directories that FiftyDirectories names
+    std::filesystem::create_directories(board.Path("d" + std::to_string(i)));
   ProcessResult result = board.RunEnding(c.refusal.empty() ? 0 : 2);
   if (!c.refusal.empty()) {
     EXPECT_EQ(result.out, OnStream(c.refusal));

@@ -133,6 +133,7 @@ TEST(SetupDialog, WithoutAnswersSaysHowToMakeTheSettingsFile) {
 // What an operator does first: the dialog, then a run with the file it wrote.
 TEST(SetupDialog, WritesAFileTheNextRunUses) {
   EmptyBoard board;
+  board.AddFile("dl1/other.zip", 1);
   board.AddFile("dl2/util.zip", 3);
   board.WriteListing(CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")}));
   board.Run({}, CrLf({"2", "dl1", "dl2", "master.fms", "new.fms", "y"}));

@@ -29,6 +29,8 @@ bool PathExists(const std::string& path);
 // Sets the modification and access times of a file or directory an hour
 // back, so that a directory cache checks it by its times alone.
 void MakeOld(const std::string& path);
+// Sets them the given number of seconds from now (ahead when positive).
+void DateFromNow(const std::string& path, long long seconds);
 // Runs a change as another program would: in a process of its own where
 // the host forks one, else in this process, through calls the program
 // under test never sees.

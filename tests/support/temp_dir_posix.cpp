@@ -22,12 +22,14 @@ TempDir::TempDir() {
   root = pattern;
 }
 
-void MakeOld(const std::string& path) {
-  timespec hourAgo[2];
-  clock_gettime(CLOCK_REALTIME, &hourAgo[0]);
-  hourAgo[0].tv_sec -= 3600;
-  hourAgo[1] = hourAgo[0];
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0) << path;
+void MakeOld(const std::string& path) { DateFromNow(path, -3600); }
+
+void DateFromNow(const std::string& path, long long seconds) {
+  timespec at[2];
+  clock_gettime(CLOCK_REALTIME, &at[0]);
+  at[0].tv_sec += static_cast<time_t>(seconds);
+  at[1] = at[0];
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), at, 0), 0) << path;
 }
 
 void InAnotherProcess(const std::function<void()>& change) {

@@ -28,7 +28,9 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
-void MakeOld(const std::string& path) {
+void MakeOld(const std::string& path) { DateFromNow(path, -3600); }
+
+void DateFromNow(const std::string& path, long long seconds) {
   // A directory is opened only with backup semantics.
   HANDLE handle = CreateFileW(std::filesystem::path(path).c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -37,9 +39,9 @@ void MakeOld(const std::string& path) {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER at{{now.dwLowDateTime, now.dwHighDateTime}};
-  at.QuadPart -= 3600ULL * 10'000'000;  // in 100 ns
-  const FILETIME hourAgo{at.LowPart, at.HighPart};
-  const BOOL set = SetFileTime(handle, nullptr, &hourAgo, &hourAgo);
+  at.QuadPart += static_cast<ULONGLONG>(seconds * 10'000'000);  // in 100 ns, wrapping back
+  const FILETIME then{at.LowPart, at.HighPart};
+  const BOOL set = SetFileTime(handle, nullptr, &then, &then);
   CloseHandle(handle);
   ASSERT_TRUE(set) << path;
 }

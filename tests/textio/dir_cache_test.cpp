@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -191,6 +192,112 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
     EXPECT_TRUE(FileExists(files, added));
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OWN.TXT")));
   }
+}
+
+// On the stopped clock each directory read moves the clock by readTakes,
+// so that the test tells a read from a check, and the read bounds act.
+void ChargeEachRead(Files& files, int64_t nanos) {
+  StopClock(files);
+  files.fs.cache->clock.readTakes = nanos;
+}
+
+// A directory is read again only when its check says it changed, or when
+// its times are too recent to tell; one whose times lie in the future (a
+// clock set back, a server running ahead) is checked like any other, and
+// its next change, which sets its times to the present, is seen.
+TEST(DirCache, ChecksAFutureDatedDirectoryByItsTimes) {
+  struct Case {
+    const char* title;
+    long long fromNow;  // seconds
+    bool readAgain;
+  } cases[] = {
+      {"dated four years ahead", 4LL * 365 * 24 * 3600, false},
+      {"an hour old", -3600, false},
+      {"changed just now", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    WriteFile(dir.Path("area/a.zip"), "");
+    testing::DateFromNow(dir.Path("area"), c.fromNow);
+    Files files;
+    ChargeEachRead(files, 1'000'000);
+    EXPECT_TRUE(FileExists(files, dir.Path("AREA\\A.ZIP")));
+    const CachedDir* area = testing::CachedDirOf(files, dir.Path("area"));
+    ASSERT_NE(area, nullptr);
+    const int64_t readAt = area->readEndedAt;
+    AdvanceClock(files, k100ms);
+    EXPECT_TRUE(FileExists(files, dir.Path("AREA\\A.ZIP")));
+    EXPECT_EQ(area->readEndedAt != readAt, c.readAgain);
+    InAnotherProcess([&] { WriteFile(dir.Path("area/b.zip"), ""); });
+    AdvanceClock(files, k100ms);
+    EXPECT_TRUE(FileExists(files, dir.Path("AREA\\B.ZIP")));
+  }
+}
+
+// Five directories changed by another program, each read in 10 ms: ten
+// times its own read has passed for each, but reading all five again would
+// take more than a tenth of the run, so some keep their old names until the
+// run has gone on long enough.
+TEST(DirCache, AllReadsAgainTogetherTakeAtMostATenthOfTheRun) {
+  TempDir dir;
+  std::vector<Text> added;
+  for (int i = 0; i < 5; ++i) {
+    const std::string area = "area" + std::to_string(i);
+    WriteFile(dir.Path(area + "/keep.zip"), "");
+    MakeOld(dir.Path(area));
+    added.push_back(dir.Path(area + "\\ADDED.ZIP"));
+  }
+  Files files;
+  ChargeEachRead(files, 10'000'000);
+  for (const Text& name : added) EXPECT_FALSE(FileExists(files, name));
+  InAnotherProcess([&] {
+    for (int i = 0; i < 5; ++i) WriteFile(dir.Path("area" + std::to_string(i) + "/added.zip"), "");
+  });
+  AdvanceClock(files, k100ms);
+  int seen = 0;
+  for (const Text& name : added) seen += FileExists(files, name) ? 1 : 0;
+  EXPECT_LT(seen, 5);
+  AdvanceClock(files, 10 * k100ms);
+  for (const Text& name : added) EXPECT_TRUE(FileExists(files, name));
+}
+
+// A change in one directory of a list updates that directory's part of the
+// list's index and leaves the rest as it was: names that went are found no
+// more, names that came are found, in every position that names it.
+TEST(DirCache, AChangedDirectoryOfAListUpdatesOnlyItsOwnPartOfTheIndex) {
+  TempDir dir;
+  for (int i = 0; i < 20; ++i) WriteFile(dir.Path("a/x" + std::to_string(i) + ".zip"), "");
+  WriteFile(dir.Path("b/y.zip"), "");
+  MakeOld(dir.Path("a"));
+  MakeOld(dir.Path("b"));
+  const Text a = testing::Dos(dir.Path("a/")), b = testing::Dos(dir.Path("b/"));
+  const std::vector<Text> prefixes = {a, b, b};  // b in two positions
+  Files files;
+  StopClock(files);
+  EXPECT_EQ(testing::FindFirst(files, prefixes, "X5.ZIP"), 0);
+  EXPECT_EQ(testing::FindFirst(files, prefixes, "Y.ZIP"), 1);
+  const DirList& list = files.fs.cache->list;
+  const uint64_t builds = list.builds;
+  InAnotherProcess([&] {
+    fs::remove(dir.Path("a/x5.zip"));
+    WriteFile(dir.Path("a/z.zip"), "");
+    fs::remove(dir.Path("b/y.zip"));
+    WriteFile(dir.Path("b/w.zip"), "");
+  });
+  AdvanceClock(files, k100ms);
+  const std::pair<const char*, int> expected[] = {{"X5.ZIP", -1},
+                                                  {"X6.ZIP", 0},
+                                                  {"Z.ZIP", 0},
+                                                  {"Y.ZIP", -1},
+                                                  {"W.ZIP", 1}};
+  for (const auto& [name, at] : expected) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(testing::FindFirst(files, prefixes, name), at);
+    EXPECT_EQ(testing::ByCandidates(prefixes, name), at);
+  }
+  EXPECT_EQ(list.builds, builds) << "the index was built anew";
+  EXPECT_EQ(list.index.PositionsOf(UpperHash("W.ZIP")) & 6, 6u) << "both positions of b";
 }
 
 }  // namespace
