@@ -75,10 +75,43 @@ OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
   return OsError{};
 }
 
+// Where the bytes that landed of the pieces hold their last CR LF: the end
+// of the last whole line among them, 0 for none. No line the writer is
+// given holds a CR (a CR ends a line where the lines come from), so every
+// CR LF here is a line end.
+size_t EndOfWholeLines(const OsPiece* parts, int count, size_t landed) {
+  size_t start = 0;
+  size_t end = 0;
+  char previous = 0;
+  for (int i = 0; i < count && start < landed; ++i) {
+    const size_t size = parts[i].size < landed - start ? parts[i].size : landed - start;
+    for (size_t at = 0; at < size; ++at) {
+      const char c = parts[i].bytes[at];
+      if (c == '\n' && previous == '\r') end = start + at + 1;
+      previous = c;
+    }
+    start += size;
+  }
+  return end;
+}
+
+// A write that stored part of what it was given leaves a torn line at the
+// end of a regular file; it is cut back to the whole lines before it, so
+// the file stays a clean prefix of whole lines. A pipe cannot take back.
+void DropTornLine(LineBuffer& buffer, const OsPiece* parts, int count, size_t landed) {
+  if (!buffer.regularFile || landed == 0) return;
+  const size_t whole = EndOfWholeLines(parts, count, landed);
+  if (whole == landed) return;
+  const int64_t start = buffer.offset - static_cast<int64_t>(landed);
+  if (OsTruncate(buffer.handle, start + static_cast<int64_t>(whole)).number == 0)
+    buffer.offset = start + static_cast<int64_t>(whole);
+}
+
 // Writes the pieces whole. The bytes written are counted (in `written` too
 // when they come from the block) and a failure is marked before the flight
 // ends, so a handler never sends them again, nor anything after a failure.
 int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
+  const OsPiece given[2] = {parts[0], count > 1 ? parts[1] : OsPiece{nullptr, 0}};
   TakeOff(buffer, parts, count);
   const OsError failed = WriteWhole(buffer, parts, count);
   Publish();
@@ -89,6 +122,9 @@ int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
     buffer.failedNumber = failed.number;
     buffer.failedCode = failed.code;
     buffer.failed.store(true, kRelaxed);
+    // Marked first: a handler that comes now writes nothing more to it.
+    Publish();
+    DropTornLine(buffer, given, count, landed);
   }
   Publish();
   buffer.inFlight.store(false, kRelaxed);

@@ -128,8 +128,8 @@ OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle
 // *regular tells whether it is a regular file; what is not is written with
 // OsWriteCounted.
 OsError OsReadyForWriting(OsHandle handle, bool* regular);
-// Empties a regular file.
-OsError OsTruncate(OsHandle handle);
+// Cuts a regular file to its first length bytes (empties it by default).
+OsError OsTruncate(OsHandle handle, int64_t length = 0);
 // Releases the handle, also when the host reports a failure.
 OsError OsClose(OsHandle handle);
 // Deletes a file.

@@ -211,8 +211,8 @@ OsError OsReadyForWriting(OsHandle handle, bool* regular) {
   return error;
 }
 
-OsError OsTruncate(OsHandle handle) {
-  return ftruncate(Fd(handle), 0) == 0 ? OsError{} : LastFailure();
+OsError OsTruncate(OsHandle handle, int64_t length) {
+  return ftruncate(Fd(handle), static_cast<off_t>(length)) == 0 ? OsError{} : LastFailure();
 }
 
 OsError OsClose(OsHandle handle) {

@@ -298,9 +298,10 @@ OsError OsReadyForWriting(OsHandle handle, bool* regular) {
   return OsError{};
 }
 
-OsError OsTruncate(OsHandle handle) {
+OsError OsTruncate(OsHandle handle, int64_t length) {
   // The end moves; the position where the writes go does not.
   FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = length;
   return SetFileInformationByHandle(Handle(handle), FileEndOfFileInfo, &end, sizeof end)
              ? OsError{}
              : LastFailure();

@@ -755,7 +755,10 @@ TEST(Faults, FileSizeLimitIsAFailedWrite) {
   EXPECT_TRUE(outcome.modesRestored);
   EXPECT_NE(outcome.terminal.find("WARNING: writing NEW.FMS failed; the file is incomplete."),
             std::string::npos);
-  EXPECT_EQ(SizeOf(board.Path("NEW.FMS")), 1000);
+  // The lines that fit whole, and not the start of the next one.
+  const std::string kept = board.Read("NEW.FMS");
+  const std::string line = kept.substr(0, kept.find("\r\n") + 2);
+  EXPECT_EQ(kept, Repeated(line.substr(0, line.size() - 2), static_cast<int>(1000 / line.size())));
 }
 
 // Esc typed on the keyboard in the middle of a long scan: the summary's

@@ -66,8 +66,15 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
                                  "WARNING: writing NOTFOUND.TXT" + kWarningTail));
   EXPECT_EQ(result.err, OnStream("lstchk: WARNING: writing NEW.FMS" + kWarningTail +
                                  "lstchk: WARNING: writing NOTFOUND.TXT" + kWarningTail));
-  EXPECT_EQ(board.Read("NEW.FMS").size(), 100u);
-  EXPECT_EQ(board.Read("NOTFOUND.TXT").size(), 100u);
+  // Each keeps the whole lines that fit in the limit, and no torn one.
+  for (const char* name : {"NEW.FMS", "NOTFOUND.TXT"}) {
+    const std::string kept = board.Read(name);
+    const size_t line = kept.find("\r\n") + 2;
+    ASSERT_NE(line, std::string::npos + 2) << name;
+    EXPECT_EQ(kept.size() % line, 0u) << name;
+    EXPECT_GT(kept.size() + line, 100u) << name;
+    EXPECT_LE(kept.size(), 100u) << name;
+  }
 }
 
 }  // namespace
