@@ -23,7 +23,7 @@ constexpr const char* kUsageLines[] = {
     "for the settings and writes it. The words override the listing and the",
     "new listing named in LSTCHK.CNF and name the file that takes the entries",
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
-    "Esc stops a scan. See lstchk(1).",
+    "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".",
     "",
     "Exit status: 0 the whole listing was checked and both files written, or",
     "LSTCHK.CNF was saved; 1 the files are incomplete (the summary's WARNING",

@@ -41,15 +41,14 @@ std::wstring Quoted(const std::wstring& word) {
   return quoted + L"\"";
 }
 
-// A word's bytes as the C runtime of the started program gives them back
-// in its argv: through the system's ANSI code page, byte for byte where
-// that page is a single-byte one.
+// A word's code page 437 bytes as the characters the program takes back
+// from its wide command line as those bytes.
 std::wstring WideWord(const std::string& word) {
   if (word.empty()) return L"";
   const int size = static_cast<int>(word.size());
-  const int n = MultiByteToWideChar(CP_ACP, 0, word.data(), size, nullptr, 0);
+  const int n = MultiByteToWideChar(437, 0, word.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, word.data(), size, wide.data(), n);
+  MultiByteToWideChar(437, 0, word.data(), size, wide.data(), n);
   return wide;
 }
 
@@ -99,6 +98,7 @@ ProcessResult RunLstchk(const RunOptions& options) {
 
   std::wstring command = Quoted(ProgramPathOf(LSTCHK_BINARY));
   for (const std::string& word : options.arguments) command += L" " + Quoted(WideWord(word));
+  for (const std::wstring& word : options.wideArguments) command += L" " + Quoted(word);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
