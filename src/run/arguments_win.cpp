@@ -1,10 +1,8 @@
 // The arguments on Windows: main's are in the ANSI code page, in which a
 // name typed as CAFÉ.BBS would come out as another one, so the words are
-// taken from the wide command line instead, split by the system's own
-// rules, and converted to code page 437 as the console's keys are.
+// taken from the wide command line instead, split by the C runtime as it
+// split main's, and converted to code page 437 as the console's keys are.
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +10,19 @@
 #include "run/arguments.h"
 #include "screen/cp437.h"
 #include "screen/standard_streams.h"
+
+namespace {
+
+// The C runtime's (msvcrt.dll's) split of the wide command line, by the
+// rules that gave main its arguments; no header declares it. The words stay
+// the runtime's.
+struct CrtStartupInfo {
+  int newMode;
+};
+extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment,
+                              int expandWildcards, CrtStartupInfo* startup);
+
+}  // namespace
 
 namespace lstchk {
 
@@ -56,8 +67,10 @@ bool IsHelpWord(const Text& word) { return word == "/?" || word == "-?"; }
 
 bool TakeArguments(int argc, char** argv, Arguments* out) {
   int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) {
+  wchar_t** wide = nullptr;
+  wchar_t** environment = nullptr;
+  CrtStartupInfo startup{0};
+  if (__wgetmainargs(&count, &wide, &environment, 0, &startup) < 0 || wide == nullptr) {
     out->argv.assign(argv, argv + argc);
     return true;
   }
@@ -77,7 +90,6 @@ bool TakeArguments(int argc, char** argv, Arguments* out) {
     if (!optionsEnded && IsHelpWord(word)) word = "-h";
     optionsEnded = optionsEnded || word == "--";
   }
-  LocalFree(wide);
   if (!taken) return false;
   out->argv.assign(1, argc > 0 ? argv[0] : "");
   for (const Text& word : out->words) out->argv.push_back(word.c_str());
