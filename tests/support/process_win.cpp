@@ -108,14 +108,22 @@ ProcessResult RunLstchk(const RunOptions& options) {
   PROCESS_INFORMATION process{};
   // Detached: no console, as a scheduled task runs it.
   const std::wstring directory = ProgramPathOf(options.directory);
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                      DETACHED_PROCESS, nullptr, directory.c_str(), &startup,
-                                      &process);
+  // Under wine a start is a fork and an exec of the host's, which a loaded
+  // host may refuse for a moment (no process slot, no memory to map): such
+  // a start is tried again; a program that started is never run twice.
+  BOOL started = FALSE;
+  DWORD failure = 0;
+  for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+    if (attempt > 0) Sleep(50 * attempt);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                             nullptr, directory.c_str(), &startup, &process);
+    if (!started) failure = GetLastError();
+  }
   for (HANDLE h : child) CloseHandle(h);
   if (!started) {
     for (HANDLE h : test)
       if (h != nullptr) CloseHandle(h);
-    throw std::runtime_error("CreateProcessW failed");
+    throw std::runtime_error("CreateProcessW failed: error " + std::to_string(failure));
   }
   CloseHandle(process.hThread);
 
