@@ -115,8 +115,9 @@ ProcessResult RunLstchk(const RunOptions& options) {
   DWORD failure = 0;
   for (int attempt = 0; attempt < 20 && !started; ++attempt) {
     if (attempt > 0) Sleep(50 * attempt);
-    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                             nullptr, directory.c_str(), &startup, &process);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                             DETACHED_PROCESS | CREATE_SUSPENDED, nullptr, directory.c_str(),
+                             &startup, &process);
     if (!started) failure = GetLastError();
   }
   for (HANDLE h : child) CloseHandle(h);
@@ -125,6 +126,17 @@ ProcessResult RunLstchk(const RunOptions& options) {
       if (h != nullptr) CloseHandle(h);
     throw std::runtime_error("CreateProcessW failed: error " + std::to_string(failure));
   }
+  // The peak size is asked for while the program runs: once it has ended,
+  // wine no longer gives it. The first time is before it runs at all, so
+  // that a program that ends at once is measured too.
+  SIZE_T peak = 0;
+  const auto measure = [&] {
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+      peak = std::max(peak, memory.PeakWorkingSetSize);
+  };
+  measure();
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
   ProcessResult result;
@@ -138,17 +150,12 @@ ProcessResult RunLstchk(const RunOptions& options) {
   });
   std::thread output([&] { result.out = ReadAll(test[1]); });
   std::thread errors([&] { result.err = ReadAll(test[2]); });
-  // The peak size is asked for while the program runs: once it has ended,
-  // wine no longer gives it.
   const ULONGLONG guard = options.hangGuard.count() > 0
                               ? static_cast<ULONGLONG>(options.hangGuard.count())
                               : ~ULONGLONG{0};
   const ULONGLONG since = GetTickCount64();
-  SIZE_T peak = 0;
   for (;;) {
-    PROCESS_MEMORY_COUNTERS memory{};
-    if (K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-      peak = std::max(peak, memory.PeakWorkingSetSize);
+    measure();
     if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) break;
     if (GetTickCount64() - since >= guard) {
       TerminateProcess(process.hProcess, 1);
