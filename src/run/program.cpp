@@ -13,6 +13,10 @@ namespace lstchk {
 
 namespace {
 
+// The manual as the host installs it: a page on POSIX, a text beside
+// lstchk.exe on Windows.
+constexpr char kManualLine[] = "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".";
+
 constexpr const char* kUsageLines[] = {
     "Checks an FMS listing against the download directories of LSTCHK.CNF.",
     "",
@@ -23,7 +27,7 @@ constexpr const char* kUsageLines[] = {
     "for the settings and writes it. The words override the listing and the",
     "new listing named in LSTCHK.CNF and name the file that takes the entries",
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
-    "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".",
+    kManualLine,
     "",
     "Exit status: 0 the whole listing was checked and both files written, or",
     "LSTCHK.CNF was saved; 1 the files are incomplete (the summary's WARNING",
