@@ -1,3 +1,4 @@
+#include "run/arguments.h"
 #include "run/command_line.h"
 #include "run/program.h"
 #include "screen/standard_streams.h"
@@ -13,7 +14,11 @@ int main(int argc, char** argv) {
   // there headless too: a signal must never cut a line in an output.
   lstchk::InstallExitHandlers();
   lstchk::SetExitAction(lstchk::kExitOutputs, lstchk::FlushLinesOnExit);
+  // The words are names in code page 437, as the host hands them over; one
+  // that cannot be a name ends the program before anything else.
+  lstchk::Arguments arguments;
+  if (!lstchk::TakeArguments(argc, argv, &arguments)) return lstchk::kExitNoScan;
   lstchk::Run run;
-  lstchk::RunProgram(run, lstchk::ParseCommandLine(argc, argv));
+  lstchk::RunProgram(run, lstchk::ParseCommandLine(arguments.count(), arguments.argv.data()));
   return lstchk::EndProgram(run);
 }

@@ -15,6 +15,10 @@ namespace lstchk {
 
 namespace {
 
+// The manual as the host installs it: a page on POSIX, a text beside
+// lstchk.exe on Windows.
+constexpr char kManualLine[] = "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".";
+
 constexpr const char* kUsageLines[] = {
     "Checks an FMS listing against the download directories of LSTCHK.CNF.",
     "",
@@ -25,7 +29,7 @@ constexpr const char* kUsageLines[] = {
     "for the settings and writes it. The words override the listing and the",
     "new listing named in LSTCHK.CNF and name the file that takes the entries",
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
-    "Esc stops a scan. See lstchk(1).",
+    kManualLine,
     "",
     "Exit status: 0 every line of the listing is in one of the two files, or",
     "LSTCHK.CNF was saved; 1 the files are incomplete (each WARNING says why)",

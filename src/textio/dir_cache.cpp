@@ -222,7 +222,7 @@ Look LookAt(const CachedDir& dir) {
 
 void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
   path.assign(dir);
-  if (!dir.empty() && dir.back() != '/') path.push_back('/');
+  if (!dir.empty() && dir.back() != OsSeparator()) path.push_back(OsSeparator());
   path.append(name);
 }
 

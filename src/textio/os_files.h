@@ -78,6 +78,12 @@ struct OsStat {
 // ("\\SERVER\SHARE\X\") is a start of its own, which leaves "\X\".
 std::string OsStartOf(std::string_view dirPart, std::string_view* walked);
 
+// The one separator of the host paths the program builds: a slash on
+// POSIX, a backslash on Windows. A host path that ends in it takes the next
+// component without another one: Windows reads a backslash and a slash at
+// the start of a path as a network share's name.
+char OsSeparator();
+
 // Whether the host names a device by this last component in every
 // directory, without listing it there (NUL and CON on Windows; none on
 // POSIX, whose devices are entries of /dev).

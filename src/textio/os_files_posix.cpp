@@ -109,6 +109,8 @@ std::string OsStartOf(std::string_view dirPart, std::string_view* walked) {
   return !rest.empty() && IsSeparator(rest.front()) ? "/" : "";
 }
 
+char OsSeparator() { return '/'; }
+
 bool OsIsDeviceName(std::string_view) { return false; }
 
 bool OsReadsNamesAsText() { return false; }

@@ -5,6 +5,8 @@
 // case are the system's own.
 #include <windows.h>
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "textio/dos_name.h"
@@ -45,10 +47,20 @@ void TakeAttributes(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, OsStat& out
   out.size = Join(sizeHigh, sizeLow);
 }
 
+// No disk's volume serial number (32 bits) is one of these: the first
+// holds the devices named by a path, the second the open ones.
+constexpr uint64_t kNamedDevices = uint64_t{1} << 32;
+constexpr uint64_t kOpenDevices = kNamedDevices + 1;
+
 OsStat StatOfHandle(HANDLE handle) {
   OsStat out;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
+    // An open device or pipe says nothing of which one it is: each handle
+    // is a file of its own. Two names of one device are told by their
+    // names (NamedDevice).
     out.kind = EntryKind::kOther;
+    out.volume = kOpenDevices;
+    out.fileId = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
     return out;
   }
   BY_HANDLE_FILE_INFORMATION info;
@@ -87,6 +99,28 @@ std::wstring AllNamesIn(const std::string& path) {
   if (last != L'\\' && last != L'/' && last != L':') pattern.push_back(L'\\');
   pattern.push_back(L'*');
   return pattern;
+}
+
+// Whether the system takes the path for a DOS device (NUL, CON, COM1 in
+// any directory, "nul.txt" where it drops the extension), by its own full
+// name of the path ("\\.\NUL"); if so *out is that device, the same file
+// as another name of it and no other. The device is not opened: a look at
+// a serial port must leave the port alone.
+bool NamedDevice(const std::string& path, OsStat* out) {
+  if (!OsIsDeviceName(std::string_view(path).substr(DirPartLength(path)))) return false;
+  constexpr wchar_t kDevicePrefix[] = L"\\\\.\\";
+  constexpr size_t kPrefixLength = sizeof kDevicePrefix / sizeof kDevicePrefix[0] - 1;
+  wchar_t full[32];
+  const DWORD n = GetFullPathNameW(WidePath(path).c_str(), 32, full, nullptr);
+  if (n == 0 || n >= 32 || std::wcsncmp(full, kDevicePrefix, kPrefixLength) != 0) return false;
+  std::string name;
+  if (!NarrowName(full + kPrefixLength, &name) || name.size() > sizeof out->fileId) return false;
+  for (char& c : name) c = UpperByte(c);
+  *out = OsStat{};
+  out->kind = EntryKind::kOther;
+  out->volume = kNamedDevices;
+  std::memcpy(&out->fileId, name.data(), name.size());
+  return true;
 }
 
 bool IsDotOrDotDot(const wchar_t* name) {
@@ -160,6 +194,8 @@ std::string OsStartOf(std::string_view dirPart, std::string_view* walked) {
   return drive + (fromRoot ? "\\" : ".");
 }
 
+char OsSeparator() { return '\\'; }
+
 bool OsIsDeviceName(std::string_view last) {
   // The device names hold in any case and with any extension ("nul.txt").
   std::string base(last.substr(0, last.find('.')));
@@ -175,6 +211,7 @@ bool OsIsDeviceName(std::string_view last) {
 bool OsReadsNamesAsText() { return true; }
 
 OsStat OsStatPath(const std::string& path) {
+  if (OsStat device; NamedDevice(path, &device)) return device;
   HANDLE handle = OpenToLookAt(WidePath(path));
   if (handle == INVALID_HANDLE_VALUE) {
     OsStat out;
@@ -191,6 +228,7 @@ OsStat OsStatOpen(OsHandle handle) { return StatOfHandle(Handle(handle)); }
 OsStat OsMeasurePath(const std::string& path) {
   // One call where an open, two questions and a close would be four: a
   // found entry of a big listing is measured by it.
+  if (OsStat device; NamedDevice(path, &device)) return device;
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) {
     OsStat out;

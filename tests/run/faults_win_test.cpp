@@ -213,6 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  SummaryText("master.fms", "NEW.FMS", "dl1\\nul.txt"),
                                  true,
                                  false},
+                      // One device under two names is one file; NUL and CON are two
+                      // (on the console, tests/windows).
+                      DeviceCase{"TwiceAsOneFile",
+                                 {"MASTER.FMS", "NUL", "dl1\\nul.txt"},
+                                 2,
+                                 kTrashClash,
+                                 false,
+                                 false},
                       DeviceCase{"AsListing",
                                  {"NUL", "NEW.FMS"},
                                  2,
@@ -255,8 +263,9 @@ struct ExtraDrive {
 
 // Spellings of the board's file `name` other than its own text: in other
 // cases, with either separator, through another directory, from the root
-// of its drive (whose letter in either case), and from another drive that
-// reaches the same directory.
+// of its drive (whose letter in either case, or none: the working
+// directory's drive), and from another drive that reaches the same
+// directory.
 std::vector<std::string> SpellingsOf(const Board& board, const std::string& name,
                                      const ExtraDrive& drive) {
   std::string absolute = fs::path(board.Path(name)).make_preferred().string();
@@ -266,7 +275,8 @@ std::vector<std::string> SpellingsOf(const Board& board, const std::string& name
   std::replace(forward.begin(), forward.end(), '\\', '/');
   std::vector<std::string> spellings = {".\\" + Mixed(name), "dl1\\..\\" + name,
                                         "./" + name,         absolute,
-                                        lowerDrive,          forward};
+                                        lowerDrive,          forward,
+                                        absolute.substr(2),  forward.substr(2)};
   if (drive.letter != 0) spellings.push_back(std::string(1, drive.letter) + ":\\" + Mixed(name));
   return spellings;
 }

@@ -1,7 +1,9 @@
 // The three file names as Windows spells them: drive letters, both
 // separators, any case, and NUL. Another spelling of the same file is
 // refused as the same file; the host's drive Z: names files like any other.
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -54,6 +56,56 @@ TEST(WindowsNames, OnTheHostDriveWithBothSeparators) {
   EXPECT_EQ(ReadFile(host.Path("GONE.TXT")), CrLf({kMissingEntry}));
   EXPECT_EQ(ReadFile(host.Path("master.fms")), CrLf({kFoundEntry, kMissingEntry}));
 }
+
+// A name rooted without a drive starts at the root of the working
+// directory's drive, as the system's own tools take it, with either
+// separator; one with a drive, at that drive's root.
+struct RootedCase {
+  const char* what;
+  std::string (*spelled)(const std::string& absolute);  // from "C:\DIR\NAME"
+};
+void PrintTo(const RootedCase& c, std::ostream* os) { *os << c.what; }
+
+class RootedName : public ::testing::TestWithParam<RootedCase> {};
+
+// A download directory, the listing and both outputs so named are found
+// and made where they point: no entry goes to the trash for want of its
+// directory, and no output fails for want of its path.
+TEST_P(RootedName, NamesTheFileItPointsTo) {
+  Board board;
+  const auto spelled = [&](const std::string& name) {
+    return GetParam().spelled(std::filesystem::path(board.Path(name)).make_preferred().string());
+  };
+  board.WriteSettings(CrLf({"2", "DL2\\", spelled("far\\"), "NONE.FMS", "NONE.FMS"}));
+  board.AddFile("far/util.zip", 3);
+  board.WriteListing(CrLf({kFoundEntry, kMissingEntry}));
+  const std::string listing = spelled("master.fms");
+  const std::string newListing = spelled("out.fms");
+  const std::string trash = spelled("gone.txt");
+
+  ProcessResult result = board.Run({listing, newListing, trash});
+
+  EXPECT_EQ(result.out,
+            SummaryText(UpperAscii(listing), UpperAscii(newListing), UpperAscii(trash)));
+  EXPECT_EQ(board.Read("OUT.FMS"), CrLf({Entry("UTIL.ZIP", "3")}));
+  EXPECT_EQ(board.Read("GONE.TXT"), CrLf({kMissingEntry}));
+}
+
+std::string WithoutDrive(const std::string& absolute) { return absolute.substr(2); }
+std::string WithSlashesWithoutDrive(const std::string& absolute) {
+  std::string name = absolute.substr(2);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+std::string AsItIs(const std::string& absolute) { return absolute; }
+
+INSTANTIATE_TEST_SUITE_P(WindowsNames, RootedName,
+                         ::testing::Values(RootedCase{"BackslashWithoutDrive", WithoutDrive},
+                                           RootedCase{"SlashWithoutDrive", WithSlashesWithoutDrive},
+                                           RootedCase{"WithDrive", AsItIs}),
+                         [](const ::testing::TestParamInfo<RootedCase>& info) {
+                           return info.param.what;
+                         });
 
 // NUL takes the trash file or the new listing away, as /dev/null does on
 // POSIX: the run goes through and no file of that name appears.

@@ -27,6 +27,9 @@ constexpr int kClosedStream = -2;
 struct RunOptions {
   std::string directory;
   std::vector<std::string> arguments;
+  // Windows only: more words after the arguments, given as UTF-16, for
+  // characters that no code page 437 byte of an argument stands for.
+  std::vector<std::wstring> wideArguments;
   // Fed to the standard input pipe, which is then closed.
   std::string input;
   // The whole input is in the pipe before the program starts, so that its

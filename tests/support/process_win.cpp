@@ -41,15 +41,14 @@ std::wstring Quoted(const std::wstring& word) {
   return quoted + L"\"";
 }
 
-// A word's bytes as the C runtime of the started program gives them back
-// in its argv: through the system's ANSI code page, byte for byte where
-// that page is a single-byte one.
+// A word's code page 437 bytes as the characters the program takes back
+// from its wide command line as those bytes.
 std::wstring WideWord(const std::string& word) {
   if (word.empty()) return L"";
   const int size = static_cast<int>(word.size());
-  const int n = MultiByteToWideChar(CP_ACP, 0, word.data(), size, nullptr, 0);
+  const int n = MultiByteToWideChar(437, 0, word.data(), size, nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, word.data(), size, wide.data(), n);
+  MultiByteToWideChar(437, 0, word.data(), size, wide.data(), n);
   return wide;
 }
 
@@ -99,6 +98,7 @@ ProcessResult RunLstchk(const RunOptions& options) {
 
   std::wstring command = Quoted(ProgramPathOf(LSTCHK_BINARY));
   for (const std::string& word : options.arguments) command += L" " + Quoted(WideWord(word));
+  for (const std::wstring& word : options.wideArguments) command += L" " + Quoted(word);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -108,15 +108,35 @@ ProcessResult RunLstchk(const RunOptions& options) {
   PROCESS_INFORMATION process{};
   // Detached: no console, as a scheduled task runs it.
   const std::wstring directory = ProgramPathOf(options.directory);
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                      DETACHED_PROCESS, nullptr, directory.c_str(), &startup,
-                                      &process);
+  // Under wine a start is a fork and an exec of the host's, which a loaded
+  // host may refuse for a moment (no process slot, no memory to map): such
+  // a start is tried again; a program that started is never run twice.
+  BOOL started = FALSE;
+  DWORD failure = 0;
+  for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+    if (attempt > 0) Sleep(50 * attempt);
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                             DETACHED_PROCESS | CREATE_SUSPENDED, nullptr, directory.c_str(),
+                             &startup, &process);
+    if (!started) failure = GetLastError();
+  }
   for (HANDLE h : child) CloseHandle(h);
   if (!started) {
     for (HANDLE h : test)
       if (h != nullptr) CloseHandle(h);
-    throw std::runtime_error("CreateProcessW failed");
+    throw std::runtime_error("CreateProcessW failed: error " + std::to_string(failure));
   }
+  // The peak size is asked for while the program runs: once it has ended,
+  // wine no longer gives it. The first time is before it runs at all, so
+  // that a program that ends at once is measured too.
+  SIZE_T peak = 0;
+  const auto measure = [&] {
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+      peak = std::max(peak, memory.PeakWorkingSetSize);
+  };
+  measure();
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
   ProcessResult result;
@@ -130,17 +150,12 @@ ProcessResult RunLstchk(const RunOptions& options) {
   });
   std::thread output([&] { result.out = ReadAll(test[1]); });
   std::thread errors([&] { result.err = ReadAll(test[2]); });
-  // The peak size is asked for while the program runs: once it has ended,
-  // wine no longer gives it.
   const ULONGLONG guard = options.hangGuard.count() > 0
                               ? static_cast<ULONGLONG>(options.hangGuard.count())
                               : ~ULONGLONG{0};
   const ULONGLONG since = GetTickCount64();
-  SIZE_T peak = 0;
   for (;;) {
-    PROCESS_MEMORY_COUNTERS memory{};
-    if (K32GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-      peak = std::max(peak, memory.PeakWorkingSetSize);
+    measure();
     if (WaitForSingleObject(process.hProcess, 5) == WAIT_OBJECT_0) break;
     if (GetTickCount64() - since >= guard) {
       TerminateProcess(process.hProcess, 1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/vt.h"
 
@@ -30,17 +31,20 @@ struct WinePane {
   std::string socket;  // the tmux server's socket, as a word of the host's shell
   int rows = 25;
   std::wstring statusFile;  // where the exit status of StartProgramPane's run comes
+  std::wstring outputFile;  // where every byte StartProgramPane's run sent the pane goes
 };
 
 // Starts the session on a copy of this program with `variable`=1 in its
 // environment; false when tmux or wine could not be started.
 bool StartWinePane(WinePane& pane, const std::string& variable, int rows);
 
-// Starts the session on LSTCHK_BINARY, without arguments, in the directory
-// (a path of this program's); the pane's shell keeps the program's exit
-// status for ProgramStatus and stays, so that what the program left on the
-// console can still be read. False when tmux or wine could not be started.
-bool StartProgramPane(WinePane& pane, const std::string& directory, int rows);
+// Starts the session on LSTCHK_BINARY with the arguments (in UTF-8, as
+// the host's shell passes them on to wine), in the directory (a path of
+// this program's); the pane's shell keeps the program's exit status for
+// ProgramStatus and stays, so that what the program left on the console
+// can still be read. False when tmux or wine could not be started.
+bool StartProgramPane(WinePane& pane, const std::string& directory, int rows,
+                      const std::vector<std::string>& arguments = {});
 
 // The exit status of the program StartProgramPane started, once it has
 // ended (within a minute), else -1.
@@ -49,6 +53,10 @@ int ProgramStatus(const WinePane& pane);
 // Waits (about 20 s at most) until the pane's text holds `text`; false
 // when it never does.
 bool WaitForPaneText(const WinePane& pane, const std::string& text);
+
+// Every byte that the program StartProgramPane started sent the pane, also
+// what a later clear of the screen wiped away.
+std::string PaneOutput(const WinePane& pane);
 
 // The pane's text, one line to a row.
 std::string PaneText(const WinePane& pane);

@@ -97,16 +97,21 @@ std::string ProgramHostPath() {
   return !binary.empty() && binary[0] == '/' ? binary : HostPathOf(Widened(binary));
 }
 
-// A tmux session running the host command, on rows x 80.
-bool StartPane(WinePane& pane, int rows, const std::string& command) {
-  if (command.empty()) return false;
+// The tmux server's socket of this test program's panes.
+std::string PaneSocket() {
   // Each wine prefix has its own server and numbers its processes anew:
   // the prefix keeps apart the tests of two build trees run at once.
   const char* prefix = std::getenv("WINEPREFIX");
   char tag[32];
   std::snprintf(tag, sizeof tag, "%zx-%lu", std::hash<std::string>{}(prefix ? prefix : ""),
                 GetCurrentProcessId());
-  pane.socket = "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::string(tag) + ".tmux";
+  return "\"${TMPDIR:-/tmp}\"/lstchk-wine-" + std::string(tag) + ".tmux";
+}
+
+// A tmux session running the host command, on rows x 80.
+bool StartPane(WinePane& pane, int rows, const std::string& command) {
+  if (command.empty()) return false;
+  pane.socket = PaneSocket();
   pane.rows = rows;
   return HostShell(Tmux(pane) + "new-session -d -x 80 -y " + std::to_string(rows) + " " +
                    command) == 0;
@@ -148,16 +153,24 @@ bool StartWinePane(WinePane& pane, const std::string& variable, int rows) {
   return !self.empty() && StartPane(pane, rows, WineCommand(Quoted(variable + "=1"), self));
 }
 
-bool StartProgramPane(WinePane& pane, const std::string& directory, int rows) {
+bool StartProgramPane(WinePane& pane, const std::string& directory, int rows,
+                      const std::vector<std::string>& arguments) {
   const std::string program = ProgramHostPath();
   const std::string hostDirectory = HostPathOf(Widened(directory));
   pane.statusFile = TempFile(L"st");
   DeleteFileW(pane.statusFile.c_str());  // it comes when the program has ended
+  pane.outputFile = TempFile(L"out");
   const std::string status = HostPathOf(pane.statusFile);
-  if (program.empty() || hostDirectory.empty() || status.empty()) return false;
+  const std::string output = HostPathOf(pane.outputFile);
+  if (program.empty() || hostDirectory.empty() || status.empty() || output.empty()) return false;
+  std::string words;
+  for (const std::string& argument : arguments) words += " " + Quoted(argument);
+  // The pane's bytes are copied from inside it, before the program starts.
   // Wine takes the host's current directory for the program's.
-  const std::string script = "cd " + Quoted(hostDirectory) + " && " + WineCommand("", program) +
-                             "; " + StatusInto(status) + "; exec sleep 600";
+  pane.socket = PaneSocket();
+  const std::string script = Tmux(pane) + "pipe-pane " + Quoted("cat >>" + Quoted(output)) +
+                             " && cd " + Quoted(hostDirectory) + " && " + WineCommand("", program) +
+                             words + "; " + StatusInto(status) + "; exec sleep 600";
   return StartPane(pane, rows, "/bin/sh -c " + Quoted(script));
 }
 
@@ -174,6 +187,11 @@ bool WaitForPaneText(const WinePane& pane, const std::string& text) {
     Sleep(20);
   } while (GetTickCount64() < deadline);
   return false;
+}
+
+std::string PaneOutput(const WinePane& pane) {
+  std::ifstream in{std::filesystem::path(pane.outputFile), std::ios::binary};
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string PaneText(const WinePane& pane) {
@@ -198,8 +216,10 @@ void EndWinePane(WinePane& pane) {
     HostShell(Tmux(pane) + "kill-server >/dev/null 2>&1; rm -f " + pane.socket);
   }
   pane.socket.clear();
-  if (!pane.statusFile.empty()) DeleteFileW(pane.statusFile.c_str());
-  pane.statusFile.clear();
+  for (std::wstring* file : {&pane.statusFile, &pane.outputFile}) {
+    if (!file->empty()) DeleteFileW(file->c_str());
+    file->clear();
+  }
 }
 
 int ShownConsoleAttribute(VtCell cell) {

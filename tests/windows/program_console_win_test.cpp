@@ -176,5 +176,29 @@ TEST_F(ProgramOnWineConsole, EscStopsTheCheckWithTheLinesBeforeItWritten) {
   EXPECT_EQ(std::filesystem::last_write_time(listing), listingTime) << "the listing was touched";
 }
 
+// Two devices are two files unless they are one: NUL takes the new
+// listing and CON shows the trash on the console (before the summary's
+// screen takes its place), and the run is a whole one.
+class DevicesOnWineConsole : public testing::WinePaneTest {};
+
+TEST_F(DevicesOnWineConsole, NulTakesTheNewListingAndConShowsTheTrash) {
+  testing::TempDir dir;
+  testing::WriteFile(dir.Path("LSTCHK.CNF"),
+                     std::string("1\r\n") + kDirectory + "\r\nMASTER.FMS\r\nNEW.FMS\r\n");
+  testing::WriteFile(dir.Path("dl1/found.zip"), std::string(std::atoi(kSize), 'x'));
+  // Only the outputs carry an entry's description.
+  const std::string gone = EntryLine(kGoneName).substr(0, 23) + "11-11-11  Nowhere on the board";
+  testing::WriteFile(dir.Path("master.fms"), EntryLine(kFoundName) + gone + "\r\n");
+  ASSERT_TRUE(testing::StartProgramPane(pane, dir.root, 25, {"MASTER.FMS", "NUL", "CON"}));
+  EXPECT_EQ(testing::ProgramStatus(pane), 0) << testing::PaneText(pane);
+  EXPECT_NE(testing::PaneOutput(pane).find("11-11-11  Nowhere on the board"), std::string::npos)
+      << testing::PaneOutput(pane);
+  EXPECT_NE(testing::PaneText(pane).find("CON contains a list of files not found."),
+            std::string::npos)
+      << testing::PaneText(pane);
+  for (const char* name : {"NEW.FMS", "NOTFOUND.TXT", "NUL", "CON"})
+    EXPECT_FALSE(testing::PathExists(dir.Path(name))) << name;
+}
+
 }  // namespace
 }  // namespace lstchk
