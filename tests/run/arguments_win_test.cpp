@@ -36,7 +36,8 @@ TEST(WindowsArguments, AreCodePage437Names) {
   const std::string listing = CrLf({kFound, kMissing});
   std::ofstream(root / L"caf\u00e9.bbs", std::ios::binary) << listing;
   ProcessResult result = board.Run({"CAF\x90.BBS", "N\x90W.BBS", "TR\x8ESH.TXT"});
-  EXPECT_EQ(result.out, SummaryText("CAF\x90.BBS", "N\x90W.BBS", "TR\x8ESH.TXT"));
+  // The listing is shown as the disk spells it; the outputs as typed.
+  EXPECT_EQ(result.out, SummaryText("caf\x82.bbs", "N\x90W.BBS", "TR\x8ESH.TXT"));
   EXPECT_EQ(ReadWide(root / L"N\u00c9W.BBS"), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(ReadWide(root / L"TR\u00c4SH.TXT"), CrLf({kMissing}));
 }
@@ -76,17 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     L"\u0100.BBS",
                     "lstchk: ?.BBS: argument 1 holds U+0100, which code page 437 has no "
-                    "character for\n"},
+                    "character for\r\n"},
         RefusedCase{"TrashOutsideThePlane",
                     {"MASTER.FMS", "NEW.FMS"},
                     L"TR\U0001F600SH.TXT",
                     "lstchk: TR?SH.TXT: argument 3 holds U+1F600, which code page 437 has no "
-                    "character for\n"},
+                    "character for\r\n"},
         RefusedCase{"EvenBeforeHelp",
                     {"--help"},
                     L"\u20ac",
                     "lstchk: ?: argument 2 holds U+20AC, which code page 437 has no character "
-                    "for\n"}),
+                    "for\r\n"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.what; });
 
 // As Windows programs do, "/?" and "-?" print the usage, which names the

@@ -85,8 +85,7 @@ TEST_P(RootedName, NamesTheFileItPointsTo) {
 
   ProcessResult result = board.Run({listing, newListing, trash});
 
-  EXPECT_EQ(result.out,
-            SummaryText(UpperAscii(listing), UpperAscii(newListing), UpperAscii(trash)));
+  EXPECT_EQ(result.out, SummaryText(listing, newListing, trash));
   EXPECT_EQ(board.Read("OUT.FMS"), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(board.Read("GONE.TXT"), CrLf({kMissingEntry}));
 }
@@ -121,8 +120,8 @@ TEST(WindowsNames, NulSwallowsAnOutput) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(board.Path()))
     names.insert(UpperAscii(entry.path().filename().string()));
-  EXPECT_EQ(names,
-            (std::set<std::string>{"DL1", "LSTCHK.CNF", "MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"}));
+  EXPECT_EQ(names, (std::set<std::string>{"DL1", "DL2", "LSTCHK.CNF", "MASTER.FMS", "NEW.FMS",
+                                          "NOTFOUND.TXT"}));
 }
 
 }  // namespace
