@@ -244,13 +244,13 @@ TEST(Words, ABlankInsideAWordLeavesOtherFilesAlone) {
 TEST(Words, TheSummaryShowsTheDiskSpelling) {
   Board board;
   board.WriteListing(kListing);
-  board.AddFile("Dl2/Notfound.Txt", 3);
-  ProcessResult result = board.Run({"MASTER.FMS", "DL2/NEWFILES.LST", "DL2\\NOTFOUND.TXT"});
-  EXPECT_EQ(result.out, SummaryText("master.fms", "Dl2/NEWFILES.LST", "Dl2\\Notfound.Txt"));
-  EXPECT_EQ(board.Read("Dl2/NEWFILES.LST"), "");
-  EXPECT_EQ(board.Read("Dl2/Notfound.Txt"), kListing);
+  board.AddFile("Out/Notfound.Txt", 3);
+  ProcessResult result = board.Run({"MASTER.FMS", "OUT/NEWFILES.LST", "OUT\\NOTFOUND.TXT"});
+  EXPECT_EQ(result.out, SummaryText("master.fms", "Out/NEWFILES.LST", "Out\\Notfound.Txt"));
+  EXPECT_EQ(board.Read("Out/NEWFILES.LST"), "");
+  EXPECT_EQ(board.Read("Out/Notfound.Txt"), kListing);
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(board.Path("Dl2")))
+  for (const auto& entry : std::filesystem::directory_iterator(board.Path("Out")))
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"NEWFILES.LST", "Notfound.Txt"}));
 }

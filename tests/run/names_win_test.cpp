@@ -69,8 +69,8 @@ TEST(WindowsNames, NulSwallowsAnOutput) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(board.Path()))
     names.insert(UpperAscii(entry.path().filename().string()));
-  EXPECT_EQ(names,
-            (std::set<std::string>{"DL1", "LSTCHK.CNF", "MASTER.FMS", "NEW.FMS", "NOTFOUND.TXT"}));
+  EXPECT_EQ(names, (std::set<std::string>{"DL1", "DL2", "LSTCHK.CNF", "MASTER.FMS", "NEW.FMS",
+                                          "NOTFOUND.TXT"}));
 }
 
 }  // namespace
