@@ -73,15 +73,15 @@ bool CheckEntryInto(LineContext& context, const EntryFields& fields) {
   }
   const Text sizeText = IntToText(found.length);
   ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
-            fields.lookupName, sizeText, context.state.scratch.shown);
-  Rebuild(fields, sizeText, context.state.scratch.rebuilt);
+            fields.lookupName, sizeText, context.scratch.shown);
+  Rebuild(fields, sizeText, context.scratch.rebuilt);
   return true;
 }
 
 EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields) {
   EntryOutcome outcome;
   outcome.found = CheckEntryInto(context, fields);
-  outcome.line = outcome.found ? context.state.scratch.rebuilt : line;
+  outcome.line = outcome.found ? context.scratch.rebuilt : line;
   return outcome;
 }
 

@@ -25,7 +25,7 @@ Text FindInDownloadDirs(LineContext& context, const Text& lookupName);
 EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields);
 
 // CheckEntry without copying the line: true for a found entry, whose
-// rewritten line is then in context.state.scratch.rebuilt (its storage
+// rewritten line is then in context.scratch.rebuilt (its storage
 // reused); for an entry not found the line as read is the one to write and
 // the scratch line is left alone.
 bool CheckEntryInto(LineContext& context, const EntryFields& fields);

@@ -67,7 +67,7 @@ void RouteLine(LineContext& context, const Text& line) {
 void ProcessLine(LineContext& context, const Text& line) {
   RunState& state = context.state;
   ShowCheckingBox(context.screen, state.entryNumber);
-  EntryFields& fields = state.scratch.fields;
+  EntryFields& fields = context.scratch.fields;
   switch (ClassifyLine(line, fields)) {
     case LineKind::DescriptionLine: TakeDescription(context, line); return;
     case LineKind::HeaderLine:
@@ -84,7 +84,7 @@ void ProcessLine(LineContext& context, const Text& line) {
     case LineKind::FileEntry: {
       state.lastFound = CheckEntryInto(context, fields);
       CountEntry(state);
-      RouteLine(context, state.lastFound ? state.scratch.rebuilt : line);
+      RouteLine(context, state.lastFound ? context.scratch.rebuilt : line);
       return;
     }
   }

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "run/command_line.h"
-#include "run/program.h"
+#include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 

@@ -4,7 +4,7 @@
 
 #include "listing/routing.h"
 #include "run/names.h"
-#include "run/program.h"
+#include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "textio/file_numbers.h"

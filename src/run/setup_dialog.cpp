@@ -1,6 +1,6 @@
 #include "run/setup_dialog.h"
 
-#include "run/program.h"
+#include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "textio/partial_file.h"
