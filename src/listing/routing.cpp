@@ -82,9 +82,10 @@ void ProcessLine(LineContext& context, const Text& line) {
       return;
     case LineKind::PassLine: WriteLine(context.files, kNewListingFile, line); return;
     case LineKind::FileEntry: {
-      state.lastFound = CheckEntryInto(context, fields);
+      const EntryOutcome outcome = CheckEntry(context, line, fields);
+      state.lastFound = outcome.found;
       CountEntry(state);
-      RouteLine(context, state.lastFound ? context.scratch.rebuilt : line);
+      RouteLine(context, outcome.line);
       return;
     }
   }

@@ -14,27 +14,6 @@ HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
 
-// The measure of a found file: its length and, where the host's measure
-// gives it, which file it is.
-void TakeMeasure(const OsStat& st, FoundFile* found) {
-  found->length = st.size;
-  found->volume = st.volume;
-  found->fileId = st.fileId;
-  found->identified = st.volume != 0 || st.fileId != 0;
-}
-
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, FoundFile* found) {
-  const OsStat st = OsMeasurePath(cache.path);
-  if (st.kind != EntryKind::kMissing) {
-    if (st.kind != EntryKind::kFile) return Answer::kNo;
-    if (pattern) *found = FoundFile{found->at};
-    else TakeMeasure(st, found);
-    return Answer::kYes;
-  }
-  if (!Vanished(st.error)) return Answer::kNo;
-  return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
-}
-
 namespace {
 
 // The regular file a last component names, from the cache. The cache's no
@@ -67,7 +46,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
   }
   if (entry == nullptr) return Answer::kNo;
   JoinPathInto(at.dir->path, NameOf(*at.dir, *entry), cache.path);
-  return ConfirmFile(cache, *at.dir, at.pattern, found);
+  return ConfirmFile(cache, *at.dir, cache.path, at.pattern, found);
 }
 
 }  // namespace

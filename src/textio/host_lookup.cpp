@@ -42,4 +42,24 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
   return OsIsDeviceName(at.last) ? EntryKind::kOther : EntryKind::kMissing;
 }
 
+void TakeMeasure(const OsStat& st, FoundFile* found) {
+  found->length = st.size;
+  found->volume = st.volume;
+  found->fileId = st.fileId;
+  found->identified = st.volume != 0 || st.fileId != 0;
+}
+
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
+                   FoundFile* found) {
+  const OsStat st = OsMeasurePath(path);
+  if (st.kind != EntryKind::kMissing) {
+    if (st.kind != EntryKind::kFile) return Answer::kNo;
+    if (pattern) *found = FoundFile{found->at};
+    else TakeMeasure(st, found);
+    return Answer::kYes;
+  }
+  if (!Vanished(st.error)) return Answer::kNo;
+  return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
+}
+
 }  // namespace lstchk
