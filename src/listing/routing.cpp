@@ -36,8 +36,8 @@ void LoseHeld(RunState& state) {
   CountLost(state, std::min(state.heldCount, kMaxHeldLines), state.firstHeldLine);
 }
 
-}  // namespace
-
+// A description line is held until the next routing step tells where it
+// goes, or in top mode written at once; past the tenth it is lost.
 void TakeDescription(LineContext& context, const Text& line) {
   RunState& state = context.state;
   state.heldCount = std::min(state.heldCount + 1, kHeldCountCap);
@@ -53,6 +53,8 @@ void TakeDescription(LineContext& context, const Text& line) {
   state.heldLines[state.heldCount - 1].assign(line);
 }
 
+// A routing step: the held description lines, then the line, go to the
+// output the last entry or marker chose.
 void RouteLine(LineContext& context, const Text& line) {
   RunState& state = context.state;
   const int target = Target(state);
@@ -63,6 +65,8 @@ void RouteLine(LineContext& context, const Text& line) {
   WriteLine(context.files, target, line);
   state.heldCount = 0;
 }
+
+}  // namespace
 
 void ProcessLine(LineContext& context, const Text& line) {
   RunState& state = context.state;

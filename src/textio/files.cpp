@@ -225,14 +225,9 @@ std::vector<DirReport> DirectoryReports(const Files& files) {
   return HostDirectoryReports(files.fs);
 }
 
-int64_t FileSize(Files& files, int number) {
-  OpenFile* file = OpenedFile(files, number);
-  if (file == nullptr) return 0;
-  const OsStat st = OsStatOpen(file->handle);
-  files.lastError = Recorded(files, st.error);
-  return st.kind == EntryKind::kMissing ? 0 : st.size;
-}
-
+// The program deletes only through DeleteIfSame; the tests clear files
+// with wildcards through this one.
+// cppcheck-suppress unusedFunction
 void DeleteFiles(Files& files, const Text& name) {
   files.lastError = HostDeleteFiles(files.fs, name);
 }

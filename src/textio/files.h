@@ -153,8 +153,6 @@ void CheckDirectories(Files& files, const Text* prefixes, int count);
 // be searched, or only by exact names, at some look since that list was
 // first used; in order, with the system's words for why.
 std::vector<DirReport> DirectoryReports(const Files& files);
-// Length in bytes of the open file, 64-bit; 0 on failure.
-int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.
 void DeleteFiles(Files& files, const Text& name);

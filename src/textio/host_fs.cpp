@@ -138,16 +138,17 @@ namespace {
 // past the first one that is not there.
 CachedDir* SpellDirectory(DirCache& cache, CachedDir* dir, std::string_view component, int64_t now,
                           std::string* spelled) {
-  const DirEntry* entry = nullptr;
+  std::string_view onDisk = component;
   if (dir != nullptr && dir->exists && dir->listed && component != "." && component != "..") {
     EntryKind kind;
-    entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
+    const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
     if (entry == nullptr) dir = nullptr;
+    else onDisk = NameOf(*dir, *entry);
   }
-  spelled->append(entry != nullptr ? NameOf(*dir, *entry) : component);
+  spelled->append(onDisk);
   if (dir == nullptr || !dir->exists) return nullptr;
   if (component == ".") return dir;
-  CachedDir* child = &DirNode(cache, JoinPath(dir->path, entry ? NameOf(*dir, *entry) : component));
+  CachedDir* child = &DirNode(cache, JoinPath(dir->path, onDisk));
   Refresh(cache, *child, now);
   return child;
 }

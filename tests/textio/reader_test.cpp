@@ -244,8 +244,6 @@ TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
     EXPECT_EQ(LastError(files), 52);
     EXPECT_TRUE(AtEnd(files, number));
     EXPECT_EQ(LastError(files), 52);
-    EXPECT_EQ(FileSize(files, number), 0);
-    EXPECT_EQ(LastError(files), 52);
     WriteLine(files, number, "x");
     EXPECT_EQ(LastError(files), 52);
     CloseFile(files, number);  // not open: lastError stays as it was
@@ -272,7 +270,6 @@ TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
   OpenForWriting(files, dir.Path("f"), 15);
   EXPECT_EQ(LastError(files), 55);
   EXPECT_EQ(NextLine(files, 15), "A");  // the open file stayed as it was
-  EXPECT_EQ(FileSize(files, 15), 3);
   CloseFile(files, 15);
   EXPECT_EQ(LastError(files), 0);
   EXPECT_EQ(NextLine(files, 15), "");
