@@ -1,5 +1,5 @@
-// Everything one run of the program holds, in one place, so that a test can
-// make a fresh run.
+// Everything one run of the program holds, in one place, passed by
+// reference to every part of the program.
 #ifndef LSTCHK_RUN_RUN_H
 #define LSTCHK_RUN_RUN_H
 

@@ -219,7 +219,7 @@ bool FrameDue(const Screen& screen, int64_t now) {
 bool StartFrame(Screen& screen, FrameArea& area) {
   Terminal& t = screen.terminal;
   ShownScreen& s = screen.shown;
-  if (t.fd < 0 || t.failed) return false;
+  if (!t.attached || t.failed) return false;
   if (UpdateTerminalSize(t, false)) s.fullRedraw = true;
   if (s.cells.size() != screen.cells.size()) s.fullRedraw = true;
   area.rows = std::min(screen.rows, t.height);

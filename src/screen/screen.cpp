@@ -80,7 +80,7 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
 
 }  // namespace
 
-bool HasTerminal(const Screen& screen) { return screen.terminal.fd >= 0; }
+bool HasTerminal(const Screen& screen) { return screen.terminal.attached; }
 bool InputIsTerminal(const Screen& screen) { return HasTerminal(screen) && screen.inputIsTerminal; }
 bool OutputIsTerminal(const Screen& screen) { return screen.outputIsTerminal; }
 

@@ -35,8 +35,7 @@ size_t ResetLength(bool colour) {
 }
 
 // What the signal handlers need to hand the terminal back and take it
-// again. This is the one piece of process-wide state: a handler has no
-// other way to reach it.
+// again: signal-handler state (textio/exit_actions.h).
 struct SavedTerminal {
   volatile sig_atomic_t attached = 0;  // between AttachTerminal and ReleaseTerminal
   volatile sig_atomic_t active = 0;    // the terminal has the program's modes
@@ -190,6 +189,7 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
     return false;
   }
   terminal.fd = fd;
+  terminal.attached = true;
   terminal.colour = ColoursWanted();
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
 
@@ -243,6 +243,7 @@ void ReleaseTerminal(Terminal& terminal) {
   }
   close(terminal.fd);
   terminal.fd = -1;
+  terminal.attached = false;
 }
 
 void BreakProgram(Terminal& terminal) {

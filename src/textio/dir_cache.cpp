@@ -13,7 +13,8 @@ constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
 
-bool SameIdentity(const CachedDir& dir, const OsStat& st) {
+// The directory is the one read last, unchanged since.
+bool Unchanged(const CachedDir& dir, const OsStat& st) {
   return dir.volume == st.volume && dir.fileId == st.fileId &&
          dir.modifiedNanos == st.modifiedNanos && dir.changedNanos == st.changedNanos;
 }
@@ -215,7 +216,7 @@ Look LookAt(const CachedDir& dir) {
   const OsStat st = OsStatPath(dir.path);
   const bool present = st.kind == EntryKind::kDirectory;
   if (present != dir.exists) return present ? Look::kChanged : Look::kGone;
-  return !present || SameIdentity(dir, st) ? Look::kSame : Look::kChanged;
+  return !present || Unchanged(dir, st) ? Look::kSame : Look::kChanged;
 }
 
 }  // namespace

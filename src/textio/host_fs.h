@@ -69,8 +69,8 @@ struct FoundFile {
 // for a pattern, which names no one file).
 bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found = nullptr);
 // The first prefix for which HostFileExists(prefix + name) holds, trying
-// them in order, with the length that it measured. The list (up to 64
-// prefixes) is taken as one: the directories its prefixes name, each
+// them in order, with the length that it measured. The list (up to 50
+// prefixes, kMaxIndexedSlots) is taken as one: the directories its prefixes name, each
 // resolved and checked by its own rules, and one index of all their names,
 // so that a name in none of them costs one probe. Between those checks (at
 // most 50 ms apart) the same array is taken to hold the same prefixes, as

@@ -36,8 +36,6 @@ EntryKind KindOfAttributes(DWORD attributes) {
   return EntryKind::kFile;
 }
 
-// A device (NUL, CON, a pipe) is something else than a file; on a disk
-// the attributes tell a directory from a file.
 // What a disk entry's attributes and size say of it.
 void TakeAttributes(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, OsStat& out) {
   out.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory : EntryKind::kFile;
@@ -45,6 +43,8 @@ void TakeAttributes(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, OsStat& out
   out.size = Join(sizeHigh, sizeLow);
 }
 
+// A device (NUL, CON, a pipe) is something else than a file; on a disk
+// the attributes tell a directory from a file.
 OsStat StatOfHandle(HANDLE handle) {
   OsStat out;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
