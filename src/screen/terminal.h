@@ -25,20 +25,26 @@ struct Terminal {
   uint64_t bytesSent = 0;  // all that went to the terminal, for measuring
 };
 
-// Whether the terminal can place a cursor: on POSIX TERM is not unset,
-// empty or "dumb"; a Windows console always can.
-bool TermCanPlaceCursor();
-// Whether colours may be sent: NO_COLOR unset or empty (terminal.cpp, for
-// every host).
+// What the terminal takes from the program's environment, read once as
+// the screen is opened.
+struct TerminalEnvironment {
+  bool cursorTerm = true;  // TERM is not unset, empty or "dumb" (looked at on POSIX only)
+  bool colours = true;     // NO_COLOR is unset or empty
+  bool utf8 = false;       // the user's locale has UTF-8 as its character set
+};
+// The environment as it is now (terminal.cpp, for every host).
+TerminalEnvironment ReadTerminalEnvironment();
+// Whether colours may be sent: NO_COLOR unset or empty.
 bool ColoursWanted();
 
 // Opens the controlling terminal when the program has one, it can place a
-// cursor (TermCanPlaceCursor) and the program is in its foreground; saves
+// cursor (on POSIX env.cursorTerm; a Windows console always can) and the
+// program is in its foreground; sends colours as env says; saves
 // its modes and sets the program's: keys one by one without echo, the
 // break key on. Makes the restoring of the modes an exit action; on POSIX
 // a stop gives the shell its modes back, and going on in the foreground
 // takes the program's again with a full redraw. False without a terminal.
-bool AttachTerminal(Terminal& terminal, int inFd);
+bool AttachTerminal(Terminal& terminal, int inFd, const TerminalEnvironment& env);
 // Whether the descriptor (on Windows one of the standard streams 0 to 2)
 // is the attached terminal itself.
 bool IsAttachedTerminal(const Terminal& terminal, int fd);

@@ -114,9 +114,7 @@ COORD ConsoleOrigin() { return saved.origin; }
 WORD ConsolePlainAttribute() { return saved.attribute; }
 
 // The console places its cursor whatever TERM says.
-bool TermCanPlaceCursor() { return true; }
-
-bool AttachTerminal(Terminal& terminal, int inFd) {
+bool AttachTerminal(Terminal& terminal, int inFd, const TerminalEnvironment& env) {
   if (terminal.attached) return true;
   saved.in = OpenConsole(L"CONIN$");
   saved.out = OpenConsole(L"CONOUT$");
@@ -130,7 +128,7 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
   }
   saved.attribute = info.wAttributes;
   terminal.attached = true;
-  terminal.colour = ColoursWanted();
+  terminal.colour = env.colours;
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
   // Keys one by one without echo; Ctrl-C stays the break.
   SetExitAction(kExitTerminal, RestoreModes);

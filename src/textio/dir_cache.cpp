@@ -1,5 +1,6 @@
 #include "textio/dir_cache.h"
 
+#include <bit>
 #include <cstring>
 
 #include "textio/dos_name.h"
@@ -117,9 +118,9 @@ void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) 
 void Reindex(DirList& list, CachedDir& dir, const std::vector<DirEntry>& old) {
   if (dir.listPositions == 0) return;
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    RemoveNames(list.index, old, __builtin_ctzll(bits));
+    RemoveNames(list.index, old, std::countr_zero(bits));
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    if (!AddNames(list.index, dir.entries, __builtin_ctzll(bits))) return BuildListIndex(list);
+    if (!AddNames(list.index, dir.entries, std::countr_zero(bits))) return BuildListIndex(list);
   ++list.version;
 }
 
