@@ -170,7 +170,9 @@ void RunSetupDialog(Run& run) {
   WriteAnswer(run, countText);
   if (AskAndWrite(run, count)) {
     const bool written = CloseWritten(run, created);
-    if (created && !written) failure = FailureReason(run.files);
+    if (created && !written)
+      failure = WriteFailed(run.files, kSettingsFile) ? WriteFailureReason(run.files, kSettingsFile)
+                                                      : FailureReason(run.files);
     ShowWrittenFile(run);
     Confirm(run, written, failure, own);
   } else {

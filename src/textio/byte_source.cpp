@@ -17,6 +17,7 @@ bool Fill(ByteSource& src) {
   const int64_t n = OsReadAt(src.handle, block.bytes.get(), kReadBlockBytes, block.base, &failed);
   if (n < 0) {
     src.error = failed.number;
+    src.code = failed.code;
     return false;
   }
   if (n == 0) {

@@ -63,12 +63,13 @@ bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
   return true;
 }
 
-int HostDeleteFiles(HostFs& fs, std::string_view name) {
+OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
+  const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
   DirCache& cache = *fs.cache;
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return kPathNotFound;
-  if (at.last.empty() || HasNul(at.last)) return kFileNotFound;
+  if (at.dir == nullptr) return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
+  if (at.last.empty() || HasNul(at.last)) return noFile;
   ReadAgain(cache, *at.dir, now);
   std::vector<std::string> doomed;
   std::string path;
@@ -80,8 +81,8 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
           KindOf(cache, *at.dir, entry) == EntryKind::kFile)
         doomed.push_back(JoinPath(at.dir->path, NameOf(*at.dir, entry)));
   }
-  if (doomed.empty()) return kFileNotFound;
-  int error = kNoError;
+  if (doomed.empty()) return noFile;
+  OsError error;
   int deleted = 0;
   for (const std::string& victim : doomed) {
     // A match that is gone by its turn (a link to a file deleted before
@@ -89,15 +90,16 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
     const OsStat st = OsStatPath(victim);
     OsError failed = st.error;
     if (st.kind != EntryKind::kMissing) {
-      failed = st.readOnly ? OsError{kAccessError, 0} : OsDelete(victim);
+      failed = st.readOnly ? OsError{kAccessError, OsCodeOf(OsReason::kAccessDenied)}
+                           : OsDelete(victim);
     }
     if (Vanished(failed)) continue;
-    error = failed.number;
-    if (error != kNoError) break;
+    error = failed;
+    if (error.number != kNoError) break;
     ++deleted;
   }
   ForgetDirectory(cache, *at.dir);
-  return error == kNoError && deleted == 0 ? kFileNotFound : error;
+  return error.number == kNoError && deleted == 0 ? noFile : error;
 }
 
 namespace {

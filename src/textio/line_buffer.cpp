@@ -86,8 +86,7 @@ int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   buffer.offset += static_cast<int64_t>(landed);
   if (fromBlock) buffer.written.fetch_add(landed, kRelaxed);
   if (failed.number != kNoError) {
-    buffer.failedNumber = failed.number;
-    buffer.failedCode = failed.code;
+    buffer.failure = failed;
     buffer.failed.store(true, kRelaxed);
   }
   Publish();
@@ -172,7 +171,7 @@ bool LineFits(const LineBuffer& buffer, size_t size) {
 }
 
 int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
-  if (buffer.failed.load(kRelaxed)) return buffer.failedNumber;
+  if (buffer.failed.load(kRelaxed)) return buffer.failure.number;
   size_t committed = buffer.committed.load(kRelaxed);
   if (!LineFits(buffer, size)) {
     const int error = FlushLines(buffer);

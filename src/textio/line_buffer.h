@@ -56,9 +56,8 @@ struct LineBuffer {
   std::atomic<bool> inFlight{false};
   std::atomic<bool> failed{false};  // a write failed: nothing more goes to the file
   Flight flight;
-  int64_t offset = 0;    // what the main flow's writes put in the file so far
-  int failedNumber = 0;  // the error number of the write that failed
-  int failedCode = 0;    // the host's code behind it, for the operator
+  int64_t offset = 0;  // what the main flow's writes put in the file so far
+  OsError failure;     // the write that failed: its number and the host's code
 };
 
 // Whether a line of that size still fits in the block beside the lines

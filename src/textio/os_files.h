@@ -46,7 +46,9 @@ enum class OsReason {
   kNoSpace,
   kExists,
   kBadHandle,
-  kTooLarge,  // more than the program keeps (the names of one directory)
+  kTooLarge,   // more than the program keeps (the names of one directory)
+  kInUse,      // a file number that is open already
+  kEndOfData,  // a read past the end of the data
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);

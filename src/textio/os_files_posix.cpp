@@ -98,6 +98,8 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kExists: return EEXIST;
     case OsReason::kBadHandle: return EBADF;
     case OsReason::kTooLarge: return EOVERFLOW;
+    case OsReason::kInUse: return EBUSY;
+    case OsReason::kEndOfData: return ENODATA;
   }
   return 0;
 }

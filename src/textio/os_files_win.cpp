@@ -106,6 +106,8 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kExists: return ERROR_FILE_EXISTS;
     case OsReason::kBadHandle: return ERROR_INVALID_HANDLE;
     case OsReason::kTooLarge: return ERROR_NOT_ENOUGH_MEMORY;
+    case OsReason::kInUse: return ERROR_BUSY;
+    case OsReason::kEndOfData: return ERROR_HANDLE_EOF;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "textio/byte_source.h"
 #include "textio/files.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 
@@ -108,14 +109,23 @@ int GatherItem(ByteSource& src, Text& item, bool number) {
   return status != kNoError ? status : SkipSeparator(src);
 }
 
-// One read operation on the number's block; the status becomes lastError.
+// A read operation's status as the failure to record: a failed read with
+// the host's code for it, any other status (the end of the data) with the
+// program's reason.
+OsError FailureOf(const ByteSource& src, int status) {
+  if (status == kNoError) return OsError{};
+  if (src.error != 0 && status == src.error) return OsError{src.error, src.code};
+  return OsError{status, OsCodeOf(OsReason::kEndOfData)};
+}
+
+// One read operation on the number's block; its status is recorded.
 template <typename Gather>
 Text ReadWith(Files& files, int number, Gather gather) {
   Text text;
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return text;
   ByteSource src{file->handle, file->read};
-  files.lastError = gather(src, text);
+  files.failure = FailureOf(src, gather(src, text));
   file->readCut = src.cut;
   return text;
 }
@@ -148,7 +158,7 @@ bool AnyPicked(const OpenFile& file, int64_t from, bool untilCtrlZ, bool (*picks
 bool IsCr(int byte) { return byte == '\r'; }
 bool IsText(int byte) { return byte != '\r' && byte != '\n' && byte != ' '; }
 
-// The open number's entry, or nullptr; lastError is not touched.
+// The open number's entry, or nullptr; the failure is not touched.
 const OpenFile* LookedAt(const Files& files, int number) {
   if (number < 1 || number > kMaxFileNumber || files.table[number].handle == kNoHandle)
     return nullptr;
@@ -186,7 +196,7 @@ bool AtEnd(Files& files, int number) {
   ByteSource src{file->handle, file->read};
   int next = Peek(src);
   if (next < 0) {
-    if (src.error != 0) files.lastError = src.error;
+    if (src.error != 0) files.failure = OsError{src.error, src.code};
     return true;
   }
   if (next != kCtrlZ) return false;
