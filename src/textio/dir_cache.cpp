@@ -87,7 +87,7 @@ bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st, OsError* failed) {
   cache.readBuffer.entries.clear();
   cache.readBuffer.names.clear();
   Gathered gathered{&cache.readBuffer};
-  if (!OsListDirectory(dir.path, &st, AddName, &gathered, failed)) return false;
+  if (!cache.os->listDirectory(dir.path, &st, AddName, &gathered, failed)) return false;
   if (!gathered.tooMany) return true;
   const int code = OsCodeOf(OsReason::kTooLarge);
   *failed = OsError{ErrorNumberOf(code), code};
@@ -157,7 +157,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     // present, which the check sees.
     const int64_t age = WallNow() - st.modifiedNanos;
     dir.coarse = age >= 0 && age < kCoarseNanos;
-    const OsError search = OsCanSearch(dir.path);
+    const OsError search = cache.os->canSearch(dir.path);
     dir.searchable = search.number == kNoError;
     dir.troubleCode = search.code;
     if (!SameEntries(dir, cache.readBuffer)) {
@@ -169,7 +169,7 @@ void Read(DirCache& cache, CachedDir& dir) {
   } else {
     // Not listable: with no read permission the directory may still be
     // searched, and lookups fall back to a stat of the exact path.
-    st = OsStatPath(dir.path);
+    st = cache.os->statPath(dir.path);
     dir.exists = st.kind == EntryKind::kDirectory;
     dir.listed = false;
     dir.coarse = false;
@@ -213,8 +213,8 @@ bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
 
 // What one stat says of a directory against its last read.
 enum class Look { kSame, kChanged, kGone };
-Look LookAt(const CachedDir& dir) {
-  const OsStat st = OsStatPath(dir.path);
+Look LookAt(const DirCache& cache, const CachedDir& dir) {
+  const OsStat st = cache.os->statPath(dir.path);
   const bool present = st.kind == EntryKind::kDirectory;
   if (present != dir.exists) return present ? Look::kChanged : Look::kGone;
   return !present || Unchanged(dir, st) ? Look::kSame : Look::kChanged;
@@ -235,7 +235,9 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return path;
 }
 
-EntryKind KindOfPath(const std::string& path) { return OsStatPath(path).kind; }
+EntryKind KindOfPath(const DirCache& cache, const std::string& path) {
+  return cache.os->statPath(path).kind;
+}
 
 CachedDir& DirNode(DirCache& cache, std::string_view path) {
   auto it = cache.dirs.find(path);
@@ -253,7 +255,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
   // A coarse directory is read, not checked, and so is one whose change was
   // seen already; but the stat comes first, since a directory that has
   // gone costs no listing and is told at once, whatever the read bounds.
-  const Look look = LookAt(dir);
+  const Look look = LookAt(cache, dir);
   if (look == Look::kSame && !dir.coarse && !dir.changed) {
     dir.checkedAt = now;
     return;
@@ -267,7 +269,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
   if (entry.kind != EntryKind::kUnknown) return entry.kind;
   JoinPathInto(dir.path, NameOf(dir, entry), cache.path);
-  return KindOfPath(cache.path);  // kMissing for a dangling link
+  return KindOfPath(cache, cache.path);  // kMissing for a dangling link
 }
 
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
@@ -306,7 +308,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 }
 
 bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
-  if (MayReadAgain(cache, dir) || LookAt(dir) == Look::kGone) {
+  if (MayReadAgain(cache, dir) || LookAt(cache, dir) == Look::kGone) {
     ForgetDirectory(cache, dir);
     return true;
   }

@@ -76,12 +76,12 @@ void FlushOthers(Files& files, int number) {
 
 // Writes what is gathered and gives the number up; the exit action no
 // longer reaches the buffer by the time the descriptor is closed.
-OsError Release(OpenFile& file) {
+OsError Release(const OsCalls& os, OpenFile& file) {
   OsError error = Flush(file);
   file.lines.reset();
   // The host releases the handle even when closing reports a failure, so
   // the number is freed either way: keeping it would close a stranger later.
-  const OsError closed = OsClose(file.handle);
+  const OsError closed = os.close(file.handle);
   if (error.number == kNoError) error = closed;
   file.handle = kNoHandle;
   file.read = ReadBlock{};
@@ -107,9 +107,9 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   Take(files, number, error, handle, true);
   if (error.number != kNoError) return;
   OpenFile& file = files.table[number];
-  file.lines = std::make_unique<LineBuffer>(handle, regular);
+  file.lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
   // Kept, so that a lookup that finds this file knows it with no call.
-  const OsStat st = OsStatOpen(handle);
+  const OsStat st = files.fs.os->statOpen(handle);
   file.identified = regular && st.kind == EntryKind::kFile;
   file.volume = st.volume;
   file.fileId = st.fileId;
@@ -128,11 +128,11 @@ void OpenForWriting(Files& files, const Text& name, int number) {
 void CutToLengthZero(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
-  const OsStat st = OsStatOpen(file->handle);
+  const OsStat st = files.fs.os->statOpen(file->handle);
   if (st.kind == EntryKind::kMissing) {
     Record(files, st.error);
   } else if (st.kind == EntryKind::kFile) {
-    Record(files, OsTruncate(file->handle));
+    Record(files, files.fs.os->truncate(file->handle));
   }
 }
 
@@ -143,7 +143,7 @@ bool CreateNew(Files& files, const Text& name, int number) {
   const OsError error = HostCreateNew(files.fs, name, &handle, &regular);
   Take(files, number, error, handle, true);
   if (error.number == kNoError) {
-    files.table[number].lines = std::make_unique<LineBuffer>(handle, regular);
+    files.table[number].lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
     return true;
   }
   return !(error.number == kAccessError && error.code == OsCodeOf(OsReason::kExists));
@@ -155,7 +155,7 @@ Text FailureReason(const Files& files) {
 
 FileIdentity IdentityOfOpen(const Files& files, int number) {
   if (!InRange(number) || files.table[number].handle == kNoHandle) return {};
-  const OsStat st = OsStatOpen(files.table[number].handle);
+  const OsStat st = files.fs.os->statOpen(files.table[number].handle);
   if (st.kind == EntryKind::kMissing) return {};
   return FileIdentity{true, st.kind == EntryKind::kFile, st.volume, st.fileId};
 }
@@ -168,14 +168,14 @@ void CloseFile(Files& files, int number) {
   if (!InRange(number) || files.table[number].handle == kNoHandle) return;
   OpenFile& file = files.table[number];
   const OsError flushed = Flush(file);
-  const OsError closed = Release(file);
+  const OsError closed = Release(*files.fs.os, file);
   Record(files, flushed.number != kNoError ? flushed : closed);
 }
 
 void CloseAllFiles(Files& files) {
   for (int number = 1; number <= kMaxFileNumber; ++number) {
     OpenFile& file = files.table[number];
-    if (file.handle != kNoHandle) Release(file);
+    if (file.handle != kNoHandle) Release(*files.fs.os, file);
   }
 }
 

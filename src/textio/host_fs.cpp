@@ -10,6 +10,13 @@
 namespace lstchk {
 
 HostFs::HostFs() : cache(std::make_unique<DirCache>()) {}
+
+// The program runs on the host's own calls; the tests put in theirs.
+// cppcheck-suppress unusedFunction
+void UseOsCalls(HostFs& fs, const OsCalls* calls) {
+  fs.os = calls;
+  fs.cache->os = calls;
+}
 HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
@@ -27,7 +34,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
     // Only an exact name can be tried where the names cannot be read.
     if (at.pattern || HasNul(at.last)) return Answer::kNo;
     JoinPathInto(at.dir->path, at.last, cache.path);
-    const OsStat st = OsStatPath(cache.path);
+    const OsStat st = cache.os->statPath(cache.path);
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     TakeMeasure(st, found);
     return Answer::kYes;
@@ -87,11 +94,11 @@ OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
   for (const std::string& victim : doomed) {
     // A match that is gone by its turn (a link to a file deleted before
     // it, or another program's deletion) is no match any more.
-    const OsStat st = OsStatPath(victim);
+    const OsStat st = cache.os->statPath(victim);
     OsError failed = st.error;
     if (st.kind != EntryKind::kMissing) {
       failed = st.readOnly ? OsError{kAccessError, OsCodeOf(OsReason::kAccessDenied)}
-                           : OsDelete(victim);
+                           : cache.os->remove(victim);
     }
     if (Vanished(failed)) continue;
     error = failed;
@@ -117,7 +124,7 @@ bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* i
   if (at.dir == nullptr || at.last.empty()) return false;
   std::string path;
   if (Match(cache, at, Wanted::kNotDirectory, &path) != EntryKind::kMissing) {
-    const OsStat st = OsStatPath(path);
+    const OsStat st = cache.os->statPath(path);
     if (st.kind != EntryKind::kMissing) {
       *id = Identity{true, st.volume, st.fileId, {}};
       return true;

@@ -26,7 +26,13 @@ struct HostFs {
   HostFs(HostFs&&) noexcept;
   HostFs& operator=(HostFs&&) noexcept;
   std::unique_ptr<DirCache> cache;
+  const OsCalls* os = &kHostCalls;  // the host calls, shared with the cache (UseOsCalls)
 };
+
+// Makes every host call of the file system go through the table (a test's,
+// to make some call fail); an output opened before keeps the table it had
+// for its writes.
+void UseOsCalls(HostFs& fs, const OsCalls* calls);
 
 // Each of these gives the failure (its error number and the host's code for
 // its reason; a number of 0 for none), and never blocks.

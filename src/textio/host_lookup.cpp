@@ -28,7 +28,7 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
     *path = JoinPath(at.dir->path, at.last);
     // The host would read the name only up to its NUL: some other file.
     if (HasNul(at.last)) return EntryKind::kMissing;
-    return KindOfPath(*path);
+    return KindOfPath(cache, *path);
   }
   EntryKind kind = EntryKind::kMissing;
   if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind)) {
@@ -51,7 +51,7 @@ void TakeMeasure(const OsStat& st, FoundFile* found) {
 
 Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
                    FoundFile* found) {
-  const OsStat st = OsMeasurePath(path);
+  const OsStat st = cache.os->measurePath(path);
   if (st.kind != EntryKind::kMissing) {
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     if (pattern) *found = FoundFile{found->at};

@@ -27,7 +27,7 @@ OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, 
                                                  : OsReason::kAccessDenied,
                    kAccessError);
   }
-  const OsError error = OsOpenForReading(path, handle);
+  const OsError error = cache.os->openForReading(path, handle);
   if (error.number != kNoError && Vanished(error) && at.dir->listed) {
     ForgetDirectory(cache, *at.dir);
     *stale = true;
@@ -51,10 +51,10 @@ OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* re
   if (newOnly && kind == EntryKind::kFile) return Refused(OsReason::kExists, kAccessError);
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  OsError error = kind != EntryKind::kMissing ? OsOpenExisting(path, kind, handle)
-                  : newOnly                   ? OsCreateNew(path, handle)
-                                              : OsCreate(path, handle);
-  if (error.number == kNoError) error = OsReadyForWriting(*handle, regular);
+  OsError error = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind, handle)
+                  : newOnly                   ? cache.os->createNew(path, handle)
+                                              : cache.os->create(path, handle);
+  if (error.number == kNoError) error = cache.os->readyForWriting(*handle, regular);
   if (error.number != kNoError) return error;
   if (*regular) ForgetDirectory(cache, *at.dir);
   return OsError{};
@@ -87,11 +87,11 @@ OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uin
   std::string path;
   if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
     return Refused(OsReason::kNoSuchFile, kFileNotFound);
-  const OsStat st = OsStatPath(path);
+  const OsStat st = cache.os->statPath(path);
   if (st.kind != EntryKind::kFile) return st.error;
   if (st.volume != volume || st.fileId != fileId)
     return Refused(OsReason::kNoSuchFile, kFileNotFound);
-  const OsError error = OsDelete(path);
+  const OsError error = cache.os->remove(path);
   ForgetDirectory(cache, *at.dir);
   return error;
 }

@@ -64,8 +64,8 @@ OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
   while (count > 0) {
     OsError failed;
     const int64_t n = buffer.regularFile
-                          ? OsWrite(buffer.handle, parts, count, &failed)
-                          : OsWriteCounted(buffer.handle, parts, count, &landed, &failed);
+                          ? buffer.os->write(buffer.handle, parts, count, &failed)
+                          : buffer.os->writeCounted(buffer.handle, parts, count, &landed, &failed);
     // A write that stores nothing after a short one is a full disk.
     if (n == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
     if (n < 0) return failed;
@@ -146,8 +146,8 @@ void FlushOnExit(LineBuffer& buffer) {
 
 }  // namespace
 
-LineBuffer::LineBuffer(OsHandle handle, bool regularFile)
-    : handle(handle), regularFile(regularFile),
+LineBuffer::LineBuffer(OsHandle handle, bool regularFile, const OsCalls* os)
+    : handle(handle), regularFile(regularFile), os(os),
       bytes(std::make_unique_for_overwrite<char[]>(kLineBufferBytes)) {
   Publish();
   for (std::atomic<LineBuffer*>& slot : registered) {

@@ -43,13 +43,14 @@ struct Flight {
 struct LineBuffer {
   // Registers the buffer with the exit actions; the destructor takes it
   // out again (it writes nothing).
-  LineBuffer(OsHandle handle, bool regularFile);
+  LineBuffer(OsHandle handle, bool regularFile, const OsCalls* os = &kHostCalls);
   ~LineBuffer();
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
 
   const OsHandle handle;
-  const bool regularFile;  // its offset tells how much of a write landed
+  const bool regularFile;   // its offset tells how much of a write landed
+  const OsCalls* const os;  // the host calls its writes go through
   std::unique_ptr<char[]> bytes;
   std::atomic<size_t> committed{0};  // bytes of whole lines in the block
   std::atomic<size_t> written{0};    // of those, the ones handed to the kernel

@@ -124,7 +124,7 @@ Text ReadWith(Files& files, int number, Gather gather) {
   Text text;
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return text;
-  ByteSource src{file->handle, file->read};
+  ByteSource src{file->handle, file->read, files.fs.os};
   files.failure = FailureOf(src, gather(src, text));
   file->readCut = src.cut;
   return text;
@@ -141,10 +141,11 @@ Text ReadAnyItem(Files& files, int number, bool isNumber) {
 // file, at a read failure, and at a Ctrl-Z when that ends the look. The
 // look has a block of its own: the file's position and kept block stay
 // as they were.
-bool AnyPicked(const OpenFile& file, int64_t from, bool untilCtrlZ, bool (*picks)(int byte)) {
+bool AnyPicked(const OsCalls* os, const OpenFile& file, int64_t from, bool untilCtrlZ,
+               bool (*picks)(int byte)) {
   ReadBlock look;
   look.base = from;
-  ByteSource src{file.handle, look};
+  ByteSource src{file.handle, look, os};
   while (Fill(src)) {
     for (; look.at < look.len; ++look.at) {
       const int byte = static_cast<unsigned char>(look.bytes[look.at]);
@@ -174,12 +175,12 @@ bool LastReadCut(const Files& files, int number) {
 
 bool HoldsCr(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);
-  return file != nullptr && AnyPicked(*file, 0, false, IsCr);
+  return file != nullptr && AnyPicked(files.fs.os, *file, 0, false, IsCr);
 }
 
 bool TextFollows(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);
-  return file != nullptr && AnyPicked(*file, file->read.Position(), true, IsText);
+  return file != nullptr && AnyPicked(files.fs.os, *file, file->read.Position(), true, IsText);
 }
 
 Text NextLine(Files& files, int number) { return ReadWith(files, number, GatherLine); }
@@ -193,7 +194,7 @@ int16_t ReadNumber(Files& files, int number) {
 bool AtEnd(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return true;
-  ByteSource src{file->handle, file->read};
+  ByteSource src{file->handle, file->read, files.fs.os};
   int next = Peek(src);
   if (next < 0) {
     if (src.error != 0) files.failure = OsError{src.error, src.code};
