@@ -147,17 +147,17 @@ namespace {
 // past the first one that is not there.
 CachedDir* SpellDirectory(DirCache& cache, CachedDir* dir, std::string_view component, int64_t now,
                           std::string* spelled) {
-  std::string_view onDisk = component;
+  std::string_view name = component;
   if (dir != nullptr && dir->exists && dir->listed && component != "." && component != "..") {
     EntryKind kind;
     const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
     if (entry == nullptr) dir = nullptr;
-    else onDisk = NameOf(*dir, *entry);
+    else name = NameOf(*dir, *entry);
   }
-  spelled->append(onDisk);
+  spelled->append(name);
   if (dir == nullptr || !dir->exists) return nullptr;
   if (component == ".") return dir;
-  CachedDir* child = &DirNode(cache, JoinPath(dir->path, onDisk));
+  CachedDir* child = &DirNode(cache, JoinPath(dir->path, name));
   Refresh(cache, *child, now);
   return child;
 }
