@@ -43,8 +43,6 @@ void TakeAttributes(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, OsStat& out
   out.size = Join(sizeHigh, sizeLow);
 }
 
-// A device (NUL, CON, a pipe) is something else than a file; on a disk
-// the attributes tell a directory from a file.
 OsStat StatOfHandle(HANDLE handle) {
   OsStat out;
   if (GetFileType(handle) != FILE_TYPE_DISK) {
