@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lstchk::Settings settings;
   lstchk::ProgressGeometry geometry;
   lstchk::RunState state;
-  lstchk::LineContext context{files, screen, settings, geometry, state};
+  lstchk::LineScratch scratch;
+  lstchk::LineContext context{files, screen, settings, geometry, state, scratch};
   screen.outFd = lstchk::fuzz::DevNullFd();
   settings.directoryCount = static_cast<int16_t>(board.dirs.size());
   size_t widest = 0;

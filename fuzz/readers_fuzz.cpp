@@ -61,8 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lstchk::Files files;
   lstchk::OpenForReading(files, path, kFile);
   Check(lstchk::LastError(files) == lstchk::kNoError, "the input file opens");
-  Check(lstchk::FileSize(files, kFile) == static_cast<int64_t>(bytes.size()),
-        "FileSize is the file's length");
 
   const size_t maxCalls = 2 * bytes.size() + 16;
   for (size_t call = 0; call < maxCalls; ++call) {

@@ -1,6 +1,7 @@
 // LoadSettings and ReadNewListingPath over arbitrary settings files, in a
 // scratch directory that is the current directory. A refused count prints
-// its message to /dev/null. An accepted load must hold a count the loader
+// its message to /dev/null and its reason to the standard error, and ends
+// the run before the scan. An accepted load must hold a count the loader
 // takes (negative or 1 to 50), only that many directory slots filled, and
 // widestDir made from the longest of them.
 #include <unistd.h>
@@ -25,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   lstchk::Run run;
   run.screen.outFd = lstchk::fuzz::DevNullFd();
-  lstchk::Text refusal;
-  bool accepted = lstchk::LoadSettings(run, &refusal);
+  bool accepted = lstchk::LoadSettings(run);
   const lstchk::Settings& settings = run.settings;
   if (accepted) {
     lstchk::ReadNewListingPath(run);
@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "widestDir is the longest directory plus 14");
     Check(run.files.table[lstchk::kSettingsFile].handle != lstchk::kNoHandle,
           "the settings file stays open after loading");
+  } else {
+    Check(run.exitStatus == lstchk::kExitNoScan, "a refused load ends the run before the scan");
   }
   lstchk::CloseAllFiles(run.files);
   return 0;

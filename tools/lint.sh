@@ -38,7 +38,7 @@ fi
 
 echo "== cppcheck: src/ fuzz/ bench/"
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
-  --enable=warning,performance,portability --inline-suppr \
+  --enable=warning,performance,portability,unusedFunction --inline-suppr \
   --suppressions-list=.cppcheck-suppressions -I src src fuzz bench || status=1
 
 # The tracked sources in the layout of .clang-format, but for those still

@@ -56,33 +56,21 @@ void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
 
 }  // namespace
 
-Text FindInDownloadDirs(LineContext& context, const Text& lookupName) {
-  const Found found = Find(context, lookupName);
-  return found.slot > 0 ? context.settings.downloadDirs[found.slot] + lookupName : Text();
-}
-
-bool CheckEntryInto(LineContext& context, const EntryFields& fields) {
+EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields) {
   // Finding the file and measuring it are one step: the stat that confirms
-  // the file gives its length, so the size probe (kSizeProbeFile) is never
-  // opened, and a file the program may not read still shows its true size
-  // (a pattern, which names no one file, shows 0).
+  // the file gives its length, so no file is opened to measure it, and a
+  // file the program may not read still shows its true size (a pattern,
+  // which names no one file, shows 0).
   const Found found = Find(context, fields.lookupName);
   if (found.slot == 0) {
     ShowNotFound(context.screen, fields.lookupName);
-    return false;
+    return {false, 0, line};
   }
   const Text sizeText = IntToText(found.length);
   ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
-            fields.lookupName, sizeText, context.state.scratch.shown);
-  Rebuild(fields, sizeText, context.state.scratch.rebuilt);
-  return true;
-}
-
-EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields) {
-  EntryOutcome outcome;
-  outcome.found = CheckEntryInto(context, fields);
-  outcome.line = outcome.found ? context.state.scratch.rebuilt : line;
-  return outcome;
+            fields.lookupName, sizeText, context.scratch.shown);
+  Rebuild(fields, sizeText, context.scratch.rebuilt);
+  return {true, found.slot, context.scratch.rebuilt};
 }
 
 }  // namespace lstchk

@@ -8,27 +8,22 @@
 
 namespace lstchk {
 
+// The line an entry check hands back is either the rewritten entry, in
+// context.scratch.rebuilt (good until the next line is checked), or the
+// line exactly as read: nothing is copied.
 struct EntryOutcome {
   bool found = false;
-  Text line;  // the rebuilt line when found, else the line exactly as read
+  int slot = 0;      // the download directory (1 to directoryCount) that holds the file; 0 for none
+  const Text& line;  // the line to be written
 };
 
-// The first candidate (directory prefix + lookupName, slots 1 to
-// directoryCount in order) that FileExists accepts, or an empty text.
-// A name holding \, / or : is never looked up.
-Text FindInDownloadDirs(LineContext& context, const Text& lookupName);
-
-// Looks the entry up, measures a found file by the stat that confirms it
-// (kSizeProbeFile is not needed for it), shows the outcome in the Last file
-// found or Not Found box and gives the line to be written. Changes no
-// state but the scratch buffers.
+// Looks the entry up in the download directories (slots 1 to
+// directoryCount in order, the first that holds the file; a name holding
+// \, / or : is never looked up), measures a found file by the stat that
+// confirms it, shows the outcome in the Last file found or Not Found box
+// and gives the line to be written. Changes no state but the scratch
+// buffers; for an entry not found the scratch line is left alone.
 EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields);
-
-// CheckEntry without copying the line: true for a found entry, whose
-// rewritten line is then in context.state.scratch.rebuilt (its storage
-// reused); for an entry not found the line as read is the one to write and
-// the scratch line is left alone.
-bool CheckEntryInto(LineContext& context, const EntryFields& fields);
 
 }  // namespace lstchk
 

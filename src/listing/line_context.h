@@ -1,27 +1,18 @@
 // What the per-line functions work with, each part owned by the caller (a
 // run holds them all): the files, the screen, the download directories,
-// the progress geometry and the state carried from line to line.
+// the progress geometry, the state carried from line to line and the
+// buffers each line reuses.
 #ifndef LSTCHK_LISTING_LINE_CONTEXT_H
 #define LSTCHK_LISTING_LINE_CONTEXT_H
 
-#include <array>
-#include <cstdint>
-
+#include "listing/line_scratch.h"
 #include "listing/run_state.h"
+#include "listing/settings.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "textio/files.h"
-#include "textio/text.h"
 
 namespace lstchk {
-
-constexpr int kMaxDirectories = 50;
-
-struct Settings {
-  int16_t directoryCount = 0;
-  std::array<Text, kMaxDirectories + 1> downloadDirs;  // slots 1 to 50
-  int widestDir = 14;
-};
 
 struct LineContext {
   Files& files;
@@ -29,6 +20,7 @@ struct LineContext {
   const Settings& settings;
   const ProgressGeometry& geometry;
   RunState& state;
+  LineScratch& scratch;
 };
 
 }  // namespace lstchk

@@ -36,8 +36,8 @@ void LoseHeld(RunState& state) {
   CountLost(state, std::min(state.heldCount, kMaxHeldLines), state.firstHeldLine);
 }
 
-}  // namespace
-
+// A description line is held until the next routing step tells where it
+// goes, or in top mode written at once; past the tenth it is lost.
 void TakeDescription(LineContext& context, const Text& line) {
   RunState& state = context.state;
   state.heldCount = std::min(state.heldCount + 1, kHeldCountCap);
@@ -53,6 +53,8 @@ void TakeDescription(LineContext& context, const Text& line) {
   state.heldLines[state.heldCount - 1].assign(line);
 }
 
+// A routing step: the held description lines, then the line, go to the
+// output the last entry or marker chose.
 void RouteLine(LineContext& context, const Text& line) {
   RunState& state = context.state;
   const int target = Target(state);
@@ -64,10 +66,12 @@ void RouteLine(LineContext& context, const Text& line) {
   state.heldCount = 0;
 }
 
+}  // namespace
+
 void ProcessLine(LineContext& context, const Text& line) {
   RunState& state = context.state;
   ShowCheckingBox(context.screen, state.entryNumber);
-  EntryFields& fields = state.scratch.fields;
+  EntryFields& fields = context.scratch.fields;
   switch (ClassifyLine(line, fields)) {
     case LineKind::DescriptionLine: TakeDescription(context, line); return;
     case LineKind::HeaderLine:
@@ -82,9 +86,10 @@ void ProcessLine(LineContext& context, const Text& line) {
       return;
     case LineKind::PassLine: WriteLine(context.files, kNewListingFile, line); return;
     case LineKind::FileEntry: {
-      state.lastFound = CheckEntryInto(context, fields);
+      const EntryOutcome outcome = CheckEntry(context, line, fields);
+      state.lastFound = outcome.found;
       CountEntry(state);
-      RouteLine(context, state.lastFound ? state.scratch.rebuilt : line);
+      RouteLine(context, outcome.line);
       return;
     }
   }

@@ -13,8 +13,6 @@ namespace lstchk {
 // in the listing: the description lines written nowhere are counted in
 // state.lost by it. Never ends the run.
 void ProcessLine(LineContext& context, const Text& line);
-void TakeDescription(LineContext& context, const Text& line);
-void RouteLine(LineContext& context, const Text& line);
 // The scan has ended: the description lines still held will never be
 // written, and are counted in state.lost.
 void EndRouting(RunState& state);

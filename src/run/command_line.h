@@ -33,16 +33,6 @@ struct CommandLine {
 // argument as it is, blanks, byte 255 and emptiness included.
 CommandLine ParseCommandLine(int argc, const char* const* argv);
 
-// The tail and its split as a DOS command line has them, one text in
-// which separators part the words; the program takes each argument as
-// one word instead.
-
-// The arguments joined with single blanks, less leading blanks and tabs.
-Text CommandTailFromArgs(int argc, const char* const* argv);
-// Every blank and every byte 255 is a separator of its own: the count of
-// separators seen decides which word a byte joins; from 3 on it is dropped.
-CommandWords SplitCommandTail(const Text& commandTail);
-
 }  // namespace lstchk
 
 #endif

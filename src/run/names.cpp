@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "run/command_line.h"
-#include "run/program.h"
+#include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 
@@ -34,7 +34,7 @@ bool ListingExists(Run& run, bool fromCommand) {
 }
 
 // Names are compared as DOS compares them, ignoring case.
-bool Names(Run& run, const Text& a, const Text& b) {
+bool SameName(Run& run, const Text& a, const Text& b) {
   return UpperCase(a) == UpperCase(b) || SameFile(run.files, a, b);
 }
 
@@ -42,11 +42,12 @@ bool Names(Run& run, const Text& a, const Text& b) {
 // settings or the other output, under the same text or another one for
 // the same file. The open outputs are checked again (OpenScanFiles).
 Clash ClashOfNames(Run& run) {
-  if (Names(run, run.newListingPath, run.listingPath)) return Clash::kNewIsListing;
-  if (Names(run, run.newListingPath, kSettingsFileName)) return Clash::kNewIsSettings;
-  if (Names(run, run.trashPath, run.listingPath) || Names(run, run.trashPath, run.newListingPath))
+  if (SameName(run, run.newListingPath, run.listingPath)) return Clash::kNewIsListing;
+  if (SameName(run, run.newListingPath, kSettingsFileName)) return Clash::kNewIsSettings;
+  if (SameName(run, run.trashPath, run.listingPath) ||
+      SameName(run, run.trashPath, run.newListingPath))
     return Clash::kTrashIsListingOrNew;
-  if (Names(run, run.trashPath, kSettingsFileName)) return Clash::kTrashIsSettings;
+  if (SameName(run, run.trashPath, kSettingsFileName)) return Clash::kTrashIsSettings;
   return Clash::kNone;
 }
 

@@ -99,22 +99,13 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }
-  Text refusal;
-  if (!LoadSettings(run, &refusal)) {
-    EndBeforeScan(run, refusal);
-    return;
-  }
+  if (!LoadSettings(run)) return;
   if (!ResolveNames(run, commandLine)) return;
   CloseFile(run.files, kSettingsFile);
   DrawScreen(run);
   if (!OpenScanFiles(run)) return;
   const ScanEnd end = ScanListing(run);
   PrintSummary(run, end);
-}
-
-void EndBeforeScan(Run& run, const Text& reason) {
-  run.exitStatus = kExitNoScan;
-  ReportOnErrorStream(run.screen, reason);
 }
 
 int EndProgram(Run& run) {

@@ -32,9 +32,6 @@ void RunProgram(Run& run, const CommandLine& commandLine);
 // description lines reached neither output, then one for each output file
 // a write failed. Each sets the exit status 1.
 void PrintSummary(Run& run, const ScanEnd& end);
-// Ends the run before the scan (exit status 2), with the reason on the
-// standard error when that is not the terminal, for scripts and logs.
-void EndBeforeScan(Run& run, const Text& reason);
 // Closes every file and hands the terminal back; gives the exit status,
 // or ends the program by the break that stopped the scan.
 int EndProgram(Run& run);

@@ -4,7 +4,7 @@
 
 #include "listing/routing.h"
 #include "run/names.h"
-#include "run/program.h"
+#include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "textio/file_numbers.h"
@@ -67,10 +67,10 @@ bool CutOutput(Run& run, const Text& path, int number, const char* message) {
   return LastError(run.files) <= 0 || Unable(run, message, path, "cannot empty");
 }
 
-// The data ended or a read failed at step b. An empty line there is the
-// listing's natural end; anything else gathered is a line left out. Only
-// the first line can run to the end of a listing that has no CR at all:
-// every line before it ended with one.
+// The data ended or a read failed while the next line was read. An empty
+// line there is the listing's natural end; anything else gathered is a
+// line left out. Only the first line can run to the end of a listing that
+// has no CR at all: every line before it ended with one.
 ScanEnd ReadStop(Run& run, const Text& line, int64_t lineNumber) {
   const int error = LastError(run.files);
   if (error != kInputPastEnd) return {ScanStop::kReadFailure, lineNumber, error};

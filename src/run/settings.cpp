@@ -1,10 +1,11 @@
 #include "run/settings.h"
 
+#include "run/outcome.h"
 #include "screen/screen.h"
 
 namespace lstchk {
 
-bool LoadSettings(Run& run, Text* refusal) {
+bool LoadSettings(Run& run) {
   Files& files = run.files;
   Settings& settings = run.settings;
   // The file was there at start-up; a failed open shows as empty reads,
@@ -16,16 +17,16 @@ bool LoadSettings(Run& run, Text* refusal) {
   settings.directoryCount = ReadNumber(files, kSettingsFile);
   if (settings.directoryCount == 0) {
     PrintLine(run.screen, "Configuration file LSTCHK.CNF not valid.");
-    *refusal = !unreadable.empty()
-                   ? unreadable
-                   : Text("LSTCHK.CNF: no valid count of download directories on its first line");
+    EndBeforeScan(run, !unreadable.empty() ? unreadable
+                                           : Text("LSTCHK.CNF: no valid count of download "
+                                                  "directories on its first line"));
     return false;
   }
   if (settings.directoryCount > kMaxDirectories) {
-    *refusal = kTooManyDirectories;
     PrintText(run.screen, "LSTCHK can handle a maximum of 50 ");
     PrintLine(run.screen, "file directories.");
     PrintLine(run.screen, "Redo the LSTCHK.CNF file.");
+    EndBeforeScan(run, kTooManyDirectories);
     return false;
   }
   // A negative count is accepted and reads no directory line.

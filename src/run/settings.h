@@ -15,9 +15,9 @@ constexpr char kTooManyDirectories[] = "LSTCHK.CNF: more than 50 download direct
 // Opens LSTCHK.CNF as file number 1, reads and checks the count, the
 // directories, widestDir and the listing path line (into run.listingPath).
 // Leaves the file open at the new listing path line. Returns false after
-// printing the message of a refused count: the program is to end, and
-// *refusal is the reason for the standard error.
-bool LoadSettings(Run& run, Text* refusal);
+// printing the message of a refused count and ending the run before the
+// scan with its reason: the program is to end.
+bool LoadSettings(Run& run);
 // One text item from the open settings file.
 Text ReadNewListingPath(Run& run);
 

@@ -1,6 +1,6 @@
 #include "run/setup_dialog.h"
 
-#include "run/program.h"
+#include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
 #include "textio/partial_file.h"
@@ -170,7 +170,9 @@ void RunSetupDialog(Run& run) {
   WriteAnswer(run, countText);
   if (AskAndWrite(run, count)) {
     const bool written = CloseWritten(run, created);
-    if (created && !written) failure = FailureReason(run.files);
+    if (created && !written)
+      failure = WriteFailed(run.files, kSettingsFile) ? WriteFailureReason(run.files, kSettingsFile)
+                                                      : FailureReason(run.files);
     ShowWrittenFile(run);
     Confirm(run, written, failure, own);
   } else {

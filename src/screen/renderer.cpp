@@ -53,6 +53,29 @@ void MoveTo(ShownScreen& s, int row, int column) {
   s.column = column;
 }
 
+// The SGR sequence that changes the colours from attribute `from` (-1 for
+// unknown) to `to`; nothing when they are equal.
+void AppendAttributeChange(std::string& out, int from, int to) {
+  if (from == to) return;
+  const size_t start = out.size();
+  out += "\x1b[";
+  auto part = [&out, start](int n) {
+    if (out.size() > start + 2) out += ';';
+    AppendNumber(out, n);
+  };
+  if (from < 0) {
+    part(0);
+    part(Foreground(to));
+    part(Background(to));
+    if (to & 128) part(5);
+  } else {
+    if ((from & 128) != (to & 128)) part(to & 128 ? 5 : 25);
+    if ((from & 15) != (to & 15)) part(Foreground(to));
+    if ((from & 0x70) != (to & 0x70)) part(Background(to));
+  }
+  out += 'm';
+}
+
 // Without colours (NO_COLOR) no SGR code goes out at all: the cells keep
 // the terminal's own colours.
 void SetAttribute(Screen& screen, int attribute) {
@@ -164,27 +187,6 @@ void SendChangedCells(Screen& screen, int shift, int rows, int columns, int eras
 
 }  // namespace
 
-void AppendAttributeChange(std::string& out, int from, int to) {
-  if (from == to) return;
-  const size_t start = out.size();
-  out += "\x1b[";
-  auto part = [&out, start](int n) {
-    if (out.size() > start + 2) out += ';';
-    AppendNumber(out, n);
-  };
-  if (from < 0) {
-    part(0);
-    part(Foreground(to));
-    part(Background(to));
-    if (to & 128) part(5);
-  } else {
-    if ((from & 128) != (to & 128)) part(to & 128 ? 5 : 25);
-    if ((from & 15) != (to & 15)) part(Foreground(to));
-    if ((from & 0x70) != (to & 0x70)) part(Background(to));
-  }
-  out += 'm';
-}
-
 void NoteOutputWritten(Screen& screen) {
   ShownScreen& s = screen.shown;
   s.outputShared = true;
@@ -217,7 +219,7 @@ bool FrameDue(const Screen& screen, int64_t now) {
 bool StartFrame(Screen& screen, FrameArea& area) {
   Terminal& t = screen.terminal;
   ShownScreen& s = screen.shown;
-  if (t.fd < 0 || t.failed) return false;
+  if (!t.attached || t.failed) return false;
   if (UpdateTerminalSize(t, false)) s.fullRedraw = true;
   if (s.cells.size() != screen.cells.size()) s.fullRedraw = true;
   area.rows = std::min(screen.rows, t.height);

@@ -70,10 +70,6 @@ bool StartFrame(Screen& screen, FrameArea& area);
 // are done, and the time of the frame is kept for FrameDue.
 void EndFrame(Screen& screen);
 
-// The SGR sequence that changes the colours from attribute `from` (-1 for
-// unknown) to `to`; nothing when they are equal.
-void AppendAttributeChange(std::string& out, int from, int to);
-
 }  // namespace lstchk
 
 #endif

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "screen/charset.h"
 #include "screen/renderer.h"
 #include "screen/standard_streams.h"
 #include "textio/clock.h"
@@ -80,14 +79,16 @@ void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
 
 }  // namespace
 
-bool HasTerminal(const Screen& screen) { return screen.terminal.fd >= 0; }
+bool HasTerminal(const Screen& screen) { return screen.terminal.attached; }
 bool InputIsTerminal(const Screen& screen) { return HasTerminal(screen) && screen.inputIsTerminal; }
 bool OutputIsTerminal(const Screen& screen) { return screen.outputIsTerminal; }
 
 void OpenScreen(Screen& screen) {
   Terminal& terminal = screen.terminal;
-  if (HasTerminal(screen) || !AttachTerminal(terminal, screen.inFd)) return;
-  terminal.utf8 = UserLocaleIsUtf8();
+  if (HasTerminal(screen)) return;
+  const TerminalEnvironment env = ReadTerminalEnvironment();
+  if (!AttachTerminal(terminal, screen.inFd, env)) return;
+  terminal.utf8 = env.utf8;
   screen.inputIsTerminal = terminal.keyboardIsInput;
   screen.outputIsTerminal = IsAttachedTerminal(terminal, screen.outFd);
   NoteFullRedraw(screen);

@@ -91,7 +91,7 @@ Text ReadLine(Screen& screen);
 // redirected input, one byte when one is waiting; after the end of that
 // input it makes no more system calls. Lets the renderer send what changed.
 Text PollKey(Screen& screen);
-// The bytes unchanged to the standard output with write(2), once the
+// The bytes unchanged to the standard output by the host's write, once the
 // terminal shows the grid's changes (another program may show that output
 // on the same terminal, as `| tee` does); when the standard output is
 // the terminal, into the grid at the cursor instead (CR, LF, BS, TAB and

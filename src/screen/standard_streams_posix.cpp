@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "textio/write_all_posix.h"
+
 namespace lstchk {
 
 void OpenClosedStandardStreams() {
@@ -20,19 +22,10 @@ void OpenClosedStandardStreams() {
 
 const char* StreamLineEnd() { return "\n"; }
 
+// A write that stores nothing is a full device (ENOSPC).
 int WriteToStream(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return n < 0 ? errno : ENOSPC;  // a write that stores nothing is a full device
-    }
-  }
-  return 0;
+  size_t written = 0;
+  return WriteAll(fd, data, size, nullptr, &written);
 }
 
 bool SameStreamFile(int fd, int other) {

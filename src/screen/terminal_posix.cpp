@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "screen/keys.h"
 #include "textio/exit_actions.h"
+#include "textio/write_all_posix.h"
 
 namespace lstchk {
 
@@ -35,8 +35,7 @@ size_t ResetLength(bool colour) {
 }
 
 // What the signal handlers need to hand the terminal back and take it
-// again. This is the one piece of process-wide state: a handler has no
-// other way to reach it.
+// again: signal-handler state (textio/exit_actions.h).
 struct SavedTerminal {
   volatile sig_atomic_t attached = 0;  // between AttachTerminal and ReleaseTerminal
   volatile sig_atomic_t active = 0;    // the terminal has the program's modes
@@ -135,29 +134,27 @@ void OnContinue(int) {
   errno = savedErrno;
 }
 
+// The terminal's handlers interrupt no system call for good (SA_RESTART)
+// and hold no other signal back. The handler replaced goes to *previous
+// when it is given; true when the handler is set.
+bool SetHandler(int signal, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(signal, &action, previous) == 0;
+}
+
 void InstallHandlers() {
   // The signals that end the program hand the terminal back through the
   // exit actions, after the outputs are written.
   InstallExitHandlers();
   SetExitAction(kExitTerminal, RestoreModes);
-  struct sigaction winch {};
-  winch.sa_handler = OnResize;
-  sigemptyset(&winch.sa_mask);
-  winch.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &winch, &saved.previousWinch);
+  SetHandler(SIGWINCH, OnResize, &saved.previousWinch);
   if (sigaction(SIGTSTP, nullptr, &saved.previousStop) == 0 &&
-      saved.previousStop.sa_handler != SIG_IGN) {
-    struct sigaction stop {};
-    stop.sa_handler = OnStop;
-    sigemptyset(&stop.sa_mask);
-    stop.sa_flags = SA_RESTART;
-    saved.stopInstalled = sigaction(SIGTSTP, &stop, nullptr) == 0;
-  }
-  struct sigaction resume {};
-  resume.sa_handler = OnContinue;
-  sigemptyset(&resume.sa_mask);
-  resume.sa_flags = SA_RESTART;
-  sigaction(SIGCONT, &resume, &saved.previousContinue);
+      saved.previousStop.sa_handler != SIG_IGN)
+    saved.stopInstalled = SetHandler(SIGTSTP, OnStop, nullptr);
+  SetHandler(SIGCONT, OnContinue, &saved.previousContinue);
 }
 
 void RemoveHandlers() {
@@ -170,14 +167,9 @@ void RemoveHandlers() {
 
 }  // namespace
 
-bool TermCanPlaceCursor() {
-  const char* term = getenv("TERM");
-  return term != nullptr && term[0] != '\0' && strcmp(term, "dumb") != 0;
-}
-
-bool AttachTerminal(Terminal& terminal, int inFd) {
+bool AttachTerminal(Terminal& terminal, int inFd, const TerminalEnvironment& env) {
   if (terminal.fd >= 0) return true;
-  if (!TermCanPlaceCursor()) return false;
+  if (!env.cursorTerm) return false;
   // Its own open of the terminal, which never blocks: reads never wait
   // anyway, and a write that would wait is waited for with poll outside
   // the handlers and dropped in them.
@@ -190,7 +182,8 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
     return false;
   }
   terminal.fd = fd;
-  terminal.colour = ColoursWanted();
+  terminal.attached = true;
+  terminal.colour = env.colours;
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
 
   saved.fd = fd;
@@ -243,6 +236,7 @@ void ReleaseTerminal(Terminal& terminal) {
   }
   close(terminal.fd);
   terminal.fd = -1;
+  terminal.attached = false;
 }
 
 void BreakProgram(Terminal& terminal) {
@@ -267,24 +261,24 @@ bool UpdateTerminalSize(Terminal& terminal, bool force) {
   return true;
 }
 
+namespace {
+
+// A slow terminal, or its output stopped (Ctrl-S): the program waits with
+// it. Only the handlers drop what would wait.
+bool WaitForRoom(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  poll(&p, 1, -1);
+  return true;
+}
+
+}  // namespace
+
 void SendToTerminal(Terminal& terminal, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && !terminal.failed) {
-    const ssize_t n = write(terminal.fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      terminal.bytesSent += static_cast<uint64_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      // A slow terminal, or its output stopped (Ctrl-S): the program
-      // waits with it. Only the handlers drop what would wait.
-      pollfd p{terminal.fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-    } else {
-      terminal.failed = true;
-    }
-  }
+  if (terminal.failed) return;
+  size_t written = 0;
+  if (WriteAll(terminal.fd, bytes.data(), bytes.size(), WaitForRoom, &written) != 0)
+    terminal.failed = true;
+  terminal.bytesSent += written;
 }
 
 namespace {

@@ -114,10 +114,8 @@ COORD ConsoleOrigin() { return saved.origin; }
 WORD ConsolePlainAttribute() { return saved.attribute; }
 
 // The console places its cursor whatever TERM says.
-bool TermCanPlaceCursor() { return true; }
-
-bool AttachTerminal(Terminal& terminal, int inFd) {
-  if (terminal.fd >= 0) return true;
+bool AttachTerminal(Terminal& terminal, int inFd, const TerminalEnvironment& env) {
+  if (terminal.attached) return true;
   saved.in = OpenConsole(L"CONIN$");
   saved.out = OpenConsole(L"CONOUT$");
   CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -129,8 +127,8 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
     return false;
   }
   saved.attribute = info.wAttributes;
-  terminal.fd = 0;
-  terminal.colour = ColoursWanted();
+  terminal.attached = true;
+  terminal.colour = env.colours;
   terminal.keyboardIsInput = IsAttachedTerminal(terminal, inFd);
   // Keys one by one without echo; Ctrl-C stays the break.
   SetExitAction(kExitTerminal, RestoreModes);
@@ -142,19 +140,19 @@ bool AttachTerminal(Terminal& terminal, int inFd) {
 }
 
 bool IsAttachedTerminal(const Terminal& terminal, int fd) {
-  if (terminal.fd < 0 || fd < 0 || fd > 2) return false;
+  if (!terminal.attached || fd < 0 || fd > 2) return false;
   static constexpr DWORD kStandard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(kStandard[fd]), &mode) != 0;
 }
 
 void ReleaseTerminal(Terminal& terminal) {
-  if (terminal.fd < 0) return;
+  if (!terminal.attached) return;
   SetConsoleCtrlHandler(OnControl, FALSE);
   RestoreModes();
   SetExitAction(kExitTerminal, nullptr);
   CloseConsole();
-  terminal.fd = -1;
+  terminal.attached = false;
 }
 
 void BreakProgram(Terminal& terminal) {

@@ -14,9 +14,11 @@ bool Fill(ByteSource& src) {
   block.base += static_cast<int64_t>(block.len);
   block.at = block.len = 0;
   OsError failed;
-  const int64_t n = OsReadAt(src.handle, block.bytes.get(), kReadBlockBytes, block.base, &failed);
+  const int64_t n =
+      src.os->readAt(src.handle, block.bytes.get(), kReadBlockBytes, block.base, &failed);
   if (n < 0) {
     src.error = failed.number;
+    src.code = failed.code;
     return false;
   }
   if (n == 0) {

@@ -36,9 +36,11 @@ struct ReadBlock {
 struct ByteSource {
   OsHandle handle;
   ReadBlock& block;
-  int error = 0;       // the error number of a failed read
-  bool ended = false;  // no byte left
-  bool cut = false;    // the text gathered reached kMaxLineBytes and bytes were dropped
+  const OsCalls* os = &kHostCalls;  // the host calls it reads through
+  int error = 0;                    // the error number of a failed read
+  int code = 0;                     // the host's code behind it
+  bool ended = false;               // no byte left
+  bool cut = false;  // the text gathered reached kMaxLineBytes and bytes were dropped
 
   // Why no byte came: the read failure's number, or 62 for the end.
   int EndStatus() const;

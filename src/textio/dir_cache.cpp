@@ -1,5 +1,6 @@
 #include "textio/dir_cache.h"
 
+#include <bit>
 #include <cstring>
 
 #include "textio/dos_name.h"
@@ -13,7 +14,8 @@ constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
 
-bool SameIdentity(const CachedDir& dir, const OsStat& st) {
+// The directory is the one read last, unchanged since.
+bool Unchanged(const CachedDir& dir, const OsStat& st) {
   return dir.volume == st.volume && dir.fileId == st.fileId &&
          dir.modifiedNanos == st.modifiedNanos && dir.changedNanos == st.changedNanos;
 }
@@ -85,7 +87,7 @@ bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st, OsError* failed) {
   cache.readBuffer.entries.clear();
   cache.readBuffer.names.clear();
   Gathered gathered{&cache.readBuffer};
-  if (!OsListDirectory(dir.path, &st, AddName, &gathered, failed)) return false;
+  if (!cache.os->listDirectory(dir.path, &st, AddName, &gathered, failed)) return false;
   if (!gathered.tooMany) return true;
   const int code = OsCodeOf(OsReason::kTooLarge);
   *failed = OsError{ErrorNumberOf(code), code};
@@ -116,9 +118,9 @@ void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) 
 void Reindex(DirList& list, CachedDir& dir, const std::vector<DirEntry>& old) {
   if (dir.listPositions == 0) return;
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    RemoveNames(list.index, old, __builtin_ctzll(bits));
+    RemoveNames(list.index, old, std::countr_zero(bits));
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    if (!AddNames(list.index, dir.entries, __builtin_ctzll(bits))) return BuildListIndex(list);
+    if (!AddNames(list.index, dir.entries, std::countr_zero(bits))) return BuildListIndex(list);
   ++list.version;
 }
 
@@ -155,7 +157,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     // present, which the check sees.
     const int64_t age = WallNow() - st.modifiedNanos;
     dir.coarse = age >= 0 && age < kCoarseNanos;
-    const OsError search = OsCanSearch(dir.path);
+    const OsError search = cache.os->canSearch(dir.path);
     dir.searchable = search.number == kNoError;
     dir.troubleCode = search.code;
     if (!SameEntries(dir, cache.readBuffer)) {
@@ -167,7 +169,7 @@ void Read(DirCache& cache, CachedDir& dir) {
   } else {
     // Not listable: with no read permission the directory may still be
     // searched, and lookups fall back to a stat of the exact path.
-    st = OsStatPath(dir.path);
+    st = cache.os->statPath(dir.path);
     dir.exists = st.kind == EntryKind::kDirectory;
     dir.listed = false;
     dir.coarse = false;
@@ -211,11 +213,11 @@ bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
 
 // What one stat says of a directory against its last read.
 enum class Look { kSame, kChanged, kGone };
-Look LookAt(const CachedDir& dir) {
-  const OsStat st = OsStatPath(dir.path);
+Look LookAt(const DirCache& cache, const CachedDir& dir) {
+  const OsStat st = cache.os->statPath(dir.path);
   const bool present = st.kind == EntryKind::kDirectory;
   if (present != dir.exists) return present ? Look::kChanged : Look::kGone;
-  return !present || SameIdentity(dir, st) ? Look::kSame : Look::kChanged;
+  return !present || Unchanged(dir, st) ? Look::kSame : Look::kChanged;
 }
 
 }  // namespace
@@ -233,7 +235,9 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return path;
 }
 
-EntryKind KindOfPath(const std::string& path) { return OsStatPath(path).kind; }
+EntryKind KindOfPath(const DirCache& cache, const std::string& path) {
+  return cache.os->statPath(path).kind;
+}
 
 CachedDir& DirNode(DirCache& cache, std::string_view path) {
   auto it = cache.dirs.find(path);
@@ -251,7 +255,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
   // A coarse directory is read, not checked, and so is one whose change was
   // seen already; but the stat comes first, since a directory that has
   // gone costs no listing and is told at once, whatever the read bounds.
-  const Look look = LookAt(dir);
+  const Look look = LookAt(cache, dir);
   if (look == Look::kSame && !dir.coarse && !dir.changed) {
     dir.checkedAt = now;
     return;
@@ -265,7 +269,7 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
   if (entry.kind != EntryKind::kUnknown) return entry.kind;
   JoinPathInto(dir.path, NameOf(dir, entry), cache.path);
-  return KindOfPath(cache.path);  // kMissing for a dangling link
+  return KindOfPath(cache, cache.path);  // kMissing for a dangling link
 }
 
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
@@ -304,7 +308,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 }
 
 bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
-  if (MayReadAgain(cache, dir) || LookAt(dir) == Look::kGone) {
+  if (MayReadAgain(cache, dir) || LookAt(cache, dir) == Look::kGone) {
     ForgetDirectory(cache, dir);
     return true;
   }

@@ -198,12 +198,13 @@ struct DirCache {
   // names of a directory that others were found through, a directory
   // appearing or going, the program's own changes.
   uint64_t epoch = 1;
-  uint64_t changes = 0;        // moves whenever any directory's names change
-  int64_t firstReadAt = -1;    // FineNow when the first directory read began
-  int64_t readAgainNanos = 0;  // what the reads after each directory's first took
-  std::string path;            // scratch, kept to avoid allocation
-  std::string joined;          // scratch: a prefix and a name
-  DirNames readBuffer;         // scratch for a directory read
+  uint64_t changes = 0;             // moves whenever any directory's names change
+  int64_t firstReadAt = -1;         // FineNow when the first directory read began
+  int64_t readAgainNanos = 0;       // what the reads after each directory's first took
+  std::string path;                 // scratch, kept to avoid allocation
+  std::string joined;               // scratch: a prefix and a name
+  DirNames readBuffer;              // scratch for a directory read
+  const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)
 
   DirCache() = default;
   DirCache(const DirCache&) = delete;
@@ -215,7 +216,7 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // The same into `path`, reusing its storage.
 void JoinPathInto(std::string_view dir, std::string_view name, std::string& path);
 // The kind of what a host path names, after links; kMissing for nothing.
-EntryKind KindOfPath(const std::string& path);
+EntryKind KindOfPath(const DirCache& cache, const std::string& path);
 
 // The node for a host path, created (not yet read) when it is new.
 CachedDir& DirNode(DirCache& cache, std::string_view path);

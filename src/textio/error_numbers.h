@@ -11,7 +11,6 @@ enum ErrorNumber : int {
   kNoError = 0,
   kBadFileNumber = 52,
   kFileNotFound = 53,
-  kBadFileMode = 54,
   kFileAlreadyOpen = 55,
   kDiskFull = 61,
   kInputPastEnd = 62,
@@ -22,7 +21,7 @@ enum ErrorNumber : int {
 };
 
 // The error number for a host's error code (errno on POSIX, the system's
-// error code on Windows), by the table of the platform notes. Defined in
+// error code on Windows), by the host file's table. Defined in
 // error_numbers_<host>.cpp.
 int ErrorNumberOf(int err);
 

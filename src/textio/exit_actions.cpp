@@ -8,8 +8,7 @@ namespace {
 
 static_assert(std::atomic<ExitAction>::is_always_lock_free, "the handlers read the slots");
 
-// The one piece of process-wide state of the ways out: a signal handler has
-// no other way to reach what it must do.
+// Signal-handler state (exit_actions.h): the actions the handlers run.
 std::atomic<ExitAction> slots[kExitSlotCount];
 
 // The recording of a break during the scan, for the same reason.

@@ -4,6 +4,14 @@
 // slot, run in slot order by the handlers and by the break. The slots are
 // the same on every host; a second host provides InstallExitHandlers for
 // its own ways of ending a program, in exit_actions_<host>.cpp.
+//
+// The state the handlers read is the program's only mutable global state,
+// each piece there because a handler has no other way to reach it: the
+// slots and the break's recording (exit_actions.cpp), the handlers' own
+// (exit_actions_<host>.cpp), the registered output buffers
+// (line_buffer.cpp), the settings file being written
+// (partial_file_<host>.cpp) and the terminal's saved modes
+// (screen/terminal_<host>.cpp).
 #ifndef LSTCHK_TEXTIO_EXIT_ACTIONS_H
 #define LSTCHK_TEXTIO_EXIT_ACTIONS_H
 

@@ -8,9 +8,6 @@ constexpr int kSettingsFile = 1;    // LSTCHK.CNF, closed before the listing is 
 constexpr int kListingFile = 1;     // the listing, during the scan
 constexpr int kNewListingFile = 2;  // the new listing
 constexpr int kTrashFile = 3;       // the trash file
-// The size probe of a found file. Never opened: the stat that confirms a
-// found file measures it.
-constexpr int kSizeProbeFile = 4;
 
 }  // namespace lstchk
 

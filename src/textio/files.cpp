@@ -9,46 +9,60 @@ namespace {
 
 bool InRange(int number) { return number >= 1 && number <= kMaxFileNumber; }
 
-// A number that is not open (or not for this): 52, and words for it that
-// are not those of an earlier failure.
-void RecordBadNumber(Files& files) {
-  files.lastError = kBadFileNumber;
-  files.fs.lastCode = OsCodeOf(OsReason::kBadHandle);
+// The failure at hand, number and reason together, so that the reason is
+// never an earlier failure's.
+int Record(Files& files, const OsError& failure) {
+  files.failure = failure.number == kNoError ? OsError{} : failure;
+  return files.failure.number;
 }
 
+// A failure the program states itself.
+void Refuse(Files& files, int number, OsReason reason) {
+  Record(files, OsError{number, OsCodeOf(reason)});
+}
+
+// A number that is not open (or not for this): 52.
+void RecordBadNumber(Files& files) { Refuse(files, kBadFileNumber, OsReason::kBadHandle); }
+
 bool MayOpen(Files& files, int number) {
-  files.lastError = kNoError;
+  files.failure = OsError{};
   if (!InRange(number)) {
     RecordBadNumber(files);
     return false;
   }
   if (files.table[number].handle != kNoHandle) {
-    files.lastError = kFileAlreadyOpen;
+    Refuse(files, kFileAlreadyOpen, OsReason::kInUse);
     return false;
   }
   return true;
 }
 
-void Take(Files& files, int number, int error, OsHandle handle, bool forWriting) {
-  files.lastError = error;
-  if (error != kNoError) return;
+void Take(Files& files, int number, const OsError& error, OsHandle handle, bool forWriting) {
+  if (Record(files, error) != kNoError) return;
   OpenFile& file = files.table[number];
   file = OpenFile{};
   file.handle = handle;
   file.forWriting = forWriting;
 }
 
-// The gathered lines go out; a failure counts as a failed WriteLine.
-int Flush(OpenFile& file) {
-  if (!file.lines) return kNoError;
-  const int error = FlushLines(*file.lines);
-  if (error != kNoError) file.writeFailed = true;
-  return error;
+// A write of the buffer's that failed: the number given and the host's
+// code the buffer kept for it.
+OsError WriteFailure(const LineBuffer& buffer, int number) {
+  return number == kNoError ? OsError{} : OsError{number, buffer.failure.code};
 }
 
-// The host's reason of the buffer's last failed write, for FailureReason.
-void KeepWriteFailure(Files& files, const OpenFile& file) {
-  if (file.lines && file.lines->failedCode != 0) files.fs.lastCode = file.lines->failedCode;
+// The file's first failed write is kept beside the last operation's.
+void NoteWriteFailure(OpenFile& file, const OsError& failure) {
+  if (failure.number != kNoError && file.writeFailure.number == kNoError)
+    file.writeFailure = failure;
+}
+
+// The gathered lines go out; a failure counts as a failed WriteLine.
+OsError Flush(OpenFile& file) {
+  if (!file.lines) return OsError{};
+  const OsError failure = WriteFailure(*file.lines, FlushLines(*file.lines));
+  NoteWriteFailure(file, failure);
+  return failure;
 }
 
 // The lines gathered for every other number go out before this one's do
@@ -60,22 +74,15 @@ void FlushOthers(Files& files, int number) {
     if (other != number) Flush(files.table[other]);
 }
 
-// A failure's number, with the host's reason behind it kept for
-// FailureReason.
-int Recorded(Files& files, const OsError& error) {
-  if (error.number != kNoError) files.fs.lastCode = error.code;
-  return error.number;
-}
-
 // Writes what is gathered and gives the number up; the exit action no
 // longer reaches the buffer by the time the descriptor is closed.
-int Release(Files& files, OpenFile& file) {
-  int error = Flush(file);
+OsError Release(const OsCalls& os, OpenFile& file) {
+  OsError error = Flush(file);
   file.lines.reset();
   // The host releases the handle even when closing reports a failure, so
   // the number is freed either way: keeping it would close a stranger later.
-  const OsError closed = OsClose(file.handle);
-  if (error == kNoError) error = Recorded(files, closed);
+  const OsError closed = os.close(file.handle);
+  if (error.number == kNoError) error = closed;
   file.handle = kNoHandle;
   file.read = ReadBlock{};
   return error;
@@ -86,7 +93,7 @@ int Release(Files& files, OpenFile& file) {
 void OpenForReading(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
   OsHandle handle = kNoHandle;
-  int error = HostOpenForReading(files.fs, name, &handle);
+  const OsError error = HostOpenForReading(files.fs, name, &handle);
   Take(files, number, error, handle, false);
 }
 
@@ -96,13 +103,13 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   // A regular file's offset tells the exit action how much of an
   // interrupted write landed; a device or a pipe cannot tell.
   bool regular = false;
-  int error = HostOpenForWriting(files.fs, name, &handle, &regular);
+  const OsError error = HostOpenForWriting(files.fs, name, &handle, &regular);
   Take(files, number, error, handle, true);
-  if (error != kNoError) return;
+  if (error.number != kNoError) return;
   OpenFile& file = files.table[number];
-  file.lines = std::make_unique<LineBuffer>(handle, regular);
+  file.lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
   // Kept, so that a lookup that finds this file knows it with no call.
-  const OsStat st = OsStatOpen(handle);
+  const OsStat st = files.fs.os->statOpen(handle);
   file.identified = regular && st.kind == EntryKind::kFile;
   file.volume = st.volume;
   file.fileId = st.fileId;
@@ -110,22 +117,22 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
 
 void OpenForWriting(Files& files, const Text& name, int number) {
   OpenForWritingUncut(files, name, number);
-  if (files.lastError != kNoError) return;
+  if (LastError(files) != kNoError) return;
   CutToLengthZero(files, number);
-  if (files.lastError == kNoError) return;
-  const int error = files.lastError;  // a file that cannot be emptied is not taken
+  if (LastError(files) == kNoError) return;
+  const OsError failure = files.failure;  // a file that cannot be emptied is not taken
   CloseFile(files, number);
-  files.lastError = error;
+  files.failure = failure;
 }
 
 void CutToLengthZero(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
-  const OsStat st = OsStatOpen(file->handle);
+  const OsStat st = files.fs.os->statOpen(file->handle);
   if (st.kind == EntryKind::kMissing) {
-    files.lastError = Recorded(files, st.error);
+    Record(files, st.error);
   } else if (st.kind == EntryKind::kFile) {
-    files.lastError = Recorded(files, OsTruncate(file->handle));
+    Record(files, files.fs.os->truncate(file->handle));
   }
 }
 
@@ -133,20 +140,22 @@ bool CreateNew(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return true;
   OsHandle handle = kNoHandle;
   bool regular = false;
-  const int error = HostCreateNew(files.fs, name, &handle, &regular);
+  const OsError error = HostCreateNew(files.fs, name, &handle, &regular);
   Take(files, number, error, handle, true);
-  if (error == kNoError) {
-    files.table[number].lines = std::make_unique<LineBuffer>(handle, regular);
+  if (error.number == kNoError) {
+    files.table[number].lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
     return true;
   }
-  return !(error == kAccessError && files.fs.lastCode == OsCodeOf(OsReason::kExists));
+  return !(error.number == kAccessError && error.code == OsCodeOf(OsReason::kExists));
 }
 
-Text FailureReason(const Files& files) { return OsErrorText(files.fs.lastCode); }
+Text FailureReason(const Files& files) {
+  return files.failure.number == kNoError ? Text() : OsErrorText(files.failure.code);
+}
 
 FileIdentity IdentityOfOpen(const Files& files, int number) {
   if (!InRange(number) || files.table[number].handle == kNoHandle) return {};
-  const OsStat st = OsStatOpen(files.table[number].handle);
+  const OsStat st = files.fs.os->statOpen(files.table[number].handle);
   if (st.kind == EntryKind::kMissing) return {};
   return FileIdentity{true, st.kind == EntryKind::kFile, st.volume, st.fileId};
 }
@@ -158,16 +167,15 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
 void CloseFile(Files& files, int number) {
   if (!InRange(number) || files.table[number].handle == kNoHandle) return;
   OpenFile& file = files.table[number];
-  const int flushed = Flush(file);
-  KeepWriteFailure(files, file);
-  const int closed = Release(files, file);
-  files.lastError = flushed != kNoError ? flushed : closed;
+  const OsError flushed = Flush(file);
+  const OsError closed = Release(*files.fs.os, file);
+  Record(files, flushed.number != kNoError ? flushed : closed);
 }
 
 void CloseAllFiles(Files& files) {
   for (int number = 1; number <= kMaxFileNumber; ++number) {
     OpenFile& file = files.table[number];
-    if (file.handle != kNoHandle) Release(files, file);
+    if (file.handle != kNoHandle) Release(*files.fs.os, file);
   }
 }
 
@@ -176,36 +184,40 @@ void WriteLine(Files& files, int number, const Text& text) {
   if (file == nullptr) return;
   if (!file->lines) {  // open for reading: the descriptor refuses it
     RecordBadNumber(files);
-    file->writeFailed = true;
+    NoteWriteFailure(*file, files.failure);
     return;
   }
   if (!LineFits(*file->lines, text.size())) FlushOthers(files, number);
   file->handed += static_cast<int64_t>(text.size()) + 2;
-  files.lastError = AppendLine(*file->lines, text.data(), text.size());
-  if (files.lastError == kNoError) return;
-  file->writeFailed = true;
-  KeepWriteFailure(files, *file);
+  const int error = AppendLine(*file->lines, text.data(), text.size());
+  if (Record(files, WriteFailure(*file->lines, error)) == kNoError) return;
+  NoteWriteFailure(*file, files.failure);
 }
 
 void FlushOutputs(Files& files) {
-  files.lastError = kNoError;
+  files.failure = OsError{};
   for (int number = 1; number <= kMaxFileNumber; ++number) {
-    const int error = Flush(files.table[number]);
-    if (files.lastError == kNoError) files.lastError = error;
+    const OsError error = Flush(files.table[number]);
+    if (files.failure.number == kNoError) Record(files, error);
   }
 }
 
 bool WriteFailed(const Files& files, int number) {
-  return InRange(number) && files.table[number].writeFailed;
+  return InRange(number) && files.table[number].writeFailure.number != kNoError;
+}
+
+Text WriteFailureReason(const Files& files, int number) {
+  if (!WriteFailed(files, number)) return Text();
+  return OsErrorText(files.table[number].writeFailure.code);
 }
 
 bool FileExists(Files& files, const Text& name) {
-  files.lastError = kNoError;
+  files.failure = OsError{};
   return HostFileExists(files.fs, name);
 }
 
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
-  files.lastError = kNoError;
+  files.failure = OsError{};
   FoundFile found = HostFindFirstExisting(files.fs, prefixes, count, name);
   if (!found.identified) return found;
   // An output's own lines may still be gathered in memory: its length on
@@ -225,22 +237,14 @@ std::vector<DirReport> DirectoryReports(const Files& files) {
   return HostDirectoryReports(files.fs);
 }
 
-int64_t FileSize(Files& files, int number) {
-  OpenFile* file = OpenedFile(files, number);
-  if (file == nullptr) return 0;
-  const OsStat st = OsStatOpen(file->handle);
-  files.lastError = Recorded(files, st.error);
-  return st.kind == EntryKind::kMissing ? 0 : st.size;
-}
-
-void DeleteFiles(Files& files, const Text& name) {
-  files.lastError = HostDeleteFiles(files.fs, name);
-}
+// The program deletes only through DeleteIfSame; the tests clear files
+// with wildcards through this one.
+// cppcheck-suppress unusedFunction
+void DeleteFiles(Files& files, const Text& name) { Record(files, HostDeleteFiles(files.fs, name)); }
 
 void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity) {
-  files.lastError = identity.known
-                        ? HostDeleteIfSame(files.fs, name, identity.device, identity.inode)
-                        : kFileNotFound;
+  Record(files, identity.known ? HostDeleteIfSame(files.fs, name, identity.device, identity.inode)
+                               : OsError{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)});
 }
 
 bool SameFile(Files& files, const Text& first, const Text& second) {
@@ -251,10 +255,10 @@ Text SpelledOnDisk(Files& files, const Text& name, NameUse use) {
   return HostDiskSpelling(files.fs, name, use == NameUse::kWriting);
 }
 
-int LastError(const Files& files) { return files.lastError; }
+int LastError(const Files& files) { return files.failure.number; }
 
 OpenFile* OpenedFile(Files& files, int number) {
-  files.lastError = kNoError;
+  files.failure = OsError{};
   if (!InRange(number) || files.table[number].handle == kNoHandle) {
     RecordBadNumber(files);
     return nullptr;

@@ -1,8 +1,8 @@
 // Text files under file numbers 1 to 15, and the one error number by which
 // every file operation reports failure. Nothing here raises or stops the
-// program: a failure records its number in lastError and the operation
-// returns a harmless result (an empty text, false, 0). Defined in files.cpp,
-// the reading in reader.cpp.
+// program: a failure records its number and its reason together
+// (Files::failure) and the operation returns a harmless result (an empty
+// text, false, 0). Defined in files.cpp, the reading in reader.cpp.
 #ifndef LSTCHK_TEXTIO_FILES_H
 #define LSTCHK_TEXTIO_FILES_H
 
@@ -26,8 +26,10 @@ struct OpenFile {
   bool forWriting = false;
   ReadBlock read;                     // for reading: the position and the block kept after it
   std::unique_ptr<LineBuffer> lines;  // for writing: the lines not handed to the kernel yet
-  bool writeFailed = false;  // some write to it failed since it was opened (kept after closing)
-  bool readCut = false;      // the last line or item read was longer than kMaxLineBytes
+  // The first write to it that failed since it was opened, number and
+  // reason (kept after closing).
+  OsError writeFailure;
+  bool readCut = false;  // the last line or item read was longer than kMaxLineBytes
   // For writing: which file it is, from when it was opened, and the bytes
   // handed to WriteLine since (lines and their CR LF), which a lookup that
   // finds this very file gives as its length.
@@ -39,7 +41,10 @@ struct OpenFile {
 
 struct Files {
   std::array<OpenFile, kMaxFileNumber + 1> table;  // slot 0 is never used
-  int lastError = kNoError;
+  // The last file operation's failure, recorded whole: its error number
+  // (LastError) and the host's code for its reason (FailureReason), both 0
+  // after a success.
+  OsError failure;
   HostFs fs;
 };
 
@@ -60,10 +65,10 @@ void CutToLengthZero(Files& files, int number);
 // OpenForWritingUncut for a file that must be new: a regular file bearing
 // the name (compared case-insensitively), also one made meanwhile, is
 // never opened. False then, with 75 recorded and the number left free;
-// true otherwise, lastError telling whether the opening succeeded.
+// true otherwise, LastError telling whether the opening succeeded.
 bool CreateNew(Files& files, const Text& name, int number);
-// The host's own words for the failure behind the last failed open, cut,
-// size, close or WriteLine ("No such file or directory").
+// The host's own words for the failure LastError gives ("No such file or
+// directory"); empty when the last operation succeeded.
 Text FailureReason(const Files& files);
 
 // Which file an open number is: its volume and its number there (device
@@ -77,7 +82,7 @@ struct FileIdentity {
 FileIdentity IdentityOfOpen(const Files& files, int number);
 // True when both are known and are the same file.
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
-// A number that is not open is left alone and lastError is not touched.
+// A number that is not open is left alone and the failure is not touched.
 // The lines gathered for it are handed to the kernel first (a failed write
 // records its number as WriteLine would). The number is free afterwards
 // even when close reports a failure.
@@ -96,7 +101,7 @@ void CloseAllFiles(Files& files);
 Text NextLine(Files& files, int number);
 // True when the line or item the number's last read gave was longer than
 // 16 MiB (kMaxLineBytes): it holds that much, and the bytes past it up to
-// its end were skipped. Leaves lastError alone.
+// its end were skipped. Leaves the failure alone.
 bool LastReadCut(const Files& files, int number);
 // The next text item: blanks skipped, a quoted item keeps commas and line
 // ends, an unquoted one ends at a comma, CR or LF.
@@ -106,11 +111,11 @@ int16_t ReadNumber(Files& files, int number);
 // True when no byte is left or the next byte is Ctrl-Z (then consumed).
 bool AtEnd(Files& files, int number);
 // Whether the open file holds a CR anywhere. Consumes nothing and leaves
-// lastError alone; a read failure counts as no CR.
+// the failure alone; a read failure counts as no CR.
 bool HoldsCr(const Files& files, int number);
 // Whether any byte other than CR, LF and blank comes after the position,
 // up to the end of the data (the end of the file or a Ctrl-Z). Consumes
-// nothing and leaves lastError alone; a read failure ends the look.
+// nothing and leaves the failure alone; a read failure ends the look.
 bool TextFollows(const Files& files, int number);
 
 // Gathers the text and CR LF in the number's buffer of 64 KiB, which is
@@ -136,6 +141,9 @@ void FlushOutputs(Files& files);
 // True when a write of the number's lines failed since it was last opened,
 // also after it was closed.
 bool WriteFailed(const Files& files, int number);
+// The host's words for the first of those failed writes; empty when none
+// failed.
+Text WriteFailureReason(const Files& files, int number);
 
 // True when at least one regular file matches the name, which may hold
 // the wildcards ? and * in its last component. Never records an error.
@@ -153,8 +161,6 @@ void CheckDirectories(Files& files, const Text* prefixes, int count);
 // be searched, or only by exact names, at some look since that list was
 // first used; in order, with the system's words for why.
 std::vector<DirReport> DirectoryReports(const Files& files);
-// Length in bytes of the open file, 64-bit; 0 on failure.
-int64_t FileSize(Files& files, int number);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.
 void DeleteFiles(Files& files, const Text& name);
@@ -179,7 +185,7 @@ Text SpelledOnDisk(Files& files, const Text& name, NameUse use);
 
 int LastError(const Files& files);
 
-// For the operations on an open number: clears lastError and gives the
+// For the operations on an open number: clears the failure and gives the
 // number's entry, or nullptr after recording 52 when it is not open.
 OpenFile* OpenedFile(Files& files, int number);
 

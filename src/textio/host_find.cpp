@@ -2,6 +2,7 @@
 // directories) as one: the list's index says which positions hold the
 // name, and only those are looked at, in order.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -145,7 +146,7 @@ bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::str
     const DirEntry* entry = FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
     if (entry == nullptr) return false;
     JoinPathInto(slot.dir->path, NameOf(*slot.dir, *entry), cache.path);
-    const Answer answer = ConfirmFile(cache, *slot.dir, false, found);
+    const Answer answer = ConfirmFile(cache, *slot.dir, cache.path, false, found);
     if (answer != Answer::kStale || again) return answer == Answer::kYes;
     BringUpToDate(cache, prefixes, count);
   }
@@ -169,7 +170,7 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
   uint64_t version = list.version;
   uint64_t candidates = list.byPath | list.index.PositionsOf(hash);
   while (candidates != 0) {
-    const int i = __builtin_ctzll(candidates);
+    const int i = std::countr_zero(candidates);
     if (TrySlot(fs, prefixes, count, i, name, hash, &found)) {
       found.at = i;
       return found;

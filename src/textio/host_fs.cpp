@@ -10,30 +10,16 @@
 namespace lstchk {
 
 HostFs::HostFs() : cache(std::make_unique<DirCache>()) {}
+
+// The program runs on the host's own calls; the tests put in theirs.
+// cppcheck-suppress unusedFunction
+void UseOsCalls(HostFs& fs, const OsCalls* calls) {
+  fs.os = calls;
+  fs.cache->os = calls;
+}
 HostFs::~HostFs() = default;
 HostFs::HostFs(HostFs&&) noexcept = default;
 HostFs& HostFs::operator=(HostFs&&) noexcept = default;
-
-// The measure of a found file: its length and, where the host's measure
-// gives it, which file it is.
-void TakeMeasure(const OsStat& st, FoundFile* found) {
-  found->length = st.size;
-  found->volume = st.volume;
-  found->fileId = st.fileId;
-  found->identified = st.volume != 0 || st.fileId != 0;
-}
-
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, FoundFile* found) {
-  const OsStat st = OsMeasurePath(cache.path);
-  if (st.kind != EntryKind::kMissing) {
-    if (st.kind != EntryKind::kFile) return Answer::kNo;
-    if (pattern) *found = FoundFile{found->at};
-    else TakeMeasure(st, found);
-    return Answer::kYes;
-  }
-  if (!Vanished(st.error)) return Answer::kNo;
-  return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
-}
 
 namespace {
 
@@ -48,7 +34,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
     // Only an exact name can be tried where the names cannot be read.
     if (at.pattern || HasNul(at.last)) return Answer::kNo;
     JoinPathInto(at.dir->path, at.last, cache.path);
-    const OsStat st = OsStatPath(cache.path);
+    const OsStat st = cache.os->statPath(cache.path);
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     TakeMeasure(st, found);
     return Answer::kYes;
@@ -67,7 +53,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
   }
   if (entry == nullptr) return Answer::kNo;
   JoinPathInto(at.dir->path, NameOf(*at.dir, *entry), cache.path);
-  return ConfirmFile(cache, *at.dir, at.pattern, found);
+  return ConfirmFile(cache, *at.dir, cache.path, at.pattern, found);
 }
 
 }  // namespace
@@ -84,12 +70,13 @@ bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
   return true;
 }
 
-int HostDeleteFiles(HostFs& fs, std::string_view name) {
+OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
+  const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
   DirCache& cache = *fs.cache;
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return kPathNotFound;
-  if (at.last.empty() || HasNul(at.last)) return kFileNotFound;
+  if (at.dir == nullptr) return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
+  if (at.last.empty() || HasNul(at.last)) return noFile;
   ReadAgain(cache, *at.dir, now);
   std::vector<std::string> doomed;
   std::string path;
@@ -101,24 +88,25 @@ int HostDeleteFiles(HostFs& fs, std::string_view name) {
           KindOf(cache, *at.dir, entry) == EntryKind::kFile)
         doomed.push_back(JoinPath(at.dir->path, NameOf(*at.dir, entry)));
   }
-  if (doomed.empty()) return kFileNotFound;
-  int error = kNoError;
+  if (doomed.empty()) return noFile;
+  OsError error;
   int deleted = 0;
   for (const std::string& victim : doomed) {
     // A match that is gone by its turn (a link to a file deleted before
     // it, or another program's deletion) is no match any more.
-    const OsStat st = OsStatPath(victim);
+    const OsStat st = cache.os->statPath(victim);
     OsError failed = st.error;
     if (st.kind != EntryKind::kMissing) {
-      failed = st.readOnly ? OsError{kAccessError, 0} : OsDelete(victim);
+      failed = st.readOnly ? OsError{kAccessError, OsCodeOf(OsReason::kAccessDenied)}
+                           : cache.os->remove(victim);
     }
     if (Vanished(failed)) continue;
-    error = failed.number;
-    if (error != kNoError) break;
+    error = failed;
+    if (error.number != kNoError) break;
     ++deleted;
   }
   ForgetDirectory(cache, *at.dir);
-  return error == kNoError && deleted == 0 ? kFileNotFound : error;
+  return error.number == kNoError && deleted == 0 ? noFile : error;
 }
 
 namespace {
@@ -136,7 +124,7 @@ bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* i
   if (at.dir == nullptr || at.last.empty()) return false;
   std::string path;
   if (Match(cache, at, Wanted::kNotDirectory, &path) != EntryKind::kMissing) {
-    const OsStat st = OsStatPath(path);
+    const OsStat st = cache.os->statPath(path);
     if (st.kind != EntryKind::kMissing) {
       *id = Identity{true, st.volume, st.fileId, {}};
       return true;

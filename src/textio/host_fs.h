@@ -26,32 +26,35 @@ struct HostFs {
   HostFs(HostFs&&) noexcept;
   HostFs& operator=(HostFs&&) noexcept;
   std::unique_ptr<DirCache> cache;
-  // The host's code behind the last failed open or write (one the program
-  // stands for itself, such as "access denied" for a read-only file, where
-  // no call failed), for the host's words (OsErrorText).
-  int lastCode = 0;
+  const OsCalls* os = &kHostCalls;  // the host calls, shared with the cache (UseOsCalls)
 };
 
-// Each of these returns 0 or an error number, and never blocks.
+// Makes every host call of the file system go through the table (a test's,
+// to make some call fail); an output opened before keeps the table it had
+// for its writes.
+void UseOsCalls(HostFs& fs, const OsCalls* calls);
+
+// Each of these gives the failure (its error number and the host's code for
+// its reason; a number of 0 for none), and never blocks.
 
 // Opens the regular file a name resolves to for reading, shared; *handle
 // is set on success. Anything else bearing the name (a directory, a
 // device, a FIFO) gives 75 and is never opened.
-int HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle);
+OsError HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle);
 // Opens the existing file the name matches case-insensitively, keeping its
 // bytes, or creates it under the name as given (mode 0666 less the umask).
 // A device is opened as it is; a FIFO with no reader gives 68; a file
 // without any write permission bit gives 75, also for root. *regular
 // tells whether it is a regular file.
-int HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
+OsError HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
 // HostOpenForWriting for a file that must be new: a regular file bearing
 // the name (compared case-insensitively) gives 75 with the host's "exists"
 // reason and is never opened, and a missing one is created exclusively, so
 // that one made meanwhile by another program is refused the same way.
-int HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
+OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
 // Deletes the regular file the name resolves to only while it is the file
 // of that identity; 53 when it is not there or is another one.
-int HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId);
+OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId);
 
 // What a lookup through a list of directory prefixes found.
 struct FoundFile {
@@ -69,8 +72,8 @@ struct FoundFile {
 // for a pattern, which names no one file).
 bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found = nullptr);
 // The first prefix for which HostFileExists(prefix + name) holds, trying
-// them in order, with the length that it measured. The list (up to 64
-// prefixes) is taken as one: the directories its prefixes name, each
+// them in order, with the length that it measured. The list (up to 50
+// prefixes, kMaxIndexedSlots) is taken as one: the directories its prefixes name, each
 // resolved and checked by its own rules, and one index of all their names,
 // so that a name in none of them costs one probe. Between those checks (at
 // most 50 ms apart) the same array is taken to hold the same prefixes, as
@@ -95,7 +98,7 @@ struct DirReport {
 std::vector<DirReport> HostDirectoryReports(const HostFs& fs);
 // Deletes the matching regular files in the order their directory lists
 // them; 53 when none matches, 75 at a read-only one (deletion stops there).
-int HostDeleteFiles(HostFs& fs, std::string_view name);
+OsError HostDeleteFiles(HostFs& fs, std::string_view name);
 // The same device and inode, or for a file not there yet the same
 // directory and the same last component compared case-insensitively.
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);

@@ -28,7 +28,7 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
     *path = JoinPath(at.dir->path, at.last);
     // The host would read the name only up to its NUL: some other file.
     if (HasNul(at.last)) return EntryKind::kMissing;
-    return KindOfPath(*path);
+    return KindOfPath(cache, *path);
   }
   EntryKind kind = EntryKind::kMissing;
   if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind)) {
@@ -40,6 +40,26 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
     if (other != wanted && FindEntry(cache, *at.dir, at.last, at.lastHash, other, &kind))
       return kind;
   return OsIsDeviceName(at.last) ? EntryKind::kOther : EntryKind::kMissing;
+}
+
+void TakeMeasure(const OsStat& st, FoundFile* found) {
+  found->length = st.size;
+  found->volume = st.volume;
+  found->fileId = st.fileId;
+  found->identified = st.volume != 0 || st.fileId != 0;
+}
+
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
+                   FoundFile* found) {
+  const OsStat st = cache.os->measurePath(path);
+  if (st.kind != EntryKind::kMissing) {
+    if (st.kind != EntryKind::kFile) return Answer::kNo;
+    if (pattern) *found = FoundFile{found->at};
+    else TakeMeasure(st, found);
+    return Answer::kYes;
+  }
+  if (!Vanished(st.error)) return Answer::kNo;
+  return ReadAgainSoon(cache, dir) ? Answer::kStale : Answer::kNo;
 }
 
 }  // namespace lstchk

@@ -1,6 +1,5 @@
 // Helpers shared by the host operations: a DOS name split and resolved
 // through the directory cache, and the entry its last component names.
-// ConfirmFile is defined in host_fs.cpp.
 #ifndef LSTCHK_TEXTIO_HOST_LOOKUP_H
 #define LSTCHK_TEXTIO_HOST_LOOKUP_H
 
@@ -44,13 +43,18 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
 
 enum class Answer { kNo, kYes, kStale };
 
-// Whether the file the cache shows at cache.path (an entry of dir) is
-// there: one stat, which also measures it, into *found (a length of 0 and
-// no identity for a pattern).
+// The measure of a found file: its length and, where the host's measure
+// gives it, which file it is.
+void TakeMeasure(const OsStat& st, FoundFile* found);
+
+// Whether the file the cache shows at path (an entry of dir) is there:
+// one stat, which also measures it, into *found (a length of 0 and no
+// identity for a pattern).
 // A name the cache holds and the disk does not means the cache is behind:
 // kStale when its directory is to be read again and the answer given
 // afresh, kNo when the read bound holds the reading back.
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, bool pattern, FoundFile* found);
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
+                   FoundFile* found);
 
 }  // namespace lstchk
 

@@ -10,99 +10,90 @@ namespace lstchk {
 
 namespace {
 
-// Records the host's code behind a failure for the operator's messages and
-// gives the failure's number.
-int Failed(HostFs& fs, const OsError& error) {
-  if (error.number != kNoError) fs.lastCode = error.code;
-  return error.number;
-}
+// A failure the program states itself, with the host's code for its reason.
+OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
 
-// The same for a failure the program states itself.
-int Refused(HostFs& fs, OsReason reason, int number) {
-  return Failed(fs, OsError{number, OsCodeOf(reason)});
-}
-
-int OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
+OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
   DirCache& cache = *fs.cache;
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(fs, OsReason::kNoSuchDirectory, kPathNotFound);
-  if (at.last.empty()) return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
+  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty()) return Refused(OsReason::kNoSuchFile, kFileNotFound);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kFile, &path);
-  if (kind == EntryKind::kMissing) return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
+  if (kind == EntryKind::kMissing) return Refused(OsReason::kNoSuchFile, kFileNotFound);
   if (kind != EntryKind::kFile) {
-    return Refused(fs,
-                   kind == EntryKind::kDirectory ? OsReason::kIsADirectory
+    return Refused(kind == EntryKind::kDirectory ? OsReason::kIsADirectory
                                                  : OsReason::kAccessDenied,
                    kAccessError);
   }
-  const OsError error = OsOpenForReading(path, handle);
+  const OsError error = cache.os->openForReading(path, handle);
   if (error.number != kNoError && Vanished(error) && at.dir->listed) {
     ForgetDirectory(cache, *at.dir);
     *stale = true;
   }
-  return Failed(fs, error);
+  return error;
 }
 
 // The opening for writing of both kinds: newOnly never opens a regular
 // file that bears the name, and creates a missing one exclusively.
-int OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular, bool newOnly) {
+OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular,
+                   bool newOnly) {
   DirCache& cache = *fs.cache;
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return Refused(fs, OsReason::kNoSuchDirectory, kPathNotFound);
+    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *at.dir, now);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
-  if (kind == EntryKind::kDirectory) return Refused(fs, OsReason::kIsADirectory, kAccessError);
-  if (newOnly && kind == EntryKind::kFile) return Refused(fs, OsReason::kExists, kAccessError);
+  if (kind == EntryKind::kDirectory) return Refused(OsReason::kIsADirectory, kAccessError);
+  if (newOnly && kind == EntryKind::kFile) return Refused(OsReason::kExists, kAccessError);
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  OsError error = kind != EntryKind::kMissing ? OsOpenExisting(path, kind, handle)
-                  : newOnly                   ? OsCreateNew(path, handle)
-                                              : OsCreate(path, handle);
-  if (error.number == kNoError) error = OsReadyForWriting(*handle, regular);
-  if (error.number != kNoError) return Failed(fs, error);
+  OsError error = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind, handle)
+                  : newOnly                   ? cache.os->createNew(path, handle)
+                                              : cache.os->create(path, handle);
+  if (error.number == kNoError) error = cache.os->readyForWriting(*handle, regular);
+  if (error.number != kNoError) return error;
   if (*regular) ForgetDirectory(cache, *at.dir);
-  return kNoError;
+  return OsError{};
 }
 
 }  // namespace
 
-int HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle) {
+OsError HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle) {
   bool stale = false;
-  int error = OpenForReadingOnce(fs, name, handle, &stale);
+  OsError error = OpenForReadingOnce(fs, name, handle, &stale);
   if (stale) error = OpenForReadingOnce(fs, name, handle, &stale);
   return error;
 }
 
-int HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
+OsError HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
   return OpenOutput(fs, name, handle, regular, false);
 }
 
-int HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
+OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
   return OpenOutput(fs, name, handle, regular, true);
 }
 
-int HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
+OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
   DirCache& cache = *fs.cache;
   int64_t now = CoarseNow(cache.clock);
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(fs, OsReason::kNoSuchDirectory, kPathNotFound);
-  if (at.last.empty() || HasNul(at.last)) return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
+  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty() || HasNul(at.last)) return Refused(OsReason::kNoSuchFile, kFileNotFound);
   ReadAgain(cache, *at.dir, now);
   std::string path;
   if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
-    return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
-  const OsStat st = OsStatPath(path);
-  if (st.kind != EntryKind::kFile) return Failed(fs, st.error);
+    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  const OsStat st = cache.os->statPath(path);
+  if (st.kind != EntryKind::kFile) return st.error;
   if (st.volume != volume || st.fileId != fileId)
-    return Refused(fs, OsReason::kNoSuchFile, kFileNotFound);
-  const OsError error = OsDelete(path);
+    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  const OsError error = cache.os->remove(path);
   ForgetDirectory(cache, *at.dir);
-  return Failed(fs, error);
+  return error;
 }
 
 }  // namespace lstchk

@@ -64,8 +64,8 @@ OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
   while (count > 0) {
     OsError failed;
     const int64_t n = buffer.regularFile
-                          ? OsWrite(buffer.handle, parts, count, &failed)
-                          : OsWriteCounted(buffer.handle, parts, count, &landed, &failed);
+                          ? buffer.os->write(buffer.handle, parts, count, &failed)
+                          : buffer.os->writeCounted(buffer.handle, parts, count, &landed, &failed);
     // A write that stores nothing after a short one is a full disk.
     if (n == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
     if (n < 0) return failed;
@@ -119,8 +119,7 @@ int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   buffer.offset += static_cast<int64_t>(landed);
   if (fromBlock) buffer.written.fetch_add(landed, kRelaxed);
   if (failed.number != kNoError) {
-    buffer.failedNumber = failed.number;
-    buffer.failedCode = failed.code;
+    buffer.failure = failed;
     buffer.failed.store(true, kRelaxed);
     // Marked first: a handler that comes now writes nothing more to it.
     Publish();
@@ -183,8 +182,8 @@ void FlushOnExit(LineBuffer& buffer) {
 
 }  // namespace
 
-LineBuffer::LineBuffer(OsHandle handle, bool regularFile)
-    : handle(handle), regularFile(regularFile),
+LineBuffer::LineBuffer(OsHandle handle, bool regularFile, const OsCalls* os)
+    : handle(handle), regularFile(regularFile), os(os),
       bytes(std::make_unique_for_overwrite<char[]>(kLineBufferBytes)) {
   Publish();
   for (std::atomic<LineBuffer*>& slot : registered) {
@@ -208,7 +207,7 @@ bool LineFits(const LineBuffer& buffer, size_t size) {
 }
 
 int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
-  if (buffer.failed.load(kRelaxed)) return buffer.failedNumber;
+  if (buffer.failed.load(kRelaxed)) return buffer.failure.number;
   size_t committed = buffer.committed.load(kRelaxed);
   if (!LineFits(buffer, size)) {
     const int error = FlushLines(buffer);

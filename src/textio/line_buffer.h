@@ -43,22 +43,22 @@ struct Flight {
 struct LineBuffer {
   // Registers the buffer with the exit actions; the destructor takes it
   // out again (it writes nothing).
-  LineBuffer(OsHandle handle, bool regularFile);
+  LineBuffer(OsHandle handle, bool regularFile, const OsCalls* os = &kHostCalls);
   ~LineBuffer();
   LineBuffer(const LineBuffer&) = delete;
   LineBuffer& operator=(const LineBuffer&) = delete;
 
   const OsHandle handle;
-  const bool regularFile;  // its offset tells how much of a write landed
+  const bool regularFile;   // its offset tells how much of a write landed
+  const OsCalls* const os;  // the host calls its writes go through
   std::unique_ptr<char[]> bytes;
   std::atomic<size_t> committed{0};  // bytes of whole lines in the block
   std::atomic<size_t> written{0};    // of those, the ones handed to the kernel
   std::atomic<bool> inFlight{false};
   std::atomic<bool> failed{false};  // a write failed: nothing more goes to the file
   Flight flight;
-  int64_t offset = 0;    // what the main flow's writes put in the file so far
-  int failedNumber = 0;  // the error number of the write that failed
-  int failedCode = 0;    // the host's code behind it, for the operator
+  int64_t offset = 0;  // what the main flow's writes put in the file so far
+  OsError failure;     // the write that failed: its number and the host's code
 };
 
 // Whether a line of that size still fits in the block beside the lines

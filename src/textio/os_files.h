@@ -46,7 +46,9 @@ enum class OsReason {
   kNoSpace,
   kExists,
   kBadHandle,
-  kTooLarge,  // more than the program keeps (the names of one directory)
+  kTooLarge,   // more than the program keeps (the names of one directory)
+  kInUse,      // a file number that is open already
+  kEndOfData,  // a read past the end of the data
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
@@ -165,6 +167,32 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
 constexpr size_t kLandedUnknown = SIZE_MAX;
 int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
                        std::atomic<size_t>* landed, OsError* error);
+// The calls above that the file layer makes while it runs, as one table
+// (HostFs::os): the host's own (kHostCalls) unless a test puts in one that
+// makes a call fail. The exit actions below call the host directly.
+struct OsCalls {
+  OsStat (*statPath)(const std::string& path);
+  OsStat (*statOpen)(OsHandle handle);
+  OsStat (*measurePath)(const std::string& path);
+  bool (*listDirectory)(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                        OsError* failed);
+  OsError (*canSearch)(const std::string& path);
+  OsError (*openForReading)(const std::string& path, OsHandle* handle);
+  OsError (*create)(const std::string& path, OsHandle* handle);
+  OsError (*createNew)(const std::string& path, OsHandle* handle);
+  OsError (*openExisting)(const std::string& path, EntryKind kind, OsHandle* handle);
+  OsError (*readyForWriting)(OsHandle handle, bool* regular);
+  OsError (*truncate)(OsHandle handle);
+  OsError (*close)(OsHandle handle);
+  OsError (*remove)(const std::string& path);
+  int64_t (*readAt)(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
+  int64_t (*write)(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+  int64_t (*writeCounted)(OsHandle handle, const OsPiece* pieces, int count,
+                          std::atomic<size_t>* landed, OsError* error);
+};
+// Defined in os_calls.cpp.
+extern const OsCalls kHostCalls;
+
 // For the exit actions, safe inside the host's way of ending the program:
 // writes until all went or the file takes no more, waiting for room in a
 // pipe.

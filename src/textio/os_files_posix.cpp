@@ -15,6 +15,7 @@
 #include "textio/dos_name.h"
 #include "textio/error_numbers.h"
 #include "textio/os_files.h"
+#include "textio/write_all_posix.h"
 
 namespace lstchk {
 
@@ -97,6 +98,8 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kExists: return EEXIST;
     case OsReason::kBadHandle: return EBADF;
     case OsReason::kTooLarge: return EOVERFLOW;
+    case OsReason::kInUse: return EBUSY;
+    case OsReason::kEndOfData: return ENODATA;
   }
   return 0;
 }
@@ -273,14 +276,8 @@ int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
 }
 
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(Fd(handle), bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && AwaitRoom(Fd(handle))) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
+  size_t written = 0;
+  WriteAll(Fd(handle), bytes, size, AwaitRoom, &written);
 }
 
 int64_t OsPositionOnExit(OsHandle handle) {

@@ -38,8 +38,6 @@ EntryKind KindOfAttributes(DWORD attributes) {
   return EntryKind::kFile;
 }
 
-// A device (NUL, CON, a pipe) is something else than a file; on a disk
-// the attributes tell a directory from a file.
 // What a disk entry's attributes and size say of it.
 void TakeAttributes(DWORD attributes, DWORD sizeHigh, DWORD sizeLow, OsStat& out) {
   out.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kDirectory : EntryKind::kFile;
@@ -140,6 +138,8 @@ int OsCodeOf(OsReason reason) {
     case OsReason::kExists: return ERROR_FILE_EXISTS;
     case OsReason::kBadHandle: return ERROR_INVALID_HANDLE;
     case OsReason::kTooLarge: return ERROR_NOT_ENOUGH_MEMORY;
+    case OsReason::kInUse: return ERROR_BUSY;
+    case OsReason::kEndOfData: return ERROR_HANDLE_EOF;
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "textio/byte_source.h"
 #include "textio/files.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 
@@ -108,14 +109,23 @@ int GatherItem(ByteSource& src, Text& item, bool number) {
   return status != kNoError ? status : SkipSeparator(src);
 }
 
-// One read operation on the number's block; the status becomes lastError.
+// A read operation's status as the failure to record: a failed read with
+// the host's code for it, any other status (the end of the data) with the
+// program's reason.
+OsError FailureOf(const ByteSource& src, int status) {
+  if (status == kNoError) return OsError{};
+  if (src.error != 0 && status == src.error) return OsError{src.error, src.code};
+  return OsError{status, OsCodeOf(OsReason::kEndOfData)};
+}
+
+// One read operation on the number's block; its status is recorded.
 template <typename Gather>
 Text ReadWith(Files& files, int number, Gather gather) {
   Text text;
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return text;
-  ByteSource src{file->handle, file->read};
-  files.lastError = gather(src, text);
+  ByteSource src{file->handle, file->read, files.fs.os};
+  files.failure = FailureOf(src, gather(src, text));
   file->readCut = src.cut;
   return text;
 }
@@ -131,10 +141,11 @@ Text ReadAnyItem(Files& files, int number, bool isNumber) {
 // file, at a read failure, and at a Ctrl-Z when that ends the look. The
 // look has a block of its own: the file's position and kept block stay
 // as they were.
-bool AnyPicked(const OpenFile& file, int64_t from, bool untilCtrlZ, bool (*picks)(int byte)) {
+bool AnyPicked(const OsCalls* os, const OpenFile& file, int64_t from, bool untilCtrlZ,
+               bool (*picks)(int byte)) {
   ReadBlock look;
   look.base = from;
-  ByteSource src{file.handle, look};
+  ByteSource src{file.handle, look, os};
   while (Fill(src)) {
     for (; look.at < look.len; ++look.at) {
       const int byte = static_cast<unsigned char>(look.bytes[look.at]);
@@ -148,7 +159,7 @@ bool AnyPicked(const OpenFile& file, int64_t from, bool untilCtrlZ, bool (*picks
 bool IsCr(int byte) { return byte == '\r'; }
 bool IsText(int byte) { return byte != '\r' && byte != '\n' && byte != ' '; }
 
-// The open number's entry, or nullptr; lastError is not touched.
+// The open number's entry, or nullptr; the failure is not touched.
 const OpenFile* LookedAt(const Files& files, int number) {
   if (number < 1 || number > kMaxFileNumber || files.table[number].handle == kNoHandle)
     return nullptr;
@@ -164,12 +175,12 @@ bool LastReadCut(const Files& files, int number) {
 
 bool HoldsCr(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);
-  return file != nullptr && AnyPicked(*file, 0, false, IsCr);
+  return file != nullptr && AnyPicked(files.fs.os, *file, 0, false, IsCr);
 }
 
 bool TextFollows(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);
-  return file != nullptr && AnyPicked(*file, file->read.Position(), true, IsText);
+  return file != nullptr && AnyPicked(files.fs.os, *file, file->read.Position(), true, IsText);
 }
 
 Text NextLine(Files& files, int number) { return ReadWith(files, number, GatherLine); }
@@ -183,10 +194,10 @@ int16_t ReadNumber(Files& files, int number) {
 bool AtEnd(Files& files, int number) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return true;
-  ByteSource src{file->handle, file->read};
+  ByteSource src{file->handle, file->read, files.fs.os};
   int next = Peek(src);
   if (next < 0) {
-    if (src.error != 0) files.lastError = src.error;
+    if (src.error != 0) files.failure = OsError{src.error, src.code};
     return true;
   }
   if (next != kCtrlZ) return false;

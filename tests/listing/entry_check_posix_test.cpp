@@ -52,8 +52,8 @@ TEST(CheckEntry, ANameWithAColonIsNotLookedUp) {
   const EntryFields fields = Classified(line);
   const EntryOutcome outcome = CheckEntry(dirs.context, line, fields);
   EXPECT_FALSE(outcome.found);
+  EXPECT_EQ(outcome.slot, 0);
   EXPECT_EQ(outcome.line, line);
-  EXPECT_EQ(FindInDownloadDirs(dirs.context, fields.lookupName), "");
 }
 
 // A file the program may not open is measured all the same: a size of 0
@@ -98,7 +98,8 @@ TEST(CheckEntry, BuildsOnlyWhatFallsOnTheScreenOfAHugeFoundText) {
   dirs.geometry = DrawProgressScreen(dirs.screen, inputs);
   const Screen& screen = dirs.screen;
   // The lookup's memo of the directory keeps a copy of the prefix, made once.
-  ASSERT_EQ(FindInDownloadDirs(dirs.context, "A.ZIP"), prefix + "A.ZIP");
+  const Text warmUp = "A.ZIP       "s + "        1" + kRest;
+  ASSERT_EQ(CheckEntry(dirs.context, warmUp, Classified(warmUp)).slot, 1);
   for (const char* name : {"A.ZIP", "B.ZIP", "A.ZIP"}) {
     SCOPED_TRACE(name);
     const Text line = Text(name) + "       " + "        1" + kRest;

@@ -103,9 +103,8 @@ TEST(CheckEntry, RewritesFoundEntriesWithTheMeasuredLength) {
     const EntryFields fields = Classified(c.line);
     const EntryOutcome outcome = CheckEntry(dirs.context, c.line, fields);
     EXPECT_EQ(outcome.found, c.foundSlot != 0);
+    EXPECT_EQ(outcome.slot, c.foundSlot);
     EXPECT_EQ(outcome.line, c.foundSlot != 0 ? c.expected : c.line);
-    EXPECT_EQ(FindInDownloadDirs(dirs.context, fields.lookupName),
-              c.foundSlot != 0 ? dirs.Prefix(c.foundSlot) + fields.lookupName : "");
   }
 }
 

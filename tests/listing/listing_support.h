@@ -48,7 +48,8 @@ struct DownloadDirs {
   Settings settings;
   ProgressGeometry geometry;
   RunState state;
-  LineContext context{files, screen, settings, geometry, state};
+  LineScratch scratch;
+  LineContext context{files, screen, settings, geometry, state, scratch};
 };
 
 // The fields of a line that the test means as a file entry.

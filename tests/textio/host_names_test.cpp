@@ -35,9 +35,6 @@ TEST(DosNames, MatchEveryComponentIgnoringCase) {
   EXPECT_TRUE(FileExists(files, dir.Path("board\\FILES/./area1//FILE.ZIP")));
   EXPECT_TRUE(FileExists(files, dir.Path("BOARD/files/../FILES/AREA1/file.zip")));
   EXPECT_EQ(FirstLine(files, OnDrive(name)), "zip");
-  OpenForReading(files, name, 4);
-  EXPECT_EQ(FileSize(files, 4), 5);
-  CloseFile(files, 4);
   EXPECT_FALSE(FileExists(files, Dos(dir.Path("board/files/area2/file.zip"))));
   EXPECT_FALSE(FileExists(files, name + '\\'));
 }
@@ -113,16 +110,14 @@ TEST(DosNames, RelativeToTheWorkingDirectory) {
   fs::current_path(saved);
 }
 
-TEST(FileSize, IsMeasuredIn64Bits) {
+TEST(FoundFiles, AreMeasuredIn64Bits) {
   TempDir dir;
   WriteFile(dir.Path("big"), "");
   const int64_t size = int64_t{3} << 30;  // sparse where the host can: no disk space is taken
   fs::resize_file(dir.Path("big"), static_cast<uintmax_t>(size));
   Files files;
-  OpenForReading(files, dir.Path("BIG"), 4);
-  EXPECT_EQ(FileSize(files, 4), size);
-  EXPECT_EQ(LastError(files), 0);
-  CloseAllFiles(files);
+  const Text prefix = dir.Path() + "/";
+  EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "BIG").length, size);
 }
 
 TEST(DeleteFiles, RemovesMatchingFilesOnly) {

@@ -7,6 +7,7 @@
 
 #include "support/temp_dir.h"
 #include "textio/files.h"
+#include "textio/os_files.h"
 
 namespace lstchk {
 namespace {
@@ -244,8 +245,6 @@ TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
     EXPECT_EQ(LastError(files), 52);
     EXPECT_TRUE(AtEnd(files, number));
     EXPECT_EQ(LastError(files), 52);
-    EXPECT_EQ(FileSize(files, number), 0);
-    EXPECT_EQ(LastError(files), 52);
     WriteLine(files, number, "x");
     EXPECT_EQ(LastError(files), 52);
     CloseFile(files, number);  // not open: lastError stays as it was
@@ -272,13 +271,39 @@ TEST(FileNumbers, ReportBadNumbersAndKeepOpenFiles) {
   OpenForWriting(files, dir.Path("f"), 15);
   EXPECT_EQ(LastError(files), 55);
   EXPECT_EQ(NextLine(files, 15), "A");  // the open file stayed as it was
-  EXPECT_EQ(FileSize(files, 15), 3);
   CloseFile(files, 15);
   EXPECT_EQ(LastError(files), 0);
   EXPECT_EQ(NextLine(files, 15), "");
   EXPECT_EQ(LastError(files), 52);
   OpenForReading(files, dir.Path("f"), 15);  // free again, and from the start
   EXPECT_EQ(NextLine(files, 15), "A");
+  CloseAllFiles(files);
+}
+
+// Each failure carries its own reason: one the program states itself (a
+// number open already, a read past the end) never shows the words of the
+// failure before it, and a success shows none.
+TEST(FailureReason, IsNeverAnEarlierFailuresNorSuccess) {
+  TempDir dir;
+  WriteFile(dir.Path("f"), "A\r\n");
+  Files files;
+  const auto missing = [&] {
+    OpenForReading(files, dir.Path("missing"), 1);
+    ASSERT_EQ(FailureReason(files), OsErrorText(OsCodeOf(OsReason::kNoSuchFile)));
+  };
+  missing();
+  OpenForReading(files, dir.Path("f"), 2);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_EQ(FailureReason(files), "");
+  missing();
+  OpenForReading(files, dir.Path("f"), 2);
+  EXPECT_EQ(LastError(files), 55);
+  EXPECT_EQ(FailureReason(files), OsErrorText(OsCodeOf(OsReason::kInUse)));
+  EXPECT_EQ(NextLine(files, 2), "A");
+  missing();
+  NextLine(files, 2);
+  EXPECT_EQ(LastError(files), 62);
+  EXPECT_EQ(FailureReason(files), OsErrorText(OsCodeOf(OsReason::kEndOfData)));
   CloseAllFiles(files);
 }
 

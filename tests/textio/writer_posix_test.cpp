@@ -102,7 +102,6 @@ TEST(FailureReason, IsTheWordsOfTheFailureAtHand) {
     const char* operation;
     std::function<void(Files&)> act;
   } cases[] = {
-      {"FileSize", [](Files& f) { FileSize(f, 2); }},
       {"CutToLengthZero", [](Files& f) { CutToLengthZero(f, 2); }},
       {"CloseFile", [](Files& f) { CloseFile(f, 2); }},
   };

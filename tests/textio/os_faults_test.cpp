@@ -1,0 +1,146 @@
+// The failure paths of the file layer, with one host call made to fail at
+// a chosen moment: each failure is told with its own number and words, a
+// read stops where it failed, a short write is carried on, and the cache
+// never finds a file that went between its read and the stat.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/os_faults.h"
+#include "support/temp_dir.h"
+#include "textio/byte_source.h"
+#include "textio/files.h"
+#include "textio/os_files.h"
+
+namespace lstchk {
+namespace {
+
+using testing::ArmFault;
+using testing::OsCall;
+using testing::OsFault;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Some failure the host could report, with its words.
+const OsError kIoError{kDeviceUnavailable, OsCodeOf(OsReason::kNoSpace)};
+
+void ExpectFailure(const Files& files, const OsError& error) {
+  EXPECT_EQ(LastError(files), error.number);
+  EXPECT_EQ(FailureReason(files), OsErrorText(error.code));
+}
+
+// A failed open, a failed read past the first block and a failed stat of
+// an open file: each is recorded whole, and the next success clears it.
+TEST(OsFaults, EachFailureIsRecordedWithItsOwnReason) {
+  TempDir dir;
+  const std::string line(1000, 'x');
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += line + "\r\n";  // more than one read block
+  WriteFile(dir.Path("list"), bytes);
+  Files files;
+
+  ArmFault(files.fs, {OsCall::kOpenForReading, 1, kIoError});
+  OpenForReading(files, dir.Path("list"), 1);
+  ExpectFailure(files, kIoError);
+  OpenForReading(files, dir.Path("list"), 1);
+  ASSERT_EQ(LastError(files), 0);
+  EXPECT_EQ(FailureReason(files), "");
+
+  // The lines wholly in the first block come; the one the second block's
+  // read would end is where the reading stops.
+  ArmFault(files.fs, {OsCall::kReadAt, 2, kIoError});
+  int lines = 0;
+  while (NextLine(files, 1) == line) ++lines;
+  ExpectFailure(files, kIoError);
+  EXPECT_EQ(lines, static_cast<int>(kReadBlockBytes / (line.size() + 2)));
+
+  ArmFault(files.fs, {OsCall::kStatOpen, 1, kIoError});
+  CutToLengthZero(files, 1);
+  ExpectFailure(files, kIoError);
+  CloseAllFiles(files);
+}
+
+// A write that stores less than it was given is carried on from there: the
+// file holds every line once.
+TEST(OsFaults, AShortWriteIsCarriedOn) {
+  TempDir dir;
+  Files files;
+  ArmFault(files.fs, {OsCall::kShortWrite, 1, {}});
+  OpenForWriting(files, dir.Path("out"), 2);
+  ASSERT_EQ(LastError(files), 0);
+  WriteLine(files, 2, "first line");
+  WriteLine(files, 2, "second line");
+  CloseFile(files, 2);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_FALSE(WriteFailed(files, 2));
+  EXPECT_EQ(ReadFile(dir.Path("out")), "first line\r\nsecond line\r\n");
+}
+
+// One line written to a new output under the fault, and the output closed.
+void WriteOneLine(Files& files, const std::string& path, const OsFault& fault, const Text& line) {
+  ArmFault(files.fs, fault);
+  OpenForWriting(files, path, 2);
+  WriteLine(files, 2, line);
+  CloseFile(files, 2);
+}
+
+// A failed write and a failed close: the output is told as incomplete with
+// the write's words, the close's failure is the close's own, and the
+// number is free again either way.
+TEST(OsFaults, FailedWritesAndClosesAreTold) {
+  TempDir dir;
+  Files files;
+  const OsError full{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
+  WriteOneLine(files, dir.Path("out"), {OsCall::kWrite, 1, full}, "lost");
+  ExpectFailure(files, full);
+  EXPECT_TRUE(WriteFailed(files, 2));
+  EXPECT_EQ(WriteFailureReason(files, 2), OsErrorText(full.code));
+
+  WriteOneLine(files, dir.Path("out"), {OsCall::kClose, 1, kIoError}, "kept");
+  ExpectFailure(files, kIoError);
+  EXPECT_FALSE(WriteFailed(files, 2));
+  OpenForReading(files, dir.Path("out"), 2);
+  EXPECT_EQ(LastError(files), 0);
+  EXPECT_EQ(NextLine(files, 2), "kept");
+  CloseAllFiles(files);
+}
+
+// A file the cache lists that is gone when its stat comes is not found:
+// the cache's yes is never given without the stat. Once the file answers
+// again it is found with its length, and a file no stat reaches never is.
+TEST(OsFaults, AFileGoneBetweenTheReadAndTheStatIsNotFound) {
+  TempDir dir;
+  WriteFile(dir.Path("A.ZIP"), "12345");
+  const Text prefix = dir.Path() + "/";
+  const OsError gone{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
+  {
+    Files files;
+    ArmFault(files.fs, {OsCall::kMeasurePath, 1, gone});
+    EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
+    const FoundFile found = FindFirstExisting(files, &prefix, 1, "A.ZIP");
+    EXPECT_EQ(found.at, 0);
+    EXPECT_EQ(found.length, 5);
+  }
+  {
+    Files files;
+    ArmFault(files.fs, {OsCall::kMeasurePath, 0, gone});
+    EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
+    EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
+  }
+}
+
+// A directory that cannot be listed is still searched by exact names.
+TEST(OsFaults, ADirectoryThatCannotBeListedIsSearchedByName) {
+  TempDir dir;
+  WriteFile(dir.Path("A.ZIP"), "123");
+  const Text prefix = dir.Path() + "/";
+  Files files;
+  ArmFault(files.fs, {OsCall::kListDirectory, 0, kIoError});
+  const FoundFile found = FindFirstExisting(files, &prefix, 1, "A.ZIP");
+  EXPECT_EQ(found.at, 0);
+  EXPECT_EQ(found.length, 3);
+}
+
+}  // namespace
+}  // namespace lstchk
