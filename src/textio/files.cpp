@@ -132,7 +132,7 @@ void CutToLengthZero(Files& files, int number) {
   if (st.kind == EntryKind::kMissing) {
     Record(files, st.error);
   } else if (st.kind == EntryKind::kFile) {
-    Record(files, files.fs.os->truncate(file->handle));
+    Record(files, files.fs.os->truncate(file->handle, 0));
   }
 }
 

@@ -103,7 +103,7 @@ void DropTornLine(LineBuffer& buffer, const OsPiece* parts, int count, size_t la
   const size_t whole = EndOfWholeLines(parts, count, landed);
   if (whole == landed) return;
   const int64_t start = buffer.offset - static_cast<int64_t>(landed);
-  if (OsTruncate(buffer.handle, start + static_cast<int64_t>(whole)).number == 0)
+  if (buffer.os->truncate(buffer.handle, start + static_cast<int64_t>(whole)).number == 0)
     buffer.offset = start + static_cast<int64_t>(whole);
 }
 

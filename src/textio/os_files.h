@@ -182,7 +182,7 @@ struct OsCalls {
   OsError (*createNew)(const std::string& path, OsHandle* handle);
   OsError (*openExisting)(const std::string& path, EntryKind kind, OsHandle* handle);
   OsError (*readyForWriting)(OsHandle handle, bool* regular);
-  OsError (*truncate)(OsHandle handle);
+  OsError (*truncate)(OsHandle handle, int64_t length);
   OsError (*close)(OsHandle handle);
   OsError (*remove)(const std::string& path);
   int64_t (*readAt)(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
