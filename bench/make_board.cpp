@@ -317,6 +317,9 @@ ListingCounts WriteListing(const Options& o, Rng& rng, const std::vector<BoardFi
     }
     uint64_t r = rng.Below(100);
     int descriptions = r < 25 ? 0 : r < 60 ? 1 : r < 85 ? 2 : 3;
+    // Description lines wait for the entry after them; after the last one
+    // they would reach neither output, and the run would end with a warning.
+    if (i + 1 == o.entries) descriptions = 0;
     for (int k = 0; k < descriptions; ++k) w.Line(DescriptionLine(rng));
     c.descriptions += descriptions;
   }
