@@ -46,12 +46,7 @@ FUNCTION = re.compile(r"^(?!\s|#|//|namespace\b|using\b|return\b)[\w:<>,*& ]*?\b
 # Includes of a host file that break the seam today, each with its reason.
 # An entry no longer in the tree is a finding too, so that none outlives
 # the include it excuses.
-ALLOWED = {
-    ("src/textio/os_files_win.cpp", "src/textio/files.h"):
-        "included though unused: os_files.h declares all the file uses",
-    ("src/textio/os_files_win.cpp", "src/textio/host_fs.h"):
-        "included though unused: os_files.h declares all the file uses",
-}
+ALLOWED: dict = {}
 
 
 def host_of(path):

@@ -41,11 +41,9 @@ cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
   --enable=warning,performance,portability,unusedFunction --inline-suppr \
   --suppressions-list=.cppcheck-suppressions -I src src fuzz bench || status=1
 
-# The tracked sources in the layout of .clang-format, but for those still
-# listed in tools/format_pending.txt.
+# Every tracked source in the layout of .clang-format.
 mapfile -t formatted < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
-  'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' 'bench/*.h' |
-  grep -vxF -f <(grep -v '^#' tools/format_pending.txt))
+  'fuzz/*.cpp' 'fuzz/*.h' 'bench/*.cpp' 'bench/*.h')
 echo "== clang-format: ${#formatted[@]} files"
 if [ ${#formatted[@]} -gt 0 ]; then
   clang-format --dry-run --Werror "${formatted[@]}" || status=1

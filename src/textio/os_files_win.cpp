@@ -10,8 +10,7 @@
 #include <string>
 
 #include "textio/dos_name.h"
-#include "textio/files.h"
-#include "textio/host_fs.h"
+#include "textio/error_numbers.h"
 #include "textio/names_win.h"
 #include "textio/os_files.h"
 

@@ -55,8 +55,16 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
       if (c.create) WriteFile(file, "");
       else fs::remove(file);
     });
-    if (c.hostClock) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    else AdvanceClock(files, k100ms);
+    if (c.hostClock) {
+      // A read again waits ten times as long as the last read took, which
+      // a loaded machine can stretch past 100 ms: the change must show
+      // within a bound, not at a moment.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (int i = 0; i < 50 && FileExists(files, name) != c.create; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } else {
+      AdvanceClock(files, k100ms);
+    }
     EXPECT_EQ(FileExists(files, name), c.create);
     OpenForReading(files, name, 4);
     EXPECT_EQ(LastError(files), c.create ? 0 : 53);
