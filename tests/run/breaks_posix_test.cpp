@@ -3,6 +3,7 @@
 // a warning come out, and the program then ends by the signal.
 #include <signal.h>
 
+#include <initializer_list>
 #include <regex>
 #include <string>
 
@@ -31,6 +32,19 @@ struct BreakCase {
 };
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
 
+// Runs the program on the board until its scan waits on the new listing,
+// sends the signals, and lets it end.
+ProcessResult SignalledDuringTheScan(Board& board, HeldNewListing& held,
+                                     std::initializer_list<int> signals) {
+  RunOptions options;
+  options.directory = board.Path();
+  Child child = StartLstchk(options);
+  EXPECT_TRUE(held.AwaitScan());
+  for (int signal : signals) kill(child.pid, signal);
+  held.Drain();
+  return FinishLstchk(child, options);
+}
+
 class BreakDuringTheScanTest : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakDuringTheScanTest, StopsAfterItsLineWithTheSummaryThenEndsByTheSignal) {
@@ -38,13 +52,7 @@ TEST_P(BreakDuringTheScanTest, StopsAfterItsLineWithTheSummaryThenEndsByTheSigna
   Board board;
   WriteLongListing(board);
   HeldNewListing held(board);
-  RunOptions options;
-  options.directory = board.Path();
-  Child child = StartLstchk(options);
-  ASSERT_TRUE(held.AwaitScan());
-  kill(child.pid, c.signal);
-  held.Drain();
-  const ProcessResult result = FinishLstchk(child, options);
+  const ProcessResult result = SignalledDuringTheScan(board, held, {c.signal});
 
   EXPECT_EQ(result.signal, c.signal);
   std::smatch match;
@@ -78,14 +86,7 @@ TEST(BreakDuringTheScan, ASecondOneEndsAtOnce) {
   Board board;
   WriteLongListing(board);
   HeldNewListing held(board);
-  RunOptions options;
-  options.directory = board.Path();
-  Child child = StartLstchk(options);
-  ASSERT_TRUE(held.AwaitScan());
-  kill(child.pid, SIGTERM);
-  kill(child.pid, SIGHUP);
-  held.Drain();
-  const ProcessResult result = FinishLstchk(child, options);
+  const ProcessResult result = SignalledDuringTheScan(board, held, {SIGTERM, SIGHUP});
   EXPECT_TRUE(result.signal == SIGTERM || result.signal == SIGHUP) << result.signal;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
