@@ -2,7 +2,9 @@
 // closed session send them: the scan stops after its line, the summary and
 // a warning come out, and the program then ends by the signal.
 #include <signal.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <initializer_list>
 #include <regex>
 #include <string>
@@ -32,15 +34,33 @@ struct BreakCase {
 };
 void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
 
-// Runs the program on the board until its scan waits on the new listing,
-// sends the signals, and lets it end.
+// True once the process is stopped (its state in /proc is T).
+bool Stopped(pid_t pid) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t end = line.rfind(')');
+    if (end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T') return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// Runs the program on the board until its scan has begun, sends the
+// signals, and lets it end. They are sent while it is stopped, so that it
+// takes them all at once when it goes on: a run that got ahead between two
+// of them could end its scan in between.
 ProcessResult SignalledDuringTheScan(Board& board, HeldNewListing& held,
                                      std::initializer_list<int> signals) {
   RunOptions options;
   options.directory = board.Path();
   Child child = StartLstchk(options);
   EXPECT_TRUE(held.AwaitScan());
+  kill(child.pid, SIGSTOP);
+  EXPECT_TRUE(Stopped(child.pid));
   for (int signal : signals) kill(child.pid, signal);
+  kill(child.pid, SIGCONT);
   held.Drain();
   return FinishLstchk(child, options);
 }
