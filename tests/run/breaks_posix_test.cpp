@@ -16,15 +16,6 @@ namespace {
 
 constexpr int kPairs = 50000;  // far more than the pipe and the buffers hold
 
-// Found and missing entries by turns; the new listing is held by the test.
-void WriteLongListing(const Board& board) {
-  board.AddFile("dl1/util.zip", 5);
-  const std::string pair = CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")});
-  std::string listing;
-  for (int i = 0; i < kPairs; ++i) listing += pair;
-  board.WriteListing(listing);
-}
-
 const size_t kLineLength = Entry("UTIL.ZIP", "5").size() + 2;
 
 struct BreakCase {
@@ -70,7 +61,7 @@ class BreakDuringTheScanTest : public ::testing::TestWithParam<BreakCase> {};
 TEST_P(BreakDuringTheScanTest, StopsAfterItsLineWithTheSummaryThenEndsByTheSignal) {
   const BreakCase& c = GetParam();
   Board board;
-  WriteLongListing(board);
+  WriteLongListing(board, kPairs);
   HeldNewListing held(board);
   const ProcessResult result = SignalledDuringTheScan(board, held, {c.signal});
 
@@ -104,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, BreakDuringTheScanTest,
 // A second one ends the program at once, with whole lines but no summary.
 TEST(BreakDuringTheScan, ASecondOneEndsAtOnce) {
   Board board;
-  WriteLongListing(board);
+  WriteLongListing(board, kPairs);
   HeldNewListing held(board);
   const ProcessResult result = SignalledDuringTheScan(board, held, {SIGTERM, SIGHUP});
   EXPECT_TRUE(result.signal == SIGTERM || result.signal == SIGHUP) << result.signal;

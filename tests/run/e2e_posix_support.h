@@ -41,6 +41,16 @@ struct FileSizeLimit {
   sighandler_t previous = SIG_DFL;
 };
 
+// A listing that takes a while to scan: pairs of a found and a missing
+// entry (dl1/util.zip, 5 bytes, is made for the found one).
+inline void WriteLongListing(const Board& board, int pairs) {
+  board.AddFile("dl1/util.zip", 5);
+  const std::string pair = CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")});
+  std::string listing;
+  for (int i = 0; i < pairs; ++i) listing += pair;
+  board.WriteListing(listing);
+}
+
 // The new listing as a FIFO that the test reads: once the pipe is full the
 // scan waits on it, so that a signal or a key is sure to come during the
 // scan. Made before the program starts (a FIFO without a reader is

@@ -39,20 +39,10 @@ constexpr int kScanPairs = 50000;  // a scan that lasts well beyond a few frames
 // The terminal row that shows a row of the 25-row grid.
 int ShownRow(int gridRow, int rows) { return gridRow - std::max(0, 25 - rows); }
 
-// A board whose listing takes a while to scan: found and missing entries
-// by turns.
-void WriteLongListing(const Board& board) {
-  board.AddFile("dl1/util.zip", 5);
-  const std::string pair = CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")});
-  std::string listing;
-  for (int i = 0; i < kScanPairs; ++i) listing += pair;
-  board.WriteListing(listing);
-}
-
 // Starts the program on a terminal of the given rows with the long
 // listing, and waits until the progress screen has reached the terminal.
 PtyChild StartScan(const Board& board, int rows) {
-  WriteLongListing(board);
+  WriteLongListing(board, kScanPairs);
   PtyOptions options;
   options.rows = rows;
   PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"", options);
@@ -201,7 +191,7 @@ class CtrlCDuringTheScanTest : public ::testing::TestWithParam<const char*> {};
 // terminal makes SIGINT.
 TEST_P(CtrlCDuringTheScanTest, StopsTheScanWithTheSummaryThenEndsBySigint) {
   Board board;
-  WriteLongListing(board);
+  WriteLongListing(board, kScanPairs);
   HeldNewListing held(board);
   PtyOptions options;
   options.rows = 24;
@@ -236,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 // still reaches it without Enter.
 TEST(ScanOnTerminal, CtrlZWithoutJobControlGoesOnInTheProgramsModes) {
   Board board;
-  WriteLongListing(board);
+  WriteLongListing(board, kScanPairs);
   HeldNewListing held(board);
   PtyChild child = StartShellInPty(board.Path(), "exec \"$LSTCHK\"");
   ASSERT_TRUE(held.AwaitScan([&child] { CollectWaiting(child); }));
