@@ -7,6 +7,7 @@
 #include "run/scan.h"
 #include "run/settings.h"
 #include "run/setup_dialog.h"
+#include "run/unlisted.h"
 #include "screen/long_date.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
@@ -113,11 +114,15 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     return;
   }
   if (!LoadSettings(run)) return;
+  run.unlisted.wanted = commandLine.unlisted;
+  run.unlisted.path = commandLine.unlistedPath;
   if (!ResolveNames(run, commandLine)) return;
   CloseFile(run.files, kSettingsFile);
   DrawScreen(run);
   if (!OpenScanFiles(run)) return;
+  PrepareUnlisted(run);
   const ScanEnd end = ScanListing(run);
+  WriteUnlisted(run, end);
   PrintSummary(run, end);
 }
 
