@@ -40,13 +40,14 @@ constexpr const char* kUsageLines[] = {
 constexpr char kUsageSummary[] =
     "usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --help | --version";
 
-// The answer to --help or --version that did not reach the standard output
-// (a full disk, a closed pipe) is no answer: a script must not take the
-// missing text for the program's.
+// A text that did not reach the standard output (a full disk, a closed
+// pipe), the answer to --help or the summary of a whole run, is no
+// answer: a script must not take the missing text for the program's. A
+// refusal keeps its own status.
 void FailIfUnwritten(Run& run) {
   if (run.screen.outputError == 0) return;
   WriteErrorLine("standard output: cannot write: " + OsErrorText(run.screen.outputError));
-  run.exitStatus = kExitIncomplete;
+  if (run.exitStatus == kExitComplete) run.exitStatus = kExitIncomplete;
 }
 
 // The options are answered before anything else: no terminal is attached,
@@ -88,6 +89,17 @@ void DrawScreen(Run& run) {
   run.geometry = DrawProgressScreen(run.screen, inputs);
 }
 
+// The run that checks the listing, from the settings to the summary.
+void CheckListing(Run& run, const CommandLine& commandLine) {
+  if (!LoadSettings(run)) return;
+  if (!ResolveNames(run, commandLine)) return;
+  CloseFile(run.files, kSettingsFile);
+  DrawScreen(run);
+  if (!OpenScanFiles(run)) return;
+  const ScanEnd end = ScanListing(run);
+  PrintSummary(run, end);
+}
+
 }  // namespace
 
 void RunProgram(Run& run, const CommandLine& commandLine) {
@@ -99,13 +111,8 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }
-  if (!LoadSettings(run)) return;
-  if (!ResolveNames(run, commandLine)) return;
-  CloseFile(run.files, kSettingsFile);
-  DrawScreen(run);
-  if (!OpenScanFiles(run)) return;
-  const ScanEnd end = ScanListing(run);
-  PrintSummary(run, end);
+  CheckListing(run, commandLine);
+  FailIfUnwritten(run);
 }
 
 int EndProgram(Run& run) {
