@@ -138,7 +138,8 @@ TEST(StandardStreams, AFullNonBlockingStreamIsWaitedFor) {
     if (toError) {
       EXPECT_EQ(full.Written(), "lstchk: " + warning);
     } else {
-      EXPECT_EQ(full.Written(), SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + warning);
+      EXPECT_EQ(full.Written(),
+                SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {1, 0, 0}) + warning);
     }
   }
 }
