@@ -2,6 +2,7 @@
 
 #include "host/exit_actions.h"
 #include "host/os_files.h"
+#include "run/lint.h"
 #include "run/names.h"
 #include "run/scan.h"
 #include "run/settings.h"
@@ -22,13 +23,19 @@ constexpr char kManualLine[] = "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".";
 constexpr const char* kUsageLines[] = {
     "Checks an FMS listing against the download directories of LSTCHK.CNF.",
     "",
-    "Usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]]",
+    "Usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING [TRASH-FILE]]]",
+    "       lstchk --lint [LISTING]",
     "       lstchk -h | --help | -V | --version",
     "",
     "Run it in the directory that holds LSTCHK.CNF; without that file it asks",
     "for the settings and writes it. The words override the listing and the",
     "new listing named in LSTCHK.CNF and name the file that takes the entries",
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
+    "--unlisted FILE (or --unlisted=FILE) also writes, after a complete check,",
+    "the files of the download directories that no entry names, as entries",
+    "ready to append to the listing.",
+    "--lint prints every line of the listing that a check would stop at or",
+    "lose, as LISTING:LINE: reason, and reads nothing else.",
     kManualLine,
     "",
     "Exit status: 0 every line of the listing is in one of the two files, or",
@@ -38,7 +45,8 @@ constexpr const char* kUsageLines[] = {
 };
 
 constexpr char kUsageSummary[] =
-    "usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --help | --version";
+    "usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --lint "
+    "[LISTING] | --help | --version";
 
 // A text that did not reach the standard output (a full disk, a closed
 // pipe), the answer to --help or the summary of a whole run, is no
@@ -55,6 +63,11 @@ void FailIfUnwritten(Run& run) {
 bool AnswerOption(Run& run, const CommandLine& commandLine) {
   switch (commandLine.command) {
     case Command::kCheck: return false;
+    case Command::kLint: RunLint(run, commandLine.words.first); return true;
+    case Command::kMisused:
+      WriteErrorLine(commandLine.badOption + "; " + kUsageSummary);
+      run.exitStatus = kExitNoScan;
+      return true;
     case Command::kVersion:
       PrintLine(run.screen, kTitleText);
       FailIfUnwritten(run);
