@@ -49,13 +49,14 @@ constexpr char kUsageSummary[] =
     "usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --lint "
     "[LISTING] | --help | --version";
 
-// The answer to --help or --version that did not reach the standard output
-// (a full disk, a closed pipe) is no answer: a script must not take the
-// missing text for the program's.
+// A text that did not reach the standard output (a full disk, a closed
+// pipe), the answer to --help or the summary of a whole run, is no
+// answer: a script must not take the missing text for the program's. A
+// refusal keeps its own status.
 void FailIfUnwritten(Run& run) {
   if (run.screen.outputError == 0) return;
   WriteErrorLine("standard output: cannot write: " + OsErrorText(run.screen.outputError));
-  run.exitStatus = kExitIncomplete;
+  if (run.exitStatus == kExitComplete) run.exitStatus = kExitIncomplete;
 }
 
 // The options are answered before anything else: no terminal is attached,
@@ -102,17 +103,8 @@ void DrawScreen(Run& run) {
   run.geometry = DrawProgressScreen(run.screen, inputs);
 }
 
-}  // namespace
-
-void RunProgram(Run& run, const CommandLine& commandLine) {
-  if (AnswerOption(run, commandLine)) return;
-  OpenScreen(run.screen);
-  run.titleText = kTitleText;
-  ClearScreen(run.screen);
-  if (!FileExists(run.files, kSettingsFileName)) {
-    RunSetupDialog(run);  // the command line plays no part in it
-    return;
-  }
+// The run that checks the listing, from the settings to the summary.
+void CheckListing(Run& run, const CommandLine& commandLine) {
   if (!LoadSettings(run)) return;
   run.unlisted.wanted = commandLine.unlisted;
   run.unlisted.path = commandLine.unlistedPath;
@@ -124,6 +116,21 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
   const ScanEnd end = ScanListing(run);
   WriteUnlisted(run, end);
   PrintSummary(run, end);
+}
+
+}  // namespace
+
+void RunProgram(Run& run, const CommandLine& commandLine) {
+  if (AnswerOption(run, commandLine)) return;
+  OpenScreen(run.screen);
+  run.titleText = kTitleText;
+  ClearScreen(run.screen);
+  if (!FileExists(run.files, kSettingsFileName)) {
+    RunSetupDialog(run);  // the command line plays no part in it
+    return;
+  }
+  CheckListing(run, commandLine);
+  FailIfUnwritten(run);
 }
 
 int EndProgram(Run& run) {
