@@ -6,9 +6,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -18,7 +20,7 @@ namespace lstchk {
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
+constexpr size_t kBlock = 16 * 1024;  // what is read at a time; a format asks for more
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -77,6 +79,69 @@ bool ReadMember(archive* a, std::string* bytes) {
   }
 }
 
+// Whether the bytes at a tar header's place form one: its checksum, the
+// unsigned sum of the 512 bytes with the checksum field taken as blanks,
+// written in octal in that field.
+bool IsTarHeader(const unsigned char* h, size_t n) {
+  if (n < 512) return false;
+  unsigned sum = 0;
+  for (size_t i = 0; i < 512; ++i) sum += (i >= 148 && i < 156) ? ' ' : h[i];
+  unsigned stored = 0;
+  size_t i = 148;
+  while (i < 156 && h[i] == ' ') ++i;
+  if (i == 156 || h[i] < '0' || h[i] > '7') return false;
+  for (; i < 156 && h[i] >= '0' && h[i] <= '7'; ++i) stored = stored * 8 + (h[i] - '0');
+  return stored == sum;
+}
+
+bool StartsWith(const unsigned char* h, size_t n, size_t at, const char* magic, size_t size) {
+  return n >= at + size && std::memcmp(h + at, magic, size) == 0;
+}
+
+// Whether the file's first bytes (and, for an ISO 9660 image, its
+// volume descriptor) are those of a format or filter the reader knows, so
+// that a file of any other kind costs one read and never the library's.
+// A program file ("MZ") may carry an archive after it (a self-extracting
+// one), which the library finds.
+bool MayBeArchive(int fd, const unsigned char* h, size_t n, int64_t size) {
+  static constexpr struct {
+    size_t at;
+    const char* magic;
+    size_t size;
+  } kMagic[] = {
+      {0, "PK\x03\x04", 4},
+      {0, "PK\x05\x06", 4},
+      {0, "PK00", 4},
+      {0, "7z\xbc\xaf\x27\x1c", 6},
+      {0, "Rar!\x1a\x07", 6},
+      {0, "MSCF", 4},
+      {0, "\x1f\x8b", 2},
+      {0, "BZh", 3},
+      {0,
+       "\xfd"
+       "7zXZ\x00",
+       6},
+      {0, "070707", 6},
+      {0, "070701", 6},
+      {0, "070702", 6},
+      {0, "\xc7\x71", 2},
+      {0, "\x71\xc7", 2},
+      {0, "!<arch>\n", 8},
+      {0, "xar!", 4},
+      {0, "MZ", 2},
+      {257, "ustar", 5},
+  };
+  for (const auto& m : kMagic)
+    if (StartsWith(h, n, m.at, m.magic, m.size)) return true;
+  // LHA: "-lh?-" or "-lz?-" after the header's size and checksum bytes.
+  if (n >= 7 && h[2] == '-' && h[3] == 'l' && (h[4] == 'h' || h[4] == 'z') && h[6] == '-')
+    return true;
+  if (IsTarHeader(h, n)) return true;
+  unsigned char volume[5];
+  return size >= 32769 + 5 && pread(fd, volume, sizeof volume, 32769) == 5 &&
+         std::memcmp(volume, "CD001", 5) == 0;
+}
+
 }  // namespace
 
 bool ReadsArchives() { return true; }
@@ -88,7 +153,10 @@ bool ReadDescriptionMember(const std::string& hostPath, std::string* bytes) {
   if (fd < 0) return false;
   struct stat st;
   bool found = false;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  unsigned char head[4096];
+  ssize_t n = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (n = pread(fd, head, sizeof head, 0)) > 0 &&
+      MayBeArchive(fd, head, static_cast<size_t>(n), st.st_size)) {
     ArchivePtr a = NewReader();
     found = a && archive_read_open_fd(a.get(), fd, kBlock) == ARCHIVE_OK &&
             ReadMember(a.get(), bytes);
