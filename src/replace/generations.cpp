@@ -47,6 +47,15 @@ std::string GenerationName(const std::string& base, const std::string& date, int
   return base + "." + date + (number > 1 ? "-" + std::to_string(number) : "");
 }
 
+int NextGenerationNumber(const std::string& base, const std::string& date,
+                         const std::vector<std::string>& names) {
+  int next = 1;
+  for (const std::string& name : names)
+    if (auto key = GenerationOf(base, name, false); key && key->first == date)
+      next = std::max(next, key->second + 1);
+  return next;
+}
+
 std::vector<std::string> GenerationsPastKeep(const std::string& base,
                                              const std::vector<std::string>& names, int keep) {
   std::vector<std::pair<std::pair<std::string, int>, std::string>> found;

@@ -13,6 +13,11 @@ namespace lstchk::replace {
 // first of that day, "base.DATE-N" for the N-th (N from 2 on).
 std::string GenerationName(const std::string& base, const std::string& date, int number);
 
+// The number the day's next generation of `base` takes: one past the
+// highest among the names (1 for the day's first).
+int NextGenerationNumber(const std::string& base, const std::string& date,
+                         const std::vector<std::string>& names);
+
 // Of the names in a folder, those of base's generations that are not among
 // the `keep` newest (by date, then by number), oldest first. Only names of
 // exactly that form count: "base.2027-01-04", "base.2027-01-04-2".

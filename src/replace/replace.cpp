@@ -1,5 +1,6 @@
 #include "replace/replace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -155,11 +156,11 @@ bool Prepare(Replacement& r, std::string* why) {
   }
   if (!Open(r.fresh, r.options.newListing, why) || !Open(r.trash, r.options.trash, why))
     return false;
-  if (!OutputUsable(r.fresh, why) || !OutputUsable(r.trash, why) || !NoCaseTwin(r.named, why) ||
-      !NamesApart(r, why))
+  if (!NamesApart(r, why) || !OutputUsable(r.fresh, why) || !OutputUsable(r.trash, why) ||
+      !NoCaseTwin(r.named, why))
     return false;
   if (r.fresh.folder.device != r.listing.folder.device) {
-    *why = r.fresh.given + " is on another file system than " + r.listing.shown +
+    *why = r.fresh.given + " is on another file system than " + r.listing.folder.path + "/" +
            r.listing.base + "; it cannot be renamed over it";
     return false;
   }
@@ -192,16 +193,16 @@ std::optional<int> Check(Replacement& r) {
   return std::nullopt;
 }
 
-// The first number of today's generations free for both files.
+// Today's next generation, past every one of the day of either file.
 bool NameGenerations(Replacement& r, std::string* why) {
   const std::string today = Today();
-  for (int number = 1; number < 100000; ++number) {
-    r.listingGeneration = GenerationName(r.listing.base, today, number);
-    r.trashGeneration = GenerationName(r.trash.base, today, number);
-    if (LookAt(r.listing.folder, r.listingGeneration).kind == Kind::kMissing &&
-        LookAt(r.trash.folder, r.trashGeneration).kind == Kind::kMissing)
-      return true;
-  }
+  const int number = std::max(NextGenerationNumber(r.listing.base, today, AllNames(r.listing.folder)),
+                              NextGenerationNumber(r.trash.base, today, AllNames(r.trash.folder)));
+  r.listingGeneration = GenerationName(r.listing.base, today, number);
+  r.trashGeneration = GenerationName(r.trash.base, today, number);
+  if (LookAt(r.listing.folder, r.listingGeneration).kind == Kind::kMissing &&
+      LookAt(r.trash.folder, r.trashGeneration).kind == Kind::kMissing)
+    return true;
   *why = "no free name for today's generation of " + r.options.listing;
   return false;
 }
