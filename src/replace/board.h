@@ -62,11 +62,9 @@ void CloseFile(int fd);
 
 // Makes `to` a second name of `from` in the same folder, or where the
 // system refuses that link, a new copy with its mode, owner and times.
-bool KeepAs(const Folder& folder, const std::string& from, const std::string& to,
-            std::string* why);
+bool KeepAs(const Folder& folder, const std::string& from, const std::string& to, std::string* why);
 // Copies `from` to a new file `to`, with its mode, owner and times.
-bool CopyAs(const Folder& folder, const std::string& from, const std::string& to,
-            std::string* why);
+bool CopyAs(const Folder& folder, const std::string& from, const std::string& to, std::string* why);
 // Renames within one file system; the target, if any, is replaced in one step.
 bool RenameOver(const Folder& from, const std::string& fromBase, const Folder& to,
                 const std::string& toBase, std::string* why);

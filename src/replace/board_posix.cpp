@@ -90,8 +90,9 @@ Folder::~Folder() {
 
 bool OpenFolderOf(const std::string& path, Folder* folder, std::string* base, std::string* why) {
   const size_t slash = path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   *base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base->empty() || *base == "." || *base == "..") {
     *why = "not a file name";
@@ -144,8 +145,8 @@ int CreateAnew(const Folder& folder, const std::string& base, std::string* why) 
     Failed(why);
     return -1;
   }
-  int fd = openat(folder.fd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0600);
+  int fd =
+      openat(folder.fd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) Failed(why);
   return fd;
 }
@@ -160,7 +161,8 @@ bool StillUnder(int fd, const Folder& folder, const std::string& base) {
 bool TakeOwnerAndMode(int fd, const FileId& like, std::string* why) {
   struct stat st;
   if (fstat(fd, &st) != 0) return Failed(why);
-  if ((st.st_uid != like.owner || st.st_gid != like.group) && fchown(fd, like.owner, like.group) != 0)
+  if ((st.st_uid != like.owner || st.st_gid != like.group) &&
+      fchown(fd, like.owner, like.group) != 0)
     return Failed(why);
   if (fchmod(fd, like.mode) != 0 || fsync(fd) != 0) return Failed(why);
   return true;
@@ -187,8 +189,8 @@ bool CopyAs(const Folder& folder, const std::string& from, const std::string& to
     CloseFile(in);
     return false;
   }
-  int out = openat(folder.fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   0600);
+  int out =
+      openat(folder.fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool done = out >= 0 && CopyBytes(in, out) && LikeTheOriginal(out, st);
   if (!done) Failed(why);
   CloseFile(in);

@@ -89,9 +89,8 @@ std::string DropExcess(const Counts& counts, const DropLimit& limit) {
     case DropLimit::Kind::kPercent: over = notFound * 100 > limit.value * counts.checked; break;
   }
   if (!over) return "";
-  return std::to_string(counts.notFound) + " of " + std::to_string(counts.checked) +
-         " entries (" + Percent(counts, limit) + " %) are not found, more than --max-drop=" +
-         limit.spelling;
+  return std::to_string(counts.notFound) + " of " + std::to_string(counts.checked) + " entries (" +
+         Percent(counts, limit) + " %) are not found, more than --max-drop=" + limit.spelling;
 }
 
 }  // namespace lstchk::replace

@@ -10,9 +10,8 @@ namespace lstchk::replace {
 namespace {
 
 bool AllDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isdigit(c) != 0;
-  });
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 // A date as YYYY-MM-DD, digits where digits belong.
@@ -79,8 +78,8 @@ bool Claims(const Role& owner, const Role& name) {
   if (owner.folderDevice != name.folderDevice || owner.folderInode != name.folderInode)
     return false;
   if (SameButCase(owner.base, name.base)) return true;
-  if (owner.listing &&
-      (SameButCase(owner.base + ".old", name.base) || SameButCase(owner.base + ".old.tmp", name.base)))
+  if (owner.listing && (SameButCase(owner.base + ".old", name.base) ||
+                        SameButCase(owner.base + ".old.tmp", name.base)))
     return true;
   return GenerationOf(owner.base, name.base, true).has_value();
 }

@@ -39,10 +39,8 @@ bool PassOn(const char* bytes, size_t size) {
   signal(SIGPIPE, SIG_DFL);
   int input = open("/dev/null", O_RDONLY);
   if (input >= 0 && dup2(input, STDIN_FILENO) >= 0 && dup2(output, STDOUT_FILENO) >= 0) {
-    if (program.find('/') == std::string::npos)
-      execvp(argv[0], argv.data());
-    else
-      execv(argv[0], argv.data());
+    if (program.find('/') == std::string::npos) execvp(argv[0], argv.data());
+    else execv(argv[0], argv.data());
   }
   const int error = errno;
   ssize_t ignored = write(report, &error, sizeof error);
@@ -91,7 +89,8 @@ std::string LstchkProgram() {
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
     std::string beside(self, static_cast<size_t>(n));
-    beside = beside.substr(0, beside.rfind('/') + 1) + "lstchk";
+    beside.erase(beside.rfind('/') + 1);
+    beside += "lstchk";
     if (access(beside.c_str(), X_OK) == 0) return beside;
   }
   return "lstchk";

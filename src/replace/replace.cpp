@@ -86,8 +86,8 @@ bool OpenListing(Replacement& r, std::string* why) {
   if (!Open(r.listing, real, why)) return false;
   if (named.kind == Kind::kLink) {
     r.listing.shown = r.listing.folder.path + "/";
-    Say(stdout, given + " is a link: its target " + real + " is what gets replaced, and " +
-                    given + " stays a link to it.");
+    Say(stdout, given + " is a link: its target " + real + " is what gets replaced, and " + given +
+                    " stays a link to it.");
   }
   return true;
 }
@@ -109,8 +109,7 @@ bool OutputUsable(const Place& place, std::string* why) {
   const Kind kind = LookAt(place.folder, place.base).kind;
   if (kind == Kind::kLink)
     *why = place.given + " is a symbolic link; lstchk-replace writes no file through a link";
-  else if (kind == Kind::kOther)
-    *why = place.given + " is not a regular file";
+  else if (kind == Kind::kOther) *why = place.given + " is not a regular file";
   return why->empty() && NoCaseTwin(place, why);
 }
 
@@ -177,17 +176,18 @@ bool Prepare(Replacement& r, std::string* why) {
 
 // Runs lstchk; the exit status of a refusal, or nothing to go on.
 std::optional<int> Check(Replacement& r) {
-  const LstchkOutcome outcome = RunLstchk(
-      LstchkProgram(), {"--", r.options.listing, r.options.newListing, r.options.trash});
+  const LstchkOutcome outcome =
+      RunLstchk(LstchkProgram(), {"--", r.options.listing, r.options.newListing, r.options.trash});
   if (!outcome.started) return Refuse(r, "lstchk cannot be run: " + outcome.why);
   if (outcome.status != 0)
-    return Refuse(r, "lstchk ended with status " + std::to_string(outcome.status),
-                  outcome.status);
-  if (outcome.outputFailed) return Refuse(r, "standard output: lstchk's summary could not be written");
+    return Refuse(r, "lstchk ended with status " + std::to_string(outcome.status), outcome.status);
+  if (outcome.outputFailed)
+    return Refuse(r, "standard output: lstchk's summary could not be written");
   if (outcome.countsLines.size() != 1)
     return Refuse(r, "lstchk printed no counts line (Entries checked: ...), or more than one");
   const auto counts = ParseCountsLine(outcome.countsLines.front());
-  if (!counts) return Refuse(r, "lstchk's counts line does not add up: " + outcome.countsLines.front());
+  if (!counts)
+    return Refuse(r, "lstchk's counts line does not add up: " + outcome.countsLines.front());
   if (auto excess = DropExcess(*counts, r.options.maxDrop); !excess.empty())
     return Refuse(r, excess, kTooManyDropped);
   return std::nullopt;
@@ -196,8 +196,9 @@ std::optional<int> Check(Replacement& r) {
 // Today's next generation, past every one of the day of either file.
 bool NameGenerations(Replacement& r, std::string* why) {
   const std::string today = Today();
-  const int number = std::max(NextGenerationNumber(r.listing.base, today, AllNames(r.listing.folder)),
-                              NextGenerationNumber(r.trash.base, today, AllNames(r.trash.folder)));
+  const int number =
+      std::max(NextGenerationNumber(r.listing.base, today, AllNames(r.listing.folder)),
+               NextGenerationNumber(r.trash.base, today, AllNames(r.trash.folder)));
   r.listingGeneration = GenerationName(r.listing.base, today, number);
   r.trashGeneration = GenerationName(r.trash.base, today, number);
   if (LookAt(r.listing.folder, r.listingGeneration).kind == Kind::kMissing &&
@@ -237,10 +238,15 @@ std::optional<int> PutInPlace(Replacement& r) {
   RemoveName(r.listing.folder, r.listingGeneration, &ignored);
   RemoveName(r.trash.folder, r.trashGeneration, &ignored);
   if (!same)
-    return Refuse(r, r.options.listing + " changed while it was checked (written or replaced " +
-                         "by another program); run again when nothing writes it",
+    return Refuse(r,
+                  r.options.listing + " changed while it was checked (written or replaced " +
+                      "by another program); run again when nothing writes it",
                   kListingChanged);
   return Refuse(r, r.fresh.given + " cannot be renamed over " + r.options.listing + ": " + why);
+}
+
+void TellNotDeleted(const Place& place, const std::string& old, const std::string& why) {
+  Say(stderr, place.shown + old + ": cannot delete it: " + why);
 }
 
 // LISTING.old and the generations past --keep, once the new listing is in
@@ -254,7 +260,7 @@ bool Tidy(const Replacement& r) {
     for (const std::string& old :
          GenerationsPastKeep(place->base, RegularFiles(place->folder), r.options.keep)) {
       if (RemoveName(place->folder, old, &why)) continue;
-      Say(stderr, place->shown + old + ": cannot delete it: " + why);
+      TellNotDeleted(*place, old, why);
       tidy = false;
     }
   }
@@ -265,8 +271,9 @@ int Replace(Replacement& r) {
   std::string why;
   if (!OpenListing(r, &why)) return Refuse(r, why);
   if (!LockBoard(r.listing.folder, r.options.waitSeconds))
-    return Refuse(r, "another lstchk-replace holds the lock of " + r.listing.folder.path +
-                         " (waited " + std::to_string(r.options.waitSeconds) + " s)",
+    return Refuse(r,
+                  "another lstchk-replace holds the lock of " + r.listing.folder.path +
+                      " (waited " + std::to_string(r.options.waitSeconds) + " s)",
                   kBoardLocked);
   if (!Prepare(r, &why)) return Refuse(r, why);
   if (auto refused = Check(r)) return *refused;

@@ -16,7 +16,7 @@ struct ReplaceOptions {
   std::string newListing;
   std::string trash = "NOTFOUND.TXT";
   DropLimit maxDrop;
-  int keep = 7;       // generations of the listing (and of the trash) kept
+  int keep = 7;          // generations of the listing (and of the trash) kept
   int waitSeconds = 60;  // for the board's lock, when another run holds it
   bool help = false;
 };

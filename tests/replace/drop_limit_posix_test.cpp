@@ -13,12 +13,14 @@ TEST(DropLimit, ReadsCountsPercentagesAndAllAndNothingElse) {
   EXPECT_EQ(ParseDropLimit("0%")->kind, DropLimit::Kind::kPercent);
   EXPECT_EQ(ParseDropLimit("100%")->value, 100u);
   EXPECT_EQ(ParseDropLimit("all")->kind, DropLimit::Kind::kAll);
-  for (const char* bad : {"", "%", "101%", "-1", "5.5%", "5 %", "ALL", "1e3", "99999999999999999999"})
+  for (const char* bad :
+       {"", "%", "101%", "-1", "5.5%", "5 %", "ALL", "1e3", "99999999999999999999"})
     EXPECT_FALSE(ParseDropLimit(bad)) << bad;
 }
 
 TEST(DropLimit, ReadsOnlyACountsLineWhoseNumbersAddUp) {
-  auto counts = ParseCountsLine("Entries checked: 1915; found: 1530 (updated: 7); not found: 385.\r");
+  auto counts =
+      ParseCountsLine("Entries checked: 1915; found: 1530 (updated: 7); not found: 385.\r");
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->checked, 1915u);
   EXPECT_EQ(counts->found, 1530u);
@@ -49,7 +51,8 @@ TEST(DropLimit, RefusesOnlyPastTheLimitAndSaysBy) {
       {"385", counts, ""},
       {"all", Counts{10, 0, 0, 10}, ""},
       {"5%", Counts{100, 95, 0, 5}, ""},  // exactly 5 % is within
-      {"5%", Counts{100, 94, 0, 6}, "6 of 100 entries (6 %) are not found, more than --max-drop=5%"},
+      {"5%", Counts{100, 94, 0, 6},
+       "6 of 100 entries (6 %) are not found, more than --max-drop=5%"},
       {"0%", Counts{0, 0, 0, 0}, ""},
       {"0", Counts{3, 2, 0, 1}, "1 of 3 entries (33 %) are not found, more than --max-drop=0"},
       {"0%", Counts{100000, 99999, 0, 1},
@@ -78,9 +81,14 @@ TEST(ReplaceOptions, TakesTheOptionsAndTwoOrThreeNames) {
   EXPECT_EQ(defaults.keep, 7);
   EXPECT_EQ(defaults.maxDrop.spelling, "5%");
 
-  const std::vector<std::vector<std::string>> bad = {
-      {"a"}, {"a", "b", "c", "d"}, {"--keep=0", "a", "b"}, {"--max-drop=x", "a", "b"},
-      {"-x", "a", "b"}, {"a", "b\\c"}, {"C:A", "b"}, {"--wait=-1", "a", "b"}};
+  const std::vector<std::vector<std::string>> bad = {{"a"},
+                                                     {"a", "b", "c", "d"},
+                                                     {"--keep=0", "a", "b"},
+                                                     {"--max-drop=x", "a", "b"},
+                                                     {"-x", "a", "b"},
+                                                     {"a", "b\\c"},
+                                                     {"C:A", "b"},
+                                                     {"--wait=-1", "a", "b"}};
   for (const auto& args : bad) {
     ReplaceOptions ignored;
     fault.clear();

@@ -6,12 +6,14 @@ namespace lstchk::replace {
 namespace {
 
 TEST(Generations, DeletesOnlyTheOldestOfExactlyTheirPattern) {
-  const std::vector<std::string> names = {
-      "m.fms.2027-01-04-10", "m.fms.2027-01-04", "m.fms.2027-01-04-2", "m.fms.2026-12-31",
-      "m.fms.2027-01-04-9",
-      // not generations of m.fms: kept whatever their age
-      "m.fms.2020-01-01.bak", "m.fms.2020-1-01", "m.fms.2020-01-01-1", "m.fms.2020-01-01-02",
-      "M.FMS.2020-01-01", "xm.fms.2020-01-01", "m.fms.old", "m.fms"};
+  const std::vector<std::string> names = {"m.fms.2027-01-04-10", "m.fms.2027-01-04",
+                                          "m.fms.2027-01-04-2", "m.fms.2026-12-31",
+                                          "m.fms.2027-01-04-9",
+                                          // not generations of m.fms: kept whatever their age
+                                          "m.fms.2020-01-01.bak", "m.fms.2020-1-01",
+                                          "m.fms.2020-01-01-1", "m.fms.2020-01-01-02",
+                                          "M.FMS.2020-01-01", "xm.fms.2020-01-01", "m.fms.old",
+                                          "m.fms"};
   EXPECT_EQ(GenerationsPastKeep("m.fms", names, 3),
             (std::vector<std::string>{"m.fms.2026-12-31", "m.fms.2027-01-04"}));
   EXPECT_TRUE(GenerationsPastKeep("m.fms", names, 5).empty());

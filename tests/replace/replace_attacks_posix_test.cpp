@@ -52,9 +52,9 @@ TEST(ReplaceAttack, TwoRunsAtOnceTakeTurns) {
   const std::string started = side.Path("started"), go = side.Path("go");
   ASSERT_EQ(mkfifo(started.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
-  const std::string held = WriteStandIn(board, "held",
-                                        "echo started >" + started + "\nread x <" + go +
-                                            "\nexec \"$real\" \"$@\"\n");
+  const std::string held =
+      WriteStandIn(board, "held",
+                   "echo started >" + started + "\nread x <" + go + "\nexec \"$real\" \"$@\"\n");
   const std::string expected = board.Read("master.fms");
   const RunOptions first = ReplaceOptionsFor(board, {"master.fms", "NEW.FMS"}, held);
   Child firstRun = StartLstchk(first);
@@ -68,8 +68,8 @@ TEST(ReplaceAttack, TwoRunsAtOnceTakeTurns) {
                              " (waited 0 s); master.fms was left as it is.\n");
   EXPECT_TRUE(board.ListingKept(listing));
 
-  const RunOptions third = ReplaceOptionsFor(board, {"--wait=120", "master.fms", "NEW.FMS"},
-                                             LSTCHK_BINARY);
+  const RunOptions third =
+      ReplaceOptionsFor(board, {"--wait=120", "master.fms", "NEW.FMS"}, LSTCHK_BINARY);
   Child thirdRun = StartLstchk(third);
   WriteLine(go, "go\n");
   const ProcessResult firstDone = FinishLstchk(firstRun, first);
@@ -86,7 +86,10 @@ TEST(ReplaceAttack, PlantedLinksAreNeverFollowed) {
   struct Case {
     const char* planted;
     int status;
-  } cases[] = {{"NEW.FMS", 2}, {"NOTFOUND.TXT", 2}, {"master.fms.old.tmp", 2}, {"master.fms.old", 0}};
+  } cases[] = {{"NEW.FMS", 2},
+               {"NOTFOUND.TXT", 2},
+               {"master.fms.old.tmp", 2},
+               {"master.fms.old", 0}};
   for (const Case& c : cases) {
     Board board;
     FillBoard(board, 10, 0);
@@ -104,7 +107,8 @@ TEST(ReplaceAttack, PlantedLinksAreNeverFollowed) {
     EXPECT_EQ(st.st_mode & 07777, 0600u) << c.planted;
     EXPECT_TRUE(fs::is_symlink(board.Path(c.planted))) << c.planted;
     if (c.status == 0) {
-      EXPECT_EQ(fs::read_symlink(board.Path(c.planted)), GenerationsIn(board.Path(), "master.fms")[0]);
+      EXPECT_EQ(fs::read_symlink(board.Path(c.planted)),
+                GenerationsIn(board.Path(), "master.fms")[0]);
       continue;
     }
     EXPECT_TRUE(board.ListingKept(listing)) << c.planted;
@@ -160,7 +164,8 @@ struct OtherFileSystem {
     if (!path.empty()) fs::remove_all(path, ignored);
   }
   bool ApartFrom(const std::string& other) const {
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     return !path.empty() && stat(path.c_str(), &here) == 0 && stat(other.c_str(), &there) == 0 &&
            here.st_dev != there.st_dev;
   }

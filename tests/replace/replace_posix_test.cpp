@@ -56,7 +56,8 @@ TEST(ReplaceRun, AWholeRunPutsTheNewListingInPlaceAndKeepsTheOld) {
   ASSERT_EQ(trashes.size(), 1u);
   EXPECT_EQ(trashes[0], "NOTFOUND.TXT" + listings[0].substr(10));
   EXPECT_NE(run.out.find("lstchk-replace: master.fms is the new listing; the old one is " +
-                         listings[0] + " (master.fms.old links to it); look over NOTFOUND.TXT (kept as " +
+                         listings[0] +
+                         " (master.fms.old links to it); look over NOTFOUND.TXT (kept as " +
                          trashes[0] + ") for the entries dropped.\n"),
             std::string::npos)
       << run.out;
@@ -81,17 +82,26 @@ TEST(ReplaceRun, MoreEntriesNotFoundThanTheLimitLeaveTheListing) {
     int status;
     std::string refusal;
   } cases[] = {
-      {94, 6, {}, 3,
+      {94,
+       6,
+       {},
+       3,
        "lstchk-replace: 6 of 100 entries (6 %) are not found, more than --max-drop=5%; "
        "master.fms was left as it is.\n"},
       {95, 5, {}, 0, ""},
       {94, 6, {"--max-drop=all"}, 0, ""},
       {0, 3, {"--max-drop=all"}, 0, ""},
       {94, 6, {"--max-drop=6"}, 0, ""},
-      {94, 6, {"--max-drop=5"}, 3,
+      {94,
+       6,
+       {"--max-drop=5"},
+       3,
        "lstchk-replace: 6 of 100 entries (6 %) are not found, more than --max-drop=5; "
        "master.fms was left as it is.\n"},
-      {97, 3, {"--max-drop=2%"}, 3,
+      {97,
+       3,
+       {"--max-drop=2%"},
+       3,
        "lstchk-replace: 3 of 100 entries (3 %) are not found, more than --max-drop=2%; "
        "master.fms was left as it is.\n"},
   };
@@ -102,7 +112,8 @@ TEST(ReplaceRun, MoreEntriesNotFoundThanTheLimitLeaveTheListing) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"master.fms", "NEW.FMS"});
     const ProcessResult run = RunReplace(board, args);
-    const std::string label = std::to_string(c.missing) + " missing " + ::testing::PrintToString(c.options);
+    const std::string label =
+        std::to_string(c.missing) + " missing " + ::testing::PrintToString(c.options);
     EXPECT_EQ(run.exitStatus, c.status) << label << run.err;
     if (c.status == 0) {
       EXPECT_EQ(GenerationsIn(board.Path(), "master.fms").size(), 1u) << label;
@@ -126,8 +137,9 @@ TEST(ReplaceRun, AnIncompleteCheckLeavesTheListing) {
   const Untouched before{board};
   const ProcessResult run = RunReplace(board, {"--max-drop=all", "master.fms", "NEW.FMS"});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_NE(run.err.find("lstchk-replace: lstchk ended with status 1; master.fms was left as it is."),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("lstchk-replace: lstchk ended with status 1; master.fms was left as it is."),
+      std::string::npos)
       << run.err;
   before.Check("cut");
 
@@ -152,7 +164,8 @@ TEST(ReplaceRun, AListingChangedDuringTheCheckIsNotReplaced) {
   Board board;
   FillBoard(board, 30, 0);
   const std::string appends = WriteStandIn(
-      board, "appends", "\"$real\" \"$@\"; s=$?\nprintf 'NEWUP.ZIP 3 just uploaded\\r\\n' >>\"$2\"\nexit $s\n");
+      board, "appends",
+      "\"$real\" \"$@\"; s=$?\nprintf 'NEWUP.ZIP 3 just uploaded\\r\\n' >>\"$2\"\nexit $s\n");
   const ProcessResult run = RunReplace(board, {"master.fms", "NEW.FMS"}, appends);
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_NE(run.err.find("master.fms changed while it was checked"), std::string::npos) << run.err;

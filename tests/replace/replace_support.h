@@ -33,7 +33,7 @@ inline void FillBoard(const Board& board, int found, int missing) {
 // with $LSTCHK_BINARY the real program.
 inline std::string WriteStandIn(const Board& board, const std::string& name,
                                 const std::string& body) {
-  const std::string path = board.Path(name);
+  std::string path = board.Path(name);
   WriteFile(path, "#!/bin/sh\nreal=" LSTCHK_BINARY "\n" + body);
   chmod(path.c_str(), 0755);
   return path;
@@ -56,14 +56,16 @@ inline ProcessResult RunReplace(const Board& board, const std::vector<std::strin
 // The generations of `base` in the folder, oldest first (names of the day
 // sort by their number).
 inline std::vector<std::string> GenerationsIn(const std::string& folder, const std::string& base) {
-  const std::regex pattern(std::regex_replace(base, std::regex(R"([.^$|()\[\]{}*+?\\-])"), R"(\$&)") +
+  const std::regex pattern(std::regex_replace(base, std::regex(R"([.^$|()\[\]{}*+?\\-])"),
+                                              R"(\$&)") +
                            R"(\.\d{4}-\d\d-\d\d(-([2-9]|\d\d+))?)");
   std::vector<std::pair<std::pair<std::string, int>, std::string>> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (!std::regex_match(name, pattern)) continue;
     const std::string rest = name.substr(base.size() + 1);
-    found.push_back({{rest.substr(0, 10), rest.size() > 10 ? std::stoi(rest.substr(11)) : 1}, name});
+    found.push_back({{rest.substr(0, 10), rest.size() > 10 ? std::stoi(rest.substr(11)) : 1},
+                     name});
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> names;
