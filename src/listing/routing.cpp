@@ -38,7 +38,7 @@ void LoseHeld(RunState& state) {
 
 // A description line is held until the next routing step tells where it
 // goes, or in top mode written at once; past the tenth it is lost.
-void TakeDescription(LineContext& context, const Text& line) {
+void TakeDescription(LineContext& context, std::string_view line) {
   RunState& state = context.state;
   state.heldCount = std::min(state.heldCount + 1, kHeldCountCap);
   if (state.heldCount == 1) state.firstHeldLine = state.lineNumber;
@@ -55,7 +55,7 @@ void TakeDescription(LineContext& context, const Text& line) {
 
 // A routing step: the held description lines, then the line, go to the
 // output the last entry or marker chose.
-void RouteLine(LineContext& context, const Text& line) {
+void RouteLine(LineContext& context, std::string_view line) {
   RunState& state = context.state;
   const int target = Target(state);
   if (!state.topMode) {
@@ -68,9 +68,9 @@ void RouteLine(LineContext& context, const Text& line) {
 
 }  // namespace
 
-void ProcessLine(LineContext& context, const Text& line) {
+void ProcessLine(LineContext& context, std::string_view line) {
   RunState& state = context.state;
-  ShowCheckingBox(context.screen, state.entryNumber);
+  if (context.showProgress) ShowCheckingBox(context.screen, state.entryNumber);
   EntryFields& fields = context.scratch.fields;
   switch (ClassifyLine(line, fields)) {
     case LineKind::DescriptionLine: TakeDescription(context, line); return;

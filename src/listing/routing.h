@@ -12,7 +12,7 @@ namespace lstchk {
 // bytes), in listing order, with state.lineNumber set to the line's number
 // in the listing: the description lines written nowhere are counted in
 // state.lost by it. Never ends the run.
-void ProcessLine(LineContext& context, const Text& line);
+void ProcessLine(LineContext& context, std::string_view line);
 // The scan has ended: the description lines still held will never be
 // written, and are counted in state.lost.
 void EndRouting(RunState& state);
