@@ -20,7 +20,7 @@ void CountEntry(RunState& state) {
   if (state.entryNumber < std::numeric_limits<int32_t>::max()) ++state.entryNumber;
 }
 
-void CountChecked(EntryCounts& counts, const EntryOutcome& outcome, const Text& read) {
+void CountChecked(EntryCounts& counts, const EntryOutcome& outcome, std::string_view read) {
   ++counts.checked;
   if (!outcome.found) return;
   ++counts.found;
