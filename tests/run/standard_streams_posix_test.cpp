@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <string>
 
 #include "run/e2e_posix_support.h"
@@ -63,14 +62,6 @@ TEST(StandardError, TheStandardOutputsOwnFileGetsNoCopy) {
             SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {1, 0, 0}) +
                 "WARNING: the check stopped at line 2 of master.fms, a line shorter than 32 "
                 "characters; the lines after it are in neither output.\n");
-}
-
-// True while the process waits in poll (its kernel wait channel says so).
-bool WaitsInPoll(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string where;
-  std::getline(wchan, where);
-  return where == "do_sys_poll";
 }
 
 // A non-blocking pipe that is full when the program starts: the test
