@@ -94,6 +94,10 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
 // noting what keeps any of them from use.
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);
 
+// The positions of the list (bit i for position i) whose directory part
+// names a directory that can be listed and searched and holds no regular
+// file, after links: what a disk that is not mounted leaves.
+uint64_t HostEmptyDirectories(HostFs& fs, const std::string* prefixes, int count);
 // From now on HostFindFirstExisting marks each file it finds in a listed
 // directory of the list as reached, and the marks stay with the names
 // when a directory is read again.
