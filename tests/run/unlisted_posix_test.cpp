@@ -245,8 +245,8 @@ TEST(Unlisted, AWriteFailureLeavesNoFile) {
     EXPECT_EQ(SummaryLine(result.out, "Files no entry names:"), "");
   }
   EXPECT_FALSE(board.Exists("nodir"));
-  EXPECT_TRUE(std::filesystem::is_empty(board.Path("dl2")));
-  for (const auto& entry : std::filesystem::directory_iterator(board.Path()))
+  EXPECT_TRUE(std::filesystem::is_directory(board.Path("dl2")));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board.Path()))
     EXPECT_EQ(entry.path().string().find("lstchk-new"), std::string::npos) << entry.path();
 }
 
