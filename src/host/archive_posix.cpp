@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "host/archive.h"
+#include "host/os_files.h"
 
 namespace lstchk {
 
@@ -137,8 +138,9 @@ bool MayBeArchive(int fd, const unsigned char* h, size_t n, int64_t size) {
   if (n >= 7 && h[2] == '-' && h[3] == 'l' && (h[4] == 'h' || h[4] == 'z') && h[6] == '-')
     return true;
   if (IsTarHeader(h, n)) return true;
+  // An ISO 9660 image is whole sectors of 2048 bytes.
   unsigned char volume[5];
-  return size >= 32769 + 5 && pread(fd, volume, sizeof volume, 32769) == 5 &&
+  return size >= 32769 + 5 && size % 2048 == 0 && pread(fd, volume, sizeof volume, 32769) == 5 &&
          std::memcmp(volume, "CD001", 5) == 0;
 }
 
@@ -146,23 +148,26 @@ bool MayBeArchive(int fd, const unsigned char* h, size_t n, int64_t size) {
 
 bool ReadsArchives() { return true; }
 
-bool ReadDescriptionMember(const std::string& hostPath, std::string* bytes) {
-  // Never waits: the path was a regular file a moment ago, and whatever
-  // stands there now is read only when it still is one.
+ProbedFile ProbeFile(const std::string& hostPath) {
+  ProbedFile probed;
+  // Never waits: whatever stands at the path now is read only when it is
+  // a regular file, and one that cannot be opened is still measured.
   const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  struct stat st;
-  bool found = false;
+  if (fd < 0) {
+    probed.st = OsStatPath(hostPath);
+    return probed;
+  }
+  probed.st = OsStatOpen(fd);
   unsigned char head[4096];
   ssize_t n = 0;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (n = pread(fd, head, sizeof head, 0)) > 0 &&
-      MayBeArchive(fd, head, static_cast<size_t>(n), st.st_size)) {
+  if (probed.st.kind == EntryKind::kFile && (n = pread(fd, head, sizeof head, 0)) > 0 &&
+      MayBeArchive(fd, head, static_cast<size_t>(n), probed.st.size)) {
     ArchivePtr a = NewReader();
-    found = a && archive_read_open_fd(a.get(), fd, kBlock) == ARCHIVE_OK &&
-            ReadMember(a.get(), bytes);
+    probed.described = a && archive_read_open_fd(a.get(), fd, kBlock) == ARCHIVE_OK &&
+                       ReadMember(a.get(), &probed.description);
   }
   close(fd);
-  return found;
+  return probed;
 }
 
 bool DescriptionMemberOf(const void* data, size_t size, std::string* bytes) {

@@ -6,7 +6,11 @@ namespace lstchk {
 
 bool ReadsArchives() { return false; }
 
-bool ReadDescriptionMember(const std::string&, std::string*) { return false; }
+ProbedFile ProbeFile(const std::string& hostPath) {
+  ProbedFile probed;
+  probed.st = OsStatPath(hostPath);
+  return probed;
+}
 
 bool DescriptionMemberOf(const void*, size_t, std::string*) { return false; }
 

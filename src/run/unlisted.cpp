@@ -7,6 +7,7 @@
 #include "host/archive.h"
 #include "host/clock.h"
 #include "host/dos_name.h"
+#include "host/exit_actions.h"
 #include "listing/entry_check.h"
 #include "textio/file_numbers.h"
 
@@ -37,6 +38,7 @@ struct Unreached {
   int64_t modified = 0;               // wall-clock nanoseconds
   Text entryName;                     // the name the entry is to carry
   const char* notListable = nullptr;  // why no entry can name it; nullptr: it can
+  std::vector<Text> description;      // from its FILE_ID.DIZ
 };
 
 Text Filled(Text line) {
@@ -96,7 +98,8 @@ std::vector<Unreached> Gather(Run& run) {
   std::vector<Unreached> out;
   if (count < 1) return out;
   for (UnreachedFile& file : UnreachedFiles(files, &run.settings.downloadDirs[1], count)) {
-    const OsStat st = files.fs.os->statPath(file.path);
+    const ProbedFile probed = ProbeFile(file.path);
+    const OsStat& st = probed.st;
     if (st.kind != EntryKind::kFile) continue;
     const FileIdentity identity{true, true, st.volume, st.fileId};
     if (std::any_of(std::begin(own), std::end(own),
@@ -110,6 +113,7 @@ std::vector<Unreached> Gather(Run& run) {
     u.modified = st.modifiedNanos;
     u.notListable = NotListable(file.name);
     u.entryName = file.caseTwin ? file.name : UpperCase(file.name);
+    if (probed.described) u.description = DescriptionLines(probed.description);
     u.file = std::move(file);
     out.push_back(std::move(u));
   }
@@ -124,9 +128,7 @@ std::vector<Unreached> Gather(Run& run) {
 // The entry line and its description lines for one file; true when a
 // FILE_ID.DIZ gave its description.
 bool AddEntry(Run& run, const Unreached& u, std::vector<Text>& lines) {
-  std::vector<Text> description;
-  std::string diz;
-  if (ReadDescriptionMember(u.file.path, &diz)) description = DescriptionLines(diz);
+  const std::vector<Text>& description = u.description;
   Text rest = "  " + ShortDate(u.modified) + "  ";
   if (!description.empty()) rest += description.front();
   Text line;
@@ -215,9 +217,13 @@ void WriteUnlisted(Run& run, const ScanEnd& end) {
     unlisted.checkIncomplete = true;
     return;
   }
+  // A break now waits until the file is in place or gone: no temporary
+  // file is left behind by it.
+  DeferBreaks(true);
   const std::vector<Text> lines = Compose(run, Gather(run));
   unlisted.failure = WriteWhole(run, lines);
   unlisted.written = unlisted.failure.empty();
+  DeferBreaks(false);
 }
 
 }  // namespace lstchk
