@@ -116,6 +116,19 @@ OsStat OsStatPath(const std::string& path) {
   return StatOf(result, st);
 }
 
+OsHandle OsOpenDirectory(const std::string& path) {
+  const int fd = open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? kNoHandle : fd;
+}
+
+OsStat OsMeasureIn(OsHandle directory, const char* name) {
+  struct stat st;
+  const int result = fstatat(Fd(directory), name, &st, 0);
+  return StatOf(result, st);
+}
+
+void OsCloseDirectory(OsHandle directory) { close(Fd(directory)); }
+
 OsStat OsStatOpen(OsHandle handle) {
   struct stat st;
   const int result = fstat(Fd(handle), &st);

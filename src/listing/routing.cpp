@@ -20,7 +20,7 @@ void CountEntry(RunState& state) {
   if (state.entryNumber < std::numeric_limits<int32_t>::max()) ++state.entryNumber;
 }
 
-void CountChecked(EntryCounts& counts, const EntryOutcome& outcome, const Text& read) {
+void CountChecked(EntryCounts& counts, const EntryOutcome& outcome, std::string_view read) {
   ++counts.checked;
   if (!outcome.found) return;
   ++counts.found;
@@ -68,7 +68,7 @@ void StartTopMode(RunState& state) {
 
 // A description line is held until the next routing step tells where it
 // goes, or in top mode written at once; past the tenth it is lost.
-void TakeDescription(LineContext& context, const Text& line) {
+void TakeDescription(LineContext& context, std::string_view line) {
   RunState& state = context.state;
   if (!CountDescription(state)) return;
   if (state.topMode) {
@@ -80,7 +80,7 @@ void TakeDescription(LineContext& context, const Text& line) {
 
 // A routing step: the held description lines, then the line, go to the
 // output the last entry or marker chose.
-void RouteLine(LineContext& context, const Text& line) {
+void RouteLine(LineContext& context, std::string_view line) {
   RunState& state = context.state;
   const int target = Target(state);
   if (!state.topMode) {
@@ -93,9 +93,9 @@ void RouteLine(LineContext& context, const Text& line) {
 
 }  // namespace
 
-void ProcessLine(LineContext& context, const Text& line) {
+void ProcessLine(LineContext& context, std::string_view line) {
   RunState& state = context.state;
-  ShowCheckingBox(context.screen, state.entryNumber);
+  if (context.showProgress) ShowCheckingBox(context.screen, state.entryNumber);
   EntryFields& fields = context.scratch.fields;
   switch (ClassifyLine(line, fields)) {
     case LineKind::DescriptionLine: TakeDescription(context, line); return;
@@ -114,6 +114,7 @@ void ProcessLine(LineContext& context, const Text& line) {
       state.lastFound = outcome.found;
       CountEntry(state);
       CountChecked(state.counts, outcome, line);
+      if (outcome.slot > 0) state.foundIn |= uint64_t{1} << (outcome.slot - 1);
       RouteLine(context, outcome.line);
       return;
     }

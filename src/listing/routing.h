@@ -3,6 +3,8 @@
 #ifndef LSTCHK_LISTING_ROUTING_H
 #define LSTCHK_LISTING_ROUTING_H
 
+#include <string_view>
+
 #include "listing/line_context.h"
 #include "listing/line_kind.h"
 #include "textio/file_numbers.h"
@@ -13,7 +15,7 @@ namespace lstchk {
 // bytes), in listing order, with state.lineNumber set to the line's number
 // in the listing: the description lines written nowhere are counted in
 // state.lost by it. Never ends the run.
-void ProcessLine(LineContext& context, const Text& line);
+void ProcessLine(LineContext& context, std::string_view line);
 // The holding rules alone, as ProcessLine follows them for a line of this
 // kind (with state.lineNumber set): what becomes of heldCount, topMode and
 // the lost lines, with nothing written and no entry looked up, as if
