@@ -111,6 +111,7 @@ void DrawScreen(Run& run) {
 
 // The run that checks the listing, from the settings to the summary.
 void CheckListing(Run& run, const CommandLine& commandLine) {
+  NoteStartStage(StartStage::kOutputsUntouched);
   if (!LoadSettings(run)) return;
   run.unlisted.wanted = commandLine.unlisted;
   run.unlisted.path = commandLine.unlistedPath;
