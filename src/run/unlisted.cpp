@@ -201,8 +201,9 @@ std::vector<Text> DescriptionLines(std::string_view diz) {
     if (!line.empty() || !lines.empty()) lines.push_back(std::move(line));
     at = end + (diz.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  // The first ten, and of them none empty at the end.
   if (lines.size() > kMaxDescriptionLines) lines.resize(kMaxDescriptionLines);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 
