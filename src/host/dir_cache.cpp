@@ -13,6 +13,19 @@ namespace {
 constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
+// Directories held open at once: the download directories and a few
+// more, well within any limit on open files.
+constexpr int kMaxHeldHandles = 64;
+
+// The handle names what the path named at the read before: a read drops it.
+void DropHandle(DirCache& cache, CachedDir& dir) {
+  if (dir.handle != kNoHandle) {
+    cache.os->closeDirectory(dir.handle);
+    --cache.heldHandles;
+  }
+  dir.handle = kNoHandle;
+  dir.handleTried = false;
+}
 
 // The directory is the one read last, unchanged since.
 bool Unchanged(const CachedDir& dir, const OsStat& st) {
@@ -143,6 +156,7 @@ void ChargeRead(CacheClock& clock) {
 
 void Read(DirCache& cache, CachedDir& dir) {
   const int64_t started = FineNow(cache.clock);
+  DropHandle(cache, dir);
   // The program's own changes are read at once, and are not counted
   // against the reads that other programs' changes cause.
   const bool counted = dir.everRead && !dir.stale;
@@ -221,6 +235,24 @@ Look LookAt(const DirCache& cache, const CachedDir& dir) {
 }
 
 }  // namespace
+
+DirCache::~DirCache() {
+  for (auto& [path, node] : dirs) DropHandle(*this, *node);
+}
+
+OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
+  if (!dir.handleTried && cache.heldHandles < kMaxHeldHandles) {
+    dir.handleTried = true;
+    dir.handle = cache.os->openDirectory(dir.path);
+    if (dir.handle != kNoHandle) ++cache.heldHandles;
+  }
+  if (dir.handle != kNoHandle) {
+    cache.path.assign(name);  // NUL-terminated
+    return cache.os->measureIn(dir.handle, cache.path.c_str());
+  }
+  JoinPathInto(dir.path, name, cache.path);
+  return cache.os->measurePath(cache.path);
+}
 
 void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
   path.assign(dir);

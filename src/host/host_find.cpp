@@ -145,8 +145,7 @@ bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::str
     EntryKind kind;
     const DirEntry* entry = FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
     if (entry == nullptr) return false;
-    JoinPathInto(slot.dir->path, NameOf(*slot.dir, *entry), cache.path);
-    const Answer answer = ConfirmFile(cache, *slot.dir, cache.path, false, found);
+    const Answer answer = ConfirmFile(cache, *slot.dir, NameOf(*slot.dir, *entry), false, found);
     if (answer != Answer::kStale || again) return answer == Answer::kYes;
     BringUpToDate(cache, prefixes, count);
   }

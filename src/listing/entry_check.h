@@ -15,8 +15,8 @@ namespace lstchk {
 // line exactly as read: nothing is copied.
 struct EntryOutcome {
   bool found = false;
-  int slot = 0;      // the download directory (1 to directoryCount) that holds the file; 0 for none
-  const Text& line;  // the line to be written
+  int slot = 0;  // the download directory (1 to directoryCount) that holds the file; 0 for none
+  std::string_view line;  // the line to be written
 };
 
 // The entry line for a file of the size given in digits: an equals sign
@@ -36,7 +36,7 @@ bool BuildEntryLine(bool equalsPrefix, std::string_view name, std::string_view s
 // confirms it, shows the outcome in the Last file found or Not Found box
 // and gives the line to be written. Changes no state but the scratch
 // buffers; for an entry not found the scratch line is left alone.
-EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields);
+EntryOutcome CheckEntry(LineContext& context, std::string_view line, const EntryFields& fields);
 
 }  // namespace lstchk
 

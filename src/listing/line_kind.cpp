@@ -9,7 +9,7 @@ namespace {
 
 // Copies columns first..first+count-1 (or what the line holds of them) into
 // the field, reusing the field's storage.
-void CutField(const Text& line, size_t first, size_t count, Text& field) {
+void CutField(std::string_view line, size_t first, size_t count, Text& field) {
   if (first - 1 >= line.size()) {
     field.clear();
     return;
@@ -24,14 +24,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // the rest (the next rewrite would keep them there, and the line would
 // gain a digit every night). The rest keeps at least the bytes a line of
 // 32 gives it, so that a rewritten line is never a short line.
-size_t WideSizeDigits(const Text& line, const Text& sizeField) {
+size_t WideSizeDigits(std::string_view line, const Text& sizeField) {
   if (!std::all_of(sizeField.begin(), sizeField.end(), IsDigit)) return 0;
   size_t end = kRestColumn - 1;
   while (end < line.size() && line.size() - end > kShortestRest && IsDigit(line[end])) ++end;
   return end - (kRestColumn - 1);
 }
 
-void CutEntry(const Text& line, EntryFields& fields) {
+void CutEntry(std::string_view line, EntryFields& fields) {
   fields.equalsPrefix = !line.empty() && line[0] == '=';
   const size_t nameColumn = fields.equalsPrefix ? 2 : 1;
   const size_t sizeColumn = nameColumn + kEntryNameWidth;
@@ -48,10 +48,10 @@ void CutEntry(const Text& line, EntryFields& fields) {
 
 }  // namespace
 
-LineKind ClassifyLine(const Text& line, EntryFields& fields) {
+LineKind ClassifyLine(std::string_view line, EntryFields& fields) {
   const char first = line.empty() ? '\0' : line[0];
   if (first == ' ') return LineKind::DescriptionLine;
-  const std::string_view view(line);
+  const std::string_view view = line;
   if (view.starts_with("\\FMS CH")) return LineKind::HeaderLine;
   if (first == '\\' && view.find("FMS TOP") != std::string_view::npos)
     return LineKind::TopMarkerLine;

@@ -179,7 +179,7 @@ void CloseAllFiles(Files& files) {
   }
 }
 
-void WriteLine(Files& files, int number, const Text& text) {
+void WriteLine(Files& files, int number, std::string_view text) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
   if (!file->lines) {  // open for reading: the descriptor refuses it
