@@ -13,6 +13,7 @@ namespace {
 constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
+static_assert(sizeof(DirEntry) == 20, "a cached name costs its bytes and 20");
 // Directories held open at once: the download directories and a few
 // more, well within any limit on open files.
 constexpr int kMaxHeldHandles = 64;
@@ -154,6 +155,20 @@ void ChargeRead(CacheClock& clock) {
   if (clock.stopped) clock.at += clock.readTakes;
 }
 
+// Why a directory that could not be listed is of no full use: missing,
+// not a directory, not to be read, or not even to be searched (then not
+// even an exact name can be found in it).
+void TakeUnlistedTrouble(const DirCache& cache, CachedDir& dir, const OsStat& st,
+                         const OsError& failed) {
+  const OsError search = dir.exists ? cache.os->canSearch(dir.path) : OsError{};
+  dir.searchable = dir.exists && search.number == kNoError;
+  dir.troubleCode =
+      !dir.exists
+          ? (st.kind == EntryKind::kMissing ? st.error.code : OsCodeOf(OsReason::kNotADirectory))
+      : dir.searchable ? failed.code
+                       : search.code;
+}
+
 void Read(DirCache& cache, CachedDir& dir) {
   const int64_t started = FineNow(cache.clock);
   DropHandle(cache, dir);
@@ -177,6 +192,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     if (!SameEntries(dir, cache.readBuffer)) {
       TakeNames(dir, cache.readBuffer);
       IndexEntries(dir);
+      if (cache.marking) CarryReached(dir, cache.readBuffer);
       Reindex(cache.list, dir, cache.readBuffer.entries);
       changed = true;
     }
@@ -187,10 +203,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.exists = st.kind == EntryKind::kDirectory;
     dir.listed = false;
     dir.coarse = false;
-    dir.searchable = dir.exists;
-    dir.troubleCode = dir.exists                       ? failed.code
-                      : st.kind == EntryKind::kMissing ? st.error.code
-                                                       : OsCodeOf(OsReason::kNotADirectory);
+    TakeUnlistedTrouble(cache, dir, st, failed);
     cache.readBuffer.entries.clear();
     cache.readBuffer.names.clear();
     TakeNames(dir, cache.readBuffer);
@@ -389,12 +402,28 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 
 namespace {
 
+// The path a component naming no directory leads to on the disk: an entry
+// of its name in any case (a dangling link, a loop of links), or the
+// component as given.
+std::string MissingPath(const CachedDir& dir, std::string_view component) {
+  const uint64_t hash = UpperHash(component);
+  const int32_t first = dir.byUpper.Probe(hash, [&](int32_t entry) {
+    return dir.entries[entry].UpperHashOf() == hash &&
+           SameUpper(NameOf(dir, dir.entries[entry]), component);
+  });
+  return JoinPath(dir.path, first < 0 ? component : NameOf(dir, dir.entries[first]));
+}
+
 // The code for a component that names no directory: something else bears
-// the name, or nothing does.
+// the name, or the system's own reason why the path leads nowhere (a loop
+// of links, a name too long), or nothing bears it.
 int NoDirectoryCode(DirCache& cache, const CachedDir& dir, std::string_view component) {
   EntryKind kind;
-  const bool other = FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr;
-  return OsCodeOf(other ? OsReason::kNotADirectory : OsReason::kNoSuchFile);
+  if (FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr)
+    return OsCodeOf(OsReason::kNotADirectory);
+  const OsStat st = cache.os->statPath(MissingPath(dir, component));
+  if (st.kind == EntryKind::kMissing && st.error.code != 0) return st.error.code;
+  return OsCodeOf(OsReason::kNoSuchFile);
 }
 
 CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest, int64_t now,
@@ -500,6 +529,24 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
                    : ResolvedPrefix{dir, now, cache.epoch, OsCodeOf(OsReason::kNoSuchDirectory)};
   memo.value.dir = dir;
   return dir;
+}
+
+void MarkReached(CachedDir& dir, const DirEntry& entry) {
+  dir.entries[static_cast<size_t>(&entry - dir.entries.data())].reached = true;
+}
+
+void CarryReached(CachedDir& dir, const DirNames& old) {
+  for (const DirEntry& was : old.entries) {
+    if (!was.reached) continue;
+    const std::string_view name = std::string_view(old.names).substr(was.nameAt, was.nameSize);
+    const uint64_t hash = was.UpperHashOf();
+    int32_t i = dir.byUpper.Probe(hash, [&](int32_t entry) {
+      return dir.entries[entry].UpperHashOf() == hash &&
+             SameUpper(NameOf(dir, dir.entries[entry]), name);
+    });
+    for (; i >= 0; i = dir.entries[i].nextSame)
+      if (NameOf(dir, dir.entries[i]) == name) dir.entries[i].reached = true;
+  }
 }
 
 }  // namespace lstchk

@@ -74,6 +74,14 @@ void WarnIfLineCut(Run& run, const ScanEnd& end) {
                 " is longer than 16 MiB; its bytes past that are in neither output.");
 }
 
+// Another program wrote the listing, or put another file under its name,
+// while it was read: what it added may be in neither output.
+void WarnIfListingChanged(Run& run, const ScanEnd& end) {
+  if (!end.listingChanged) return;
+  Warn(run, run.listingPath +
+                " changed while it was checked; the new listing does not hold what was added.");
+}
+
 // Description lines the routing wrote nowhere: past the tenth before an
 // entry, held when the first top marker came, or held when the scan ended.
 void WarnIfDescriptionsLost(Run& run) {
@@ -90,16 +98,32 @@ void WarnIfDescriptionsLost(Run& run) {
 }
 
 // A download directory the lookups could not use: the entries kept there
-// went to the trash file, or only those named in their exact case did not.
-void WarnOfDownloadDirs(Run& run) {
-  for (const DirReport& report : DirectoryReports(run.files)) {
-    const Text& dir = run.settings.downloadDirs[report.at + 1];
-    if (report.cannotSearch)
-      Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
-                    "; no entry was found in it.");
-    else
-      Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
-                    "; only names in their exact case were found in it.");
+// went to the trash file, or only those named in their exact case did
+// not. One that gave entries at other times was missing for a part of the
+// run only.
+void WarnOfUnusableDir(Run& run, const DirReport& report) {
+  const Text& dir = run.settings.downloadDirs[report.at + 1];
+  if (!report.cannotSearch)
+    Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
+                  "; only names in their exact case were found in it.");
+  else if ((run.state.foundIn >> report.at & 1) != 0)
+    Warn(run, "download directory " + dir +
+                  " was missing during the check; entries looked for then went to the trash.");
+  else
+    Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
+                  "; no entry was found in it.");
+}
+
+// The directory lines, in slot order: those the lookups could not use and
+// those that held no file when the scan began.
+void WarnOfDownloadDirs(Run& run, const ScanEnd& end) {
+  const std::vector<DirReport> reports = DirectoryReports(run.files);
+  auto report = reports.begin();
+  for (int at = 0; at < kMaxDirectories; ++at) {
+    if ((end.emptyDirs >> at & 1) != 0)
+      Warn(run, "download directory " + run.settings.downloadDirs[at + 1] +
+                    " holds no files (a disk that is not mounted?); no entry was found in it.");
+    for (; report != reports.end() && report->at == at; ++report) WarnOfUnusableDir(run, *report);
   }
 }
 
@@ -111,6 +135,27 @@ void PrintCounts(Run& run) {
                             "; found: " + std::to_string(counts.found) +
                             " (updated: " + std::to_string(counts.updated) +
                             "); not found: " + std::to_string(counts.checked - counts.found) + ".");
+}
+
+// What the unlisted file holds, when it was written: the files no entry
+// names, not a warning.
+void PrintUnlistedCount(Run& run) {
+  const Unlisted& unlisted = run.unlisted;
+  if (!unlisted.written) return;
+  PrintLine(run.screen,
+            "Files no entry names: " + std::to_string(unlisted.files) + ", in " + unlisted.path +
+                " (with a FILE_ID.DIZ description: " + std::to_string(unlisted.described) + ").");
+}
+
+// The unlisted file is written only after a complete check, and then whole.
+void WarnOfUnlisted(Run& run) {
+  const Unlisted& unlisted = run.unlisted;
+  if (unlisted.checkIncomplete)
+    Warn(run, unlisted.path + " was not written: the check did not reach the end of " +
+                  run.listingPath + ".");
+  else if (!unlisted.failure.empty())
+    Warn(run, "writing " + unlisted.path + " failed (" + unlisted.failure + "); " + unlisted.path +
+                  " was left as it was.");
 }
 
 }  // namespace
@@ -134,9 +179,11 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   PrintCounts(run);
+  PrintUnlistedCount(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
-  WarnOfDownloadDirs(run);
+  WarnIfListingChanged(run, end);
+  WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are
@@ -144,6 +191,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   FlushOutputs(run.files);
   WarnIfIncomplete(run, kNewListingFile, run.newListingPath);
   WarnIfIncomplete(run, kTrashFile, run.trashPath);
+  WarnOfUnlisted(run);
 }
 
 }  // namespace lstchk
