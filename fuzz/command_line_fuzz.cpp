@@ -86,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (expected == Command::kCheck) {
     if ((unlisted && unlistedPath.empty()) || (lint && (unlisted || names.size() > 1)))
       expected = Command::kMisused;
-    else if (lint)
-      expected = Command::kLint;
+    else if (lint) expected = Command::kLint;
   }
   Check(line.command == expected, "the first option word or fourth name decides");
   if (expected == Command::kBadOption || expected == Command::kExtraWord)
