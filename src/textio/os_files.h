@@ -126,7 +126,9 @@ OsError OsOpenForReading(const std::string& path, OsHandle* handle);
 // 76 when its directory has gone.
 OsError OsCreate(const std::string& path, OsHandle* handle);
 // The same, but only when nothing bears the path yet: an existing entry is
-// never opened and gives 75 with the host's "exists" code.
+// never opened and gives 75 with the host's "exists" code. The file can
+// be read and deleted while it is open (the setup's exit action deletes
+// it so).
 OsError OsCreateNew(const std::string& path, OsHandle* handle);
 // Opens an existing entry for writing, keeping its bytes: a device as it
 // is (one with no reader on the other side gives 68), a read-only file

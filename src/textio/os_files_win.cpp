@@ -285,9 +285,10 @@ OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
 
 namespace {
 
-// Creates under the path as given, with the disposition of CreateFileW.
-OsError CreateAs(const std::string& path, DWORD disposition, OsHandle* handle) {
-  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+// Creates under the path as given, with the disposition and sharing of
+// CreateFileW.
+OsError CreateAs(const std::string& path, DWORD disposition, DWORD share, OsHandle* handle) {
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD code = GetLastError();
   // Not found here can only mean the directory went away since it was read.
@@ -299,11 +300,14 @@ OsError CreateAs(const std::string& path, DWORD disposition, OsHandle* handle) {
 }  // namespace
 
 OsError OsCreate(const std::string& path, OsHandle* handle) {
-  return CreateAs(path, OPEN_ALWAYS, handle);
+  return CreateAs(path, OPEN_ALWAYS, 0, handle);
 }
 
+// The settings file of the setup: its exit action must be able to delete
+// it while it is open (the break comes on a thread of its own, at any
+// moment), and what was written so far may be read.
 OsError OsCreateNew(const std::string& path, OsHandle* handle) {
-  return CreateAs(path, CREATE_NEW, handle);
+  return CreateAs(path, CREATE_NEW, FILE_SHARE_READ | FILE_SHARE_DELETE, handle);
 }
 
 OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {
