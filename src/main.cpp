@@ -1,8 +1,8 @@
+#include "host/exit_actions.h"
 #include "run/arguments.h"
 #include "run/command_line.h"
 #include "run/program.h"
 #include "screen/standard_streams.h"
-#include "textio/exit_actions.h"
 #include "textio/line_buffer.h"
 
 int main(int argc, char** argv) {

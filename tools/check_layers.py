@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails on an include that points up the layers or through the host seam.
 
-The layers from the bottom: textio, screen, listing, run, then src/main.cpp.
+The layers from the bottom: host, textio, screen, listing, run, then
+src/main.cpp.
 A file in src/LAYER includes headers of its own layer or of one below it.
 A test in tests/LAYER includes the same, its own helpers (tests/LAYER or a
 lower layer's) and tests/support; tests/windows tests the console, a screen
@@ -33,7 +34,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["textio", "screen", "listing", "run"]
+LAYERS = ["host", "textio", "screen", "listing", "run"]
 TOP = len(LAYERS)  # src/main.cpp
 BUILD_HEADERS = {"version.h"}
 THIS_TREE = pathlib.Path(__file__).resolve().parent.parent

@@ -1,5 +1,7 @@
 #include "run/program.h"
 
+#include "host/exit_actions.h"
+#include "host/os_files.h"
 #include "run/names.h"
 #include "run/scan.h"
 #include "run/settings.h"
@@ -8,8 +10,6 @@
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "screen/standard_streams.h"
-#include "textio/exit_actions.h"
-#include "textio/os_files.h"
 
 namespace lstchk {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "host/exit_actions.h"
 #include "run/run.h"
-#include "textio/exit_actions.h"
 
 namespace lstchk {
 

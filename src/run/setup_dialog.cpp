@@ -1,9 +1,9 @@
 #include "run/setup_dialog.h"
 
+#include "host/partial_file.h"
 #include "run/outcome.h"
 #include "run/settings.h"
 #include "screen/screen.h"
-#include "textio/partial_file.h"
 
 namespace lstchk {
 

@@ -1,10 +1,10 @@
 // The standard input side of the console: ReadLine and PollKey, from the
 // keyboard when the standard input is the terminal, else byte by byte.
+#include "host/clock.h"
 #include "screen/keys.h"
 #include "screen/renderer.h"
 #include "screen/screen.h"
 #include "screen/standard_streams.h"
-#include "textio/clock.h"
 
 namespace lstchk {
 

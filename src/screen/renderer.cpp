@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/clock.h"
 #include "screen/cp437.h"
-#include "textio/clock.h"
 
 namespace lstchk {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/clock.h"
 #include "screen/renderer.h"
 #include "screen/standard_streams.h"
-#include "textio/clock.h"
 
 namespace lstchk {
 

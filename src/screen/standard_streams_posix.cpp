@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "textio/write_all_posix.h"
+#include "host/write_all_posix.h"
 
 namespace lstchk {
 

@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/exit_actions.h"
+#include "host/write_all_posix.h"
 #include "screen/keys.h"
-#include "textio/exit_actions.h"
-#include "textio/write_all_posix.h"
 
 namespace lstchk {
 
@@ -35,7 +35,7 @@ size_t ResetLength(bool colour) {
 }
 
 // What the signal handlers need to hand the terminal back and take it
-// again: signal-handler state (textio/exit_actions.h).
+// again: signal-handler state (host/exit_actions.h).
 struct SavedTerminal {
   volatile sig_atomic_t attached = 0;  // between AttachTerminal and ReleaseTerminal
   volatile sig_atomic_t active = 0;    // the terminal has the program's modes

@@ -7,10 +7,10 @@
 
 #include <windows.h>
 
+#include "host/exit_actions.h"
 #include "screen/console_win.h"
 #include "screen/cp437.h"
 #include "screen/keys.h"
-#include "textio/exit_actions.h"
 
 namespace lstchk {
 

@@ -1,6 +1,6 @@
 #include "textio/byte_source.h"
 
-#include "textio/error_numbers.h"
+#include "host/error_numbers.h"
 
 namespace lstchk {
 

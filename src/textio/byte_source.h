@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "textio/os_files.h"
+#include "host/os_files.h"
 
 namespace lstchk {
 

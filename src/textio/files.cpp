@@ -1,7 +1,7 @@
 #include "textio/files.h"
 
-#include "textio/dir_cache.h"
-#include "textio/os_files.h"
+#include "host/dir_cache.h"
+#include "host/os_files.h"
 
 namespace lstchk {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "host/error_numbers.h"
+#include "host/host_fs.h"
 #include "textio/byte_source.h"
-#include "textio/error_numbers.h"
-#include "textio/host_fs.h"
 #include "textio/line_buffer.h"
 #include "textio/text.h"
 
@@ -71,14 +71,7 @@ bool CreateNew(Files& files, const Text& name, int number);
 // directory"); empty when the last operation succeeded.
 Text FailureReason(const Files& files);
 
-// Which file an open number is: its volume and its number there (device
-// and inode on POSIX).
-struct FileIdentity {
-  bool known = false;  // false: the number is not open, or its stat failed
-  bool regular = false;
-  uint64_t device = 0;
-  uint64_t inode = 0;
-};
+// Which file an open number is (FileIdentity, host/host_fs.h).
 FileIdentity IdentityOfOpen(const Files& files, int number);
 // True when both are known and are the same file.
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);

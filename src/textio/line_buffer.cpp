@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "textio/error_numbers.h"
+#include "host/error_numbers.h"
 
 namespace lstchk {
 

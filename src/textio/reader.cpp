@@ -2,9 +2,9 @@
 // settings file.
 #include <cstring>
 
+#include "host/os_files.h"
 #include "textio/byte_source.h"
 #include "textio/files.h"
-#include "textio/os_files.h"
 
 namespace lstchk {
 

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <string>
 
+#include "host/error_numbers.h"
 #include "run/e2e_support.h"
 #include "support/os_faults.h"
 #include "textio/byte_source.h"
-#include "textio/error_numbers.h"
 
 namespace lstchk::testing {
 namespace {

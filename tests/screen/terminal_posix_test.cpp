@@ -11,12 +11,12 @@
 #include <regex>
 #include <string>
 
+#include "host/exit_actions.h"
 #include "screen/cp437.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
 #include "support/pty.h"
 #include "support/vt.h"
-#include "textio/exit_actions.h"
 #include "version.h"
 
 namespace lstchk {

@@ -5,8 +5,8 @@
 #ifndef LSTCHK_TESTS_SUPPORT_OS_FAULTS_H
 #define LSTCHK_TESTS_SUPPORT_OS_FAULTS_H
 
-#include "textio/host_fs.h"
-#include "textio/os_files.h"
+#include "host/host_fs.h"
+#include "host/os_files.h"
 
 namespace lstchk::testing {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "textio/dos_name.h"
+#include "host/dos_name.h"
 #include "textio/files.h"
 
 namespace lstchk {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/dir_cache.h"
 #include "support/temp_dir.h"
-#include "textio/dir_cache.h"
 #include "textio/files.h"
 #include "textio/textio_support.h"
 

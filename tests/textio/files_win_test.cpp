@@ -10,12 +10,12 @@
 #include <string>
 #include <utility>
 
+#include "host/dir_cache.h"
+#include "host/error_numbers.h"
+#include "host/exit_actions.h"
+#include "host/partial_file.h"
 #include "support/temp_dir.h"
-#include "textio/dir_cache.h"
-#include "textio/error_numbers.h"
-#include "textio/exit_actions.h"
 #include "textio/files.h"
-#include "textio/partial_file.h"
 
 namespace lstchk {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "host/os_files.h"
 #include "support/os_faults.h"
 #include "support/temp_dir.h"
 #include "textio/byte_source.h"
 #include "textio/files.h"
-#include "textio/os_files.h"
 
 namespace lstchk {
 namespace {

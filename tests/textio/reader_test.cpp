@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/os_files.h"
 #include "support/temp_dir.h"
 #include "textio/files.h"
-#include "textio/os_files.h"
 
 namespace lstchk {
 namespace {

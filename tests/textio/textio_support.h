@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "host/dir_cache.h"
+#include "host/dos_name.h"
+#include "host/os_files.h"
 #include "support/temp_dir.h"
-#include "textio/dir_cache.h"
-#include "textio/dos_name.h"
 #include "textio/files.h"
-#include "textio/os_files.h"
 #include "textio/text.h"
 
 namespace lstchk::testing {

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
+#include "host/exit_actions.h"
 #include "support/temp_dir.h"
-#include "textio/exit_actions.h"
 #include "textio/files.h"
 
 namespace lstchk {

@@ -16,9 +16,12 @@ CHECK = pathlib.Path(__file__).resolve().parents[2] / "tools" / "check_layers.py
 # stands alone (text.h), one built over the seam (files.h), a host header,
 # and a support header that reaches the screen layer.
 CLEAN = {
+    "src/host/os_files.h": "#include <string>\n",
+    "src/host/os_calls.cpp": '#include "host/os_files.h"\n',
     "src/textio/text.h": "#include <string>\n",
     "src/textio/clock.h": "#include <cstdint>\nint64_t PreciseNow();\n",
-    "src/textio/files.h": '#include "textio/clock.h"\nvoid OpenForReading(int number);\n',
+    "src/textio/files.h": '#include "textio/clock.h"\n#include "host/os_files.h"\n'
+                          "void OpenForReading(int number);\n",
     "src/textio/files.cpp": '#include "textio/files.h"\n',
     "src/textio/names_win.h": "#include <string>\n",
     "src/textio/clock_posix.cpp": '#include "textio/clock.h"\n#include "textio/text.h"\n'
@@ -37,6 +40,8 @@ CLEAN = {
 
 # (what the case shows, the file added or replaced, its text, the finding)
 FAULTS = [
+    ("the host layer including the layer above it", "src/host/os_calls.cpp",
+     '#include "textio/files.h"\n', 'os_calls.cpp:1: "textio/files.h" is above this file\'s layer'),
     ("a relative include up the layers", "src/textio/up.cpp",
      '#include "../run/program.h"\n', 'up.cpp:1: "../run/program.h" is above this file\'s layer'),
     ("an angle-bracket include of the tree", "src/screen/up.cpp",

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/exit_actions.h"
 #include "screen/blank_frames.h"
 #include "screen/console_win.h"
 #include "screen/cp437.h"
@@ -23,7 +24,6 @@
 #include "screen/screen.h"
 #include "support/wine_console.h"
 #include "support/wine_console_cells.h"
-#include "textio/exit_actions.h"
 #include "textio/text.h"
 
 namespace lstchk {

@@ -1,0 +1,204 @@
+// Looking a name up through a list of directory prefixes (the download
+// directories) as one: the list's index says which positions hold the
+// name, and only those are looked at, in order.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/dir_cache.h"
+#include "host/dos_name.h"
+#include "host/host_fs.h"
+#include "host/host_lookup.h"
+
+namespace lstchk {
+
+namespace {
+
+bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name, FoundFile* found) {
+  DirCache& cache = *fs.cache;
+  cache.joined.assign(prefix);
+  cache.joined.append(name);
+  return HostFileExists(fs, cache.joined, found);
+}
+
+// Each prefix tried as HostFileExists itself would try it.
+FoundFile FindByPath(HostFs& fs, const std::string* prefixes, int count, std::string_view name) {
+  FoundFile found;
+  for (int i = 0; i < count; ++i)
+    if (TryJoined(fs, prefixes[i], name, &found)) {
+      found.at = i;
+      return found;
+    }
+  return found;
+}
+
+// A name that, joined to a prefix ending in a separator, is the last
+// component of the result and names no pattern: the cases the lookup by
+// directory answers the same as the lookup by path.
+bool IsLookupComponent(std::string_view name) {
+  for (char c : name)
+    if (IsSeparator(c) || c == '?' || c == '*' || c == '\0') return false;
+  return !name.empty();
+}
+
+// The directory a prefix ending in a separator names, as ResolveDirPart
+// says; `now` is read again after whatever cost a system call.
+CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* now) {
+  ListedPrefix& memo = cache.listPrefixes[i];
+  if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
+  CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
+  *now = CoarseNow(cache.clock);
+  return dir;
+}
+
+// True when every position still answers as the list says, with no system
+// call: the same array, nothing changed in the cache since, and no
+// position's own check due.
+bool ListHolds(const DirCache& cache, const std::string* prefixes, int count) {
+  const DirList& list = cache.list;
+  return list.prefixes == prefixes && list.count == count && list.epoch == cache.epoch &&
+         list.changes == cache.changes && CoarseNow(cache.clock) <= list.freshUntil;
+}
+
+// The directory part of a prefix: up to its last separator.
+std::string_view DirPartOf(std::string_view prefix) {
+  return prefix.substr(0, ScanName(prefix).dirLength);
+}
+
+// What kept the position's directory from being looked through as it is.
+SlotTrouble TroubleOf(const CachedDir* dir, const ResolvedPrefix& resolved) {
+  if (dir == nullptr) return {DirTrouble::kCannotSearch, resolved.troubleCode};
+  if (!dir->searchable) return {DirTrouble::kCannotSearch, dir->troubleCode};
+  if (!dir->listed) return {DirTrouble::kCannotList, dir->troubleCode};
+  return {};
+}
+
+// The positions whose directory changed leave the index and the new ones
+// enter it; the rest stay as they are.
+void UpdateIndex(DirList& list, const std::vector<DirList::Slot>& next, int count) {
+  const bool sameList = list.count == count && !list.index.slots.empty();
+  if (!sameList) {
+    for (int i = 0; i < list.count; ++i)
+      if (list.slots[i].dir != nullptr) list.slots[i].dir->listPositions &= ~(uint64_t{1} << i);
+    list.slots = next;
+    list.count = count;
+    return BuildListIndex(list);
+  }
+  for (int i = 0; i < count; ++i) {
+    const DirList::Slot old = list.slots[i];
+    if (old == next[i]) continue;
+    if (old.dir != nullptr && !old.byPath) UnindexAtPosition(list, *old.dir, i);
+    list.slots[i] = next[i];
+    if (next[i].dir != nullptr && !next[i].byPath) IndexAtPosition(list, *next[i].dir, i);
+  }
+}
+
+// Each position's directory brought up to date by its own rules (memo,
+// 50 ms check, read), with what kept it from use, and the index updated
+// for the positions whose directory changed.
+void BringUpToDate(DirCache& cache, const std::string* prefixes, int count) {
+  DirList& list = cache.list;
+  // What moves while the positions are brought up to date is looked at
+  // again by the next lookup.
+  const uint64_t epoch = cache.epoch, changes = cache.changes;
+  if (cache.listPrefixes.size() < static_cast<size_t>(count)) cache.listPrefixes.resize(count);
+  if (list.prefixes != prefixes || list.count != count) list.troubles.assign(count, SlotTrouble{});
+  std::vector<DirList::Slot> next(count);
+  uint64_t byPath = 0;
+  int64_t now = CoarseNow(cache.clock);
+  int64_t checkedAt = INT64_MAX;  // the oldest resolution or check an answer rests on
+  for (int i = 0; i < count; ++i) {
+    const std::string& prefix = prefixes[i];
+    const bool whole = !prefix.empty() && IsSeparator(prefix.back());
+    CachedDir* dir = ListedDir(cache, i, DirPartOf(prefix), &now);
+    const ResolvedPrefix& resolved = cache.listPrefixes[i].value;
+    checkedAt = std::min(checkedAt, resolved.resolvedAt);
+    if (dir != nullptr) checkedAt = std::min(checkedAt, dir->checkedAt);
+    const SlotTrouble trouble = TroubleOf(dir, resolved);
+    if (trouble.trouble > list.troubles[i].trouble) list.troubles[i] = trouble;
+    // A prefix without a separator at its end is tried by its path.
+    next[i] = !whole           ? DirList::Slot{nullptr, true}
+              : dir == nullptr ? DirList::Slot{}
+                               : DirList::Slot{dir, !dir->listed};
+    if (next[i].byPath) byPath |= uint64_t{1} << i;
+  }
+  UpdateIndex(list, next, count);
+  list.byPath = byPath;
+  list.prefixes = prefixes;
+  list.epoch = epoch;
+  list.changes = changes;
+  list.freshUntil = checkedAt == INT64_MAX ? INT64_MAX : checkedAt + CheckDueNanos();
+}
+
+// Whether position i gives the file; a name its directory showed and the
+// disk no longer holds is looked for again once the list is up to date.
+bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::string_view name,
+             uint64_t hash, FoundFile* found) {
+  DirCache& cache = *fs.cache;
+  for (bool again = false;; again = true) {
+    const DirList::Slot& slot = cache.list.slots[i];
+    if (slot.byPath) return TryJoined(fs, prefixes[i], name, found);
+    if (slot.dir == nullptr) return false;
+    EntryKind kind;
+    const DirEntry* entry = FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
+    if (entry == nullptr) return false;
+    JoinPathInto(slot.dir->path, NameOf(*slot.dir, *entry), cache.path);
+    const Answer answer = ConfirmFile(cache, *slot.dir, cache.path, false, found);
+    if (answer != Answer::kStale || again) return answer == Answer::kYes;
+    BringUpToDate(cache, prefixes, count);
+  }
+}
+
+}  // namespace
+
+FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
+                                std::string_view name) {
+  if (count <= 0) return FoundFile{};
+  if (OsReadsNamesAsText()) name = WithoutTrailingPoints(name);
+  if (count > kMaxIndexedSlots) return FindByPath(fs, prefixes, count, name);
+  DirCache& cache = *fs.cache;
+  // Every lookup sees the directories as their own rules say, and what
+  // keeps one from use is noted, whatever the name.
+  if (!ListHolds(cache, prefixes, count)) BringUpToDate(cache, prefixes, count);
+  if (!IsLookupComponent(name)) return FindByPath(fs, prefixes, count, name);
+  const uint64_t hash = UpperHash(name);
+  const DirList& list = cache.list;
+  FoundFile found;
+  uint64_t version = list.version;
+  uint64_t candidates = list.byPath | list.index.PositionsOf(hash);
+  while (candidates != 0) {
+    const int i = std::countr_zero(candidates);
+    if (TrySlot(fs, prefixes, count, i, name, hash, &found)) {
+      found.at = i;
+      return found;
+    }
+    candidates &= candidates - 1;
+    // A position read again on the way may hold the name now.
+    if (list.version != version) {
+      version = list.version;
+      candidates = (list.byPath | list.index.PositionsOf(hash)) & (~uint64_t{1} << i);
+    }
+  }
+  return found;
+}
+
+void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count) {
+  if (count <= 0 || count > kMaxIndexedSlots) return;
+  if (!ListHolds(*fs.cache, prefixes, count)) BringUpToDate(*fs.cache, prefixes, count);
+}
+
+std::vector<DirReport> HostDirectoryReports(const HostFs& fs) {
+  std::vector<DirReport> reports;
+  const std::vector<SlotTrouble>& troubles = fs.cache->list.troubles;
+  for (size_t i = 0; i < troubles.size(); ++i)
+    if (troubles[i].trouble != DirTrouble::kNone)
+      reports.push_back(DirReport{static_cast<int>(i),
+                                  troubles[i].trouble == DirTrouble::kCannotSearch,
+                                  OsErrorText(troubles[i].code)});
+  return reports;
+}
+
+}  // namespace lstchk

@@ -1,0 +1,223 @@
+#include "host/host_fs.h"
+
+#include <vector>
+
+#include "host/dir_cache.h"
+#include "host/dos_name.h"
+#include "host/error_numbers.h"
+#include "host/host_lookup.h"
+
+namespace lstchk {
+
+HostFs::HostFs() : cache(std::make_unique<DirCache>()) {}
+
+// The program runs on the host's own calls; the tests put in theirs.
+// cppcheck-suppress unusedFunction
+void UseOsCalls(HostFs& fs, const OsCalls* calls) {
+  fs.os = calls;
+  fs.cache->os = calls;
+}
+HostFs::~HostFs() = default;
+HostFs::HostFs(HostFs&&) noexcept = default;
+HostFs& HostFs::operator=(HostFs&&) noexcept = default;
+
+namespace {
+
+// The regular file a last component names, from the cache. The cache's no
+// may lag by up to 50 ms, which no run can tell from the file coming a
+// moment later; its yes is confirmed, since a found file is measured by it.
+Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) {
+  int64_t now = CoarseNow(cache.clock);
+  Located at = Locate(cache, name, now);
+  if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
+  if (!at.dir->listed) {
+    // Only an exact name can be tried where the names cannot be read.
+    if (at.pattern || HasNul(at.last)) return Answer::kNo;
+    JoinPathInto(at.dir->path, at.last, cache.path);
+    const OsStat st = cache.os->statPath(cache.path);
+    if (st.kind != EntryKind::kFile) return Answer::kNo;
+    TakeMeasure(st, found);
+    return Answer::kYes;
+  }
+  const DirEntry* entry = nullptr;
+  if (!at.pattern) {
+    EntryKind kind;
+    entry = FindEntry(cache, *at.dir, at.last, at.lastHash, Wanted::kFile, &kind);
+  } else {
+    for (const DirEntry& e : at.dir->entries)
+      if (WildcardMatch(at.last, NameOf(*at.dir, e)) &&
+          KindOf(cache, *at.dir, e) == EntryKind::kFile) {
+        entry = &e;
+        break;
+      }
+  }
+  if (entry == nullptr) return Answer::kNo;
+  JoinPathInto(at.dir->path, NameOf(*at.dir, *entry), cache.path);
+  return ConfirmFile(cache, *at.dir, cache.path, at.pattern, found);
+}
+
+}  // namespace
+
+bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
+  FoundFile measured;
+  Answer answer = FileExistsOnce(*fs.cache, name, &measured);
+  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, &measured);
+  if (answer != Answer::kYes) return false;
+  if (found != nullptr) {
+    measured.at = found->at;
+    *found = measured;
+  }
+  return true;
+}
+
+OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
+  const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
+  DirCache& cache = *fs.cache;
+  int64_t now = CoarseNow(cache.clock);
+  Located at = Locate(cache, name, now);
+  if (at.dir == nullptr) return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
+  if (at.last.empty() || HasNul(at.last)) return noFile;
+  ReadAgain(cache, *at.dir, now);
+  std::vector<std::string> doomed;
+  std::string path;
+  if (!at.pattern) {
+    if (Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile) doomed.push_back(path);
+  } else if (at.dir->listed) {
+    for (const DirEntry& entry : at.dir->entries)
+      if (WildcardMatch(at.last, NameOf(*at.dir, entry)) &&
+          KindOf(cache, *at.dir, entry) == EntryKind::kFile)
+        doomed.push_back(JoinPath(at.dir->path, NameOf(*at.dir, entry)));
+  }
+  if (doomed.empty()) return noFile;
+  OsError error;
+  int deleted = 0;
+  for (const std::string& victim : doomed) {
+    // A match that is gone by its turn (a link to a file deleted before
+    // it, or another program's deletion) is no match any more.
+    const OsStat st = cache.os->statPath(victim);
+    OsError failed = st.error;
+    if (st.kind != EntryKind::kMissing) {
+      failed = st.readOnly ? OsError{kAccessError, OsCodeOf(OsReason::kAccessDenied)}
+                           : cache.os->remove(victim);
+    }
+    if (Vanished(failed)) continue;
+    error = failed;
+    if (error.number != kNoError) break;
+    ++deleted;
+  }
+  ForgetDirectory(cache, *at.dir);
+  return error.number == kNoError && deleted == 0 ? noFile : error;
+}
+
+namespace {
+
+struct Identity {
+  bool exists = false;
+  uint64_t volume = 0;
+  uint64_t fileId = 0;
+  std::string upperLast;  // for a file not there yet
+};
+
+bool IdentityOf(DirCache& cache, std::string_view name, int64_t now, Identity* id) {
+  if (HasNul(name)) return false;
+  Located at = Locate(cache, name, now);
+  if (at.dir == nullptr || at.last.empty()) return false;
+  std::string path;
+  if (Match(cache, at, Wanted::kNotDirectory, &path) != EntryKind::kMissing) {
+    const OsStat st = cache.os->statPath(path);
+    if (st.kind != EntryKind::kMissing) {
+      *id = Identity{true, st.volume, st.fileId, {}};
+      return true;
+    }
+  }
+  id->exists = false;
+  id->volume = at.dir->volume;
+  id->fileId = at.dir->fileId;
+  id->upperLast.assign(at.last);
+  for (char& c : id->upperLast) c = UpperByte(c);
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// One directory component walked as ResolveDirPart walks it, appended to
+// *spelled as the disk spells it; the directory it leads to, or nullptr
+// past the first one that is not there.
+CachedDir* SpellDirectory(DirCache& cache, CachedDir* dir, std::string_view component, int64_t now,
+                          std::string* spelled) {
+  std::string_view name = component;
+  if (dir != nullptr && dir->exists && dir->listed && component != "." && component != "..") {
+    EntryKind kind;
+    const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
+    if (entry == nullptr) dir = nullptr;
+    else name = NameOf(*dir, *entry);
+  }
+  spelled->append(name);
+  if (dir == nullptr || !dir->exists) return nullptr;
+  if (component == ".") return dir;
+  CachedDir* child = &DirNode(cache, JoinPath(dir->path, name));
+  Refresh(cache, *child, now);
+  return child;
+}
+
+// The directory part spelled into *spelled; false when it is to stay as
+// given.
+bool SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
+                        std::string* spelled) {
+  std::string_view walked;
+  const std::string start = OsStartOf(dirPart, &walked);
+  std::string reduced;
+  if (OsReadsNamesAsText() && ReduceDotComponents(walked, &reduced)) return false;
+  const std::string_view rest = WithoutDrive(walked);
+  spelled->assign(dirPart.substr(0, dirPart.size() - rest.size()));
+  CachedDir* dir = &DirNode(cache, start);
+  Refresh(cache, *dir, now);
+  for (size_t i = 0; i < rest.size();) {
+    if (IsSeparator(rest[i])) {
+      spelled->push_back(rest[i++]);
+      continue;
+    }
+    size_t end = i;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    dir = SpellDirectory(cache, dir, rest.substr(i, end - i), now, spelled);
+    i = end;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting) {
+  if (HasNul(name)) return std::string(name);
+  DirCache& cache = *fs.cache;
+  const int64_t now = CoarseNow(cache.clock);
+  const size_t dirLength = DirPartLength(name);
+  std::string spelled;
+  if (!SpellDirectoryPart(cache, name.substr(0, dirLength), now, &spelled))
+    spelled.assign(name.substr(0, dirLength));
+  const Located at = Locate(cache, name, now);
+  const DirEntry* entry = nullptr;
+  if (at.dir != nullptr && at.dir->listed && !at.last.empty() && !at.pattern) {
+    EntryKind kind;
+    entry = FindEntry(cache, *at.dir, at.last, at.lastHash,
+                      forWriting ? Wanted::kNotDirectory : Wanted::kFile, &kind);
+  }
+  spelled.append(entry != nullptr ? NameOf(*at.dir, *entry) : name.substr(dirLength));
+  return spelled;
+}
+
+bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
+  int64_t now = CoarseNow(fs.cache->clock);
+  Identity a, b;
+  if (!IdentityOf(*fs.cache, first, now, &a) || !IdentityOf(*fs.cache, second, now, &b)) {
+    // Names that lead nowhere cannot be told apart by the host: compare
+    // them as DOS would, ignoring case.
+    return SameUpper(first, second);
+  }
+  return a.exists == b.exists && a.volume == b.volume && a.fileId == b.fileId &&
+         a.upperLast == b.upperLast;
+}
+
+}  // namespace lstchk

@@ -1,0 +1,99 @@
+// Opening files by DOS names: for reading only regular files, for writing
+// files, devices and FIFOs with a reader, never waiting for anything; and
+// a file of the program's own made and deleted only as its own.
+#include "host/error_numbers.h"
+#include "host/host_fs.h"
+#include "host/host_lookup.h"
+#include "host/os_files.h"
+
+namespace lstchk {
+
+namespace {
+
+// A failure the program states itself, with the host's code for its reason.
+OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
+
+OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
+  DirCache& cache = *fs.cache;
+  int64_t now = CoarseNow(cache.clock);
+  Located at = Locate(cache, name, now);
+  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty()) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  std::string path;
+  EntryKind kind = Match(cache, at, Wanted::kFile, &path);
+  if (kind == EntryKind::kMissing) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (kind != EntryKind::kFile) {
+    return Refused(kind == EntryKind::kDirectory ? OsReason::kIsADirectory
+                                                 : OsReason::kAccessDenied,
+                   kAccessError);
+  }
+  const OsError error = cache.os->openForReading(path, handle);
+  if (error.number != kNoError && Vanished(error) && at.dir->listed) {
+    ForgetDirectory(cache, *at.dir);
+    *stale = true;
+  }
+  return error;
+}
+
+// The opening for writing of both kinds: newOnly never opens a regular
+// file that bears the name, and creates a missing one exclusively.
+OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular,
+                   bool newOnly) {
+  DirCache& cache = *fs.cache;
+  int64_t now = CoarseNow(cache.clock);
+  Located at = Locate(cache, name, now);
+  if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
+    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  ReadAgain(cache, *at.dir, now);
+  std::string path;
+  EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
+  if (kind == EntryKind::kDirectory) return Refused(OsReason::kIsADirectory, kAccessError);
+  if (newOnly && kind == EntryKind::kFile) return Refused(OsReason::kExists, kAccessError);
+  // Nothing is truncated here: the caller first makes sure the open file
+  // is one it may empty.
+  OsError error = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind, handle)
+                  : newOnly                   ? cache.os->createNew(path, handle)
+                                              : cache.os->create(path, handle);
+  if (error.number == kNoError) error = cache.os->readyForWriting(*handle, regular);
+  if (error.number != kNoError) return error;
+  if (*regular) ForgetDirectory(cache, *at.dir);
+  return OsError{};
+}
+
+}  // namespace
+
+OsError HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle) {
+  bool stale = false;
+  OsError error = OpenForReadingOnce(fs, name, handle, &stale);
+  if (stale) error = OpenForReadingOnce(fs, name, handle, &stale);
+  return error;
+}
+
+OsError HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
+  return OpenOutput(fs, name, handle, regular, false);
+}
+
+OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
+  return OpenOutput(fs, name, handle, regular, true);
+}
+
+OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
+  DirCache& cache = *fs.cache;
+  int64_t now = CoarseNow(cache.clock);
+  Located at = Locate(cache, name, now);
+  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty() || HasNul(at.last)) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  ReadAgain(cache, *at.dir, now);
+  std::string path;
+  if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
+    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  const OsStat st = cache.os->statPath(path);
+  if (st.kind != EntryKind::kFile) return st.error;
+  if (st.volume != volume || st.fileId != fileId)
+    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  const OsError error = cache.os->remove(path);
+  ForgetDirectory(cache, *at.dir);
+  return error;
+}
+
+}  // namespace lstchk

@@ -1,0 +1,205 @@
+// The host's file system as the layers above see it: paths in the host's
+// own spelling, handles that are opaque numbers, sizes and times in 64 bits
+// and failures already turned into the program's error numbers. The DOS
+// names, the directory cache and every rule of reading and writing are
+// built over these calls and stay the same on every host.
+//
+// A second host provides, in os_files_<host>.cpp: the calls below with
+// these promises, a listing of a directory's names with their kinds (where
+// the listing gives them), the identity (volume and file number) and the
+// modification and change times of what a path names, and write calls for
+// the exit actions that are safe inside the host's way of ending a program
+// (a signal handler on POSIX, a console control handler on Windows), and
+// where a DOS name's path starts (its drive).
+#ifndef LSTCHK_HOST_OS_FILES_H
+#define LSTCHK_HOST_OS_FILES_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lstchk {
+
+// An open file of the host; kNoHandle is none.
+using OsHandle = intptr_t;
+constexpr OsHandle kNoHandle = -1;
+
+// A failure: the program's error number (0: none) and the host's own code
+// behind it, for the host's words (OsErrorText).
+struct OsError {
+  int number = 0;
+  int code = 0;
+};
+
+// The failures the program states itself, where no call failed (a
+// read-only file refused for writing, a name with nothing behind it).
+enum class OsReason {
+  kNoSuchFile,
+  kNoSuchDirectory,
+  kNotADirectory,
+  kIsADirectory,
+  kAccessDenied,
+  kNoSpace,
+  kExists,
+  kBadHandle,
+  kTooLarge,   // more than the program keeps (the names of one directory)
+  kInUse,      // a file number that is open already
+  kEndOfData,  // a read past the end of the data
+};
+// The host's own code for such a reason.
+int OsCodeOf(OsReason reason);
+// The host's own words for a code ("No such file or directory").
+std::string OsErrorText(int code);
+
+// kUnknown (a link, or a file system that does not say) costs a stat at
+// lookup, since a link's target can change without its directory changing.
+enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
+
+// What a path or an open file is, after links.
+struct OsStat {
+  EntryKind kind = EntryKind::kMissing;  // kMissing: error tells why
+  OsError error;
+  bool readOnly = false;  // no write permission of any kind
+  int64_t size = 0;
+  uint64_t volume = 0;  // with fileId, which file it is
+  uint64_t fileId = 0;
+  int64_t modifiedNanos = 0;  // wall-clock times, to the host's precision
+  int64_t changedNanos = 0;
+};
+
+// The host path a DOS directory part starts from, before its first
+// component: the root for a part that starts at a separator, else ""
+// (the working directory). POSIX takes every drive letter for the one
+// tree; a host with drives of its own starts "C:\X\" at the root of C:
+// and "C:X\" at its working directory there. *walked is what of the part
+// is left to walk, component by component; a Windows network share
+// ("\\SERVER\SHARE\X\") is a start of its own, which leaves "\X\".
+std::string OsStartOf(std::string_view dirPart, std::string_view* walked);
+
+// The one separator of the host paths the program builds: a slash on
+// POSIX, a backslash on Windows. A host path that ends in it takes the next
+// component without another one: Windows reads a backslash and a slash at
+// the start of a path as a network share's name.
+char OsSeparator();
+
+// Whether the host names a device by this last component in every
+// directory, without listing it there (NUL and CON on Windows; none on
+// POSIX, whose devices are entries of /dev).
+bool OsIsDeviceName(std::string_view last);
+
+// Whether the host reads a name's "." and ".." components as text, before
+// it looks at the disk, and drops the trailing points and spaces of its
+// last component: on Windows "NODIR\..\A.ZIP" is "A.ZIP" even where no
+// NODIR exists, and "README." is "README". POSIX walks ".." on the disk
+// and takes every name as it stands.
+bool OsReadsNamesAsText();
+
+// One stat of a path ("" is the working directory).
+OsStat OsStatPath(const std::string& path);
+// The same of an open file.
+OsStat OsStatOpen(OsHandle handle);
+// The kind, size and read-only state of a path a directory listing just
+// showed, as OsStatPath gives them; its identity and times may be left out,
+// which lets a host answer without opening the file (Windows).
+OsStat OsMeasurePath(const std::string& path);
+
+// Called for each name of a directory but "." and "..", in listing order.
+using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
+// Lists a directory ("" is the working directory). Its identity and times
+// are taken before the names, so that a change in between is seen by the
+// next look at them. False when it cannot be listed, with *failed telling
+// why.
+bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                     OsError* failed);
+// Whether the names in a listed directory can be reached (search
+// permission on POSIX; every directory on Windows): an error when not.
+OsError OsCanSearch(const std::string& path);
+
+// Opens a regular file for reading, shared, without waiting for anything:
+// anything else bearing the name gives 75 and is never read.
+OsError OsOpenForReading(const std::string& path, OsHandle* handle);
+// Creates a file for writing under the path as given, without waiting.
+// 76 when its directory has gone.
+OsError OsCreate(const std::string& path, OsHandle* handle);
+// The same, but only when nothing bears the path yet: an existing entry is
+// never opened and gives 75 with the host's "exists" code. The file can
+// be read and deleted while it is open (the setup's exit action deletes
+// it so).
+OsError OsCreateNew(const std::string& path, OsHandle* handle);
+// Opens an existing entry for writing, keeping its bytes: a device as it
+// is (one with no reader on the other side gives 68), a read-only file
+// never (75).
+OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle);
+// After OsCreate or OsOpenExisting: a directory gives 75 (and is closed).
+// *regular tells whether it is a regular file; what is not is written with
+// OsWriteCounted.
+OsError OsReadyForWriting(OsHandle handle, bool* regular);
+// Cuts a regular file to its first length bytes (empties it by default).
+OsError OsTruncate(OsHandle handle, int64_t length = 0);
+// Releases the handle, also when the host reports a failure.
+OsError OsClose(OsHandle handle);
+// Deletes a file.
+OsError OsDelete(const std::string& path);
+
+// Up to size bytes from the offset on; 0 at the end. -1 on failure, with
+// *error set.
+int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
+
+// A piece of one gathered write.
+struct OsPiece {
+  const char* bytes;
+  size_t size;
+};
+// Writes up to two pieces in one call, retrying when interrupted: the bytes it
+// stored (which may be fewer), or -1 on failure with *error set.
+int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+// OsWrite for what is no regular file (a pipe, a FIFO, a terminal, a
+// device), whose writes cannot be asked afterwards how much of them landed:
+// *landed grows by the count before a signal handler can run, so a handler
+// that runs meanwhile finds it exact. On POSIX the write is non-blocking
+// with the signals held, and only the wait for room lets them through.
+// A host whose handler can run in the middle of a write (Windows: the
+// console's control handler runs on a thread of its own) holds *landed at
+// kLandedUnknown meanwhile, and the handler leaves that write alone rather
+// than risk sending its bytes twice.
+constexpr size_t kLandedUnknown = SIZE_MAX;
+int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed, OsError* error);
+// The calls above that the file layer makes while it runs, as one table
+// (HostFs::os): the host's own (kHostCalls) unless a test puts in one that
+// makes a call fail. The exit actions below call the host directly.
+struct OsCalls {
+  OsStat (*statPath)(const std::string& path);
+  OsStat (*statOpen)(OsHandle handle);
+  OsStat (*measurePath)(const std::string& path);
+  bool (*listDirectory)(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                        OsError* failed);
+  OsError (*canSearch)(const std::string& path);
+  OsError (*openForReading)(const std::string& path, OsHandle* handle);
+  OsError (*create)(const std::string& path, OsHandle* handle);
+  OsError (*createNew)(const std::string& path, OsHandle* handle);
+  OsError (*openExisting)(const std::string& path, EntryKind kind, OsHandle* handle);
+  OsError (*readyForWriting)(OsHandle handle, bool* regular);
+  OsError (*truncate)(OsHandle handle, int64_t length);
+  OsError (*close)(OsHandle handle);
+  OsError (*remove)(const std::string& path);
+  int64_t (*readAt)(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
+  int64_t (*write)(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+  int64_t (*writeCounted)(OsHandle handle, const OsPiece* pieces, int count,
+                          std::atomic<size_t>* landed, OsError* error);
+};
+// Defined in os_calls.cpp.
+extern const OsCalls kHostCalls;
+
+// For the exit actions, safe inside the host's way of ending the program:
+// writes until all went or the file takes no more, waiting for room in a
+// pipe.
+void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size);
+// For the exit actions: the file position, or -1 when it cannot tell.
+int64_t OsPositionOnExit(OsHandle handle);
+
+}  // namespace lstchk
+
+#endif

@@ -1,8 +1,0 @@
-// POSIX names fold ASCII letters only: every other byte is itself.
-#include "textio/dos_name.h"
-
-namespace lstchk {
-
-char HostUpperHigh(char c) { return c; }
-
-}  // namespace lstchk
