@@ -201,9 +201,7 @@ struct DirCache {
   uint64_t changes = 0;             // moves whenever any directory's names change
   int64_t firstReadAt = -1;         // FineNow when the first directory read began
   int64_t readAgainNanos = 0;       // what the reads after each directory's first took
-  // Scratch, kept to avoid allocation; after a lookup's yes, the path of
-  // the file found (HostFoundIsOpen).
-  std::string path;
+  std::string path;                 // scratch, kept to avoid allocation
   std::string joined;               // scratch: a prefix and a name
   DirNames readBuffer;              // scratch for a directory read
   const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)

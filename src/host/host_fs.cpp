@@ -70,7 +70,8 @@ bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
   return true;
 }
 
-// Every yes of a lookup confirmed the file by measuring the cache's path.
+// Every yes of a lookup confirmed the file by measuring it at the cache's
+// scratch path, which holds that path until the next lookup.
 bool HostFoundIsOpen(const HostFs& fs, const OsOpenName& open) {
   return OsIsOpenFile(fs.cache->path, open);
 }

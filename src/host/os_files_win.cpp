@@ -289,9 +289,7 @@ std::string FullNameOf(const std::string& path) {
   return narrow;
 }
 
-std::string_view LastComponent(std::string_view path) {
-  return path.substr(DirPartLength(path));
-}
+std::string_view LastComponent(std::string_view path) { return path.substr(DirPartLength(path)); }
 
 // Names the file system takes for one: equal but for case, by the
 // system's own case folding of code page 437.

@@ -225,9 +225,8 @@ FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const
   // the disk would leave them out.
   for (const OpenFile& file : files.table) {
     if (!file.identified || file.handle == kNoHandle) continue;
-    const bool same = found.identified
-                          ? file.fileId == found.fileId && file.volume == found.volume
-                          : HostFoundIsOpen(files.fs, file.hostName);
+    const bool same = found.identified ? file.fileId == found.fileId && file.volume == found.volume
+                                       : HostFoundIsOpen(files.fs, file.hostName);
     if (same) {
       found.length = file.handed;
       break;

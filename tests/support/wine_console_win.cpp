@@ -171,9 +171,10 @@ bool StartProgramPane(WinePane& pane, const std::string& directory, int rows,
   // shell outlives it (a handler, which the program does not inherit) to
   // tell the program's status.
   pane.socket = PaneSocket();
-  const std::string script = "trap : INT; " + Tmux(pane) + "pipe-pane " + Quoted("cat >>" + Quoted(output)) +
-                             " && cd " + Quoted(hostDirectory) + " && " + WineCommand("", program) +
-                             words + "; " + StatusInto(status) + "; exec sleep 600";
+  const std::string script = "trap : INT; " + Tmux(pane) + "pipe-pane " +
+                             Quoted("cat >>" + Quoted(output)) + " && cd " + Quoted(hostDirectory) +
+                             " && " + WineCommand("", program) + words + "; " + StatusInto(status) +
+                             "; exec sleep 600";
   return StartPane(pane, rows, "/bin/sh -c " + Quoted(script));
 }
 
