@@ -50,9 +50,9 @@ void TakeMeasure(const OsStat& st, FoundFile* found) {
   found->measuredOnly = !found->identified;
 }
 
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, std::string_view name, bool pattern,
                    FoundFile* found) {
-  const OsStat st = cache.os->measurePath(path);
+  const OsStat st = MeasureEntry(cache, dir, name);
   if (st.kind != EntryKind::kMissing) {
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     if (pattern) *found = FoundFile{found->at};

@@ -105,6 +105,16 @@ OsStat OsStatOpen(OsHandle handle);
 // which lets a host answer without opening the file (Windows).
 OsStat OsMeasurePath(const std::string& path);
 
+// A directory held for measuring its files by their names alone, so that
+// each measure does not walk the directory's path again (on POSIX a
+// descriptor opened with O_PATH); kNoHandle when the host has no such
+// measure (Windows: a path is measured in one call, a name relative to a
+// handle in none) or the open fails, and the path is measured instead.
+OsHandle OsOpenDirectory(const std::string& path);
+// OsMeasurePath of a name in a directory held by OsOpenDirectory.
+OsStat OsMeasureIn(OsHandle directory, const char* name);
+void OsCloseDirectory(OsHandle directory);
+
 // Called for each name of a directory but "." and "..", in listing order.
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
 // Lists a directory ("" is the working directory). Its identity and times
@@ -210,6 +220,9 @@ struct OsCalls {
   int64_t (*write)(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
   int64_t (*writeCounted)(OsHandle handle, const OsPiece* pieces, int count,
                           std::atomic<size_t>* landed, OsError* error);
+  OsHandle (*openDirectory)(const std::string& path);
+  OsStat (*measureIn)(OsHandle directory, const char* name);
+  void (*closeDirectory)(OsHandle directory);
 };
 // Defined in os_calls.cpp.
 extern const OsCalls kHostCalls;

@@ -90,17 +90,43 @@ void WarnIfDescriptionsLost(Run& run) {
 }
 
 // A download directory the lookups could not use: the entries kept there
-// went to the trash file, or only those named in their exact case did not.
-void WarnOfDownloadDirs(Run& run) {
-  for (const DirReport& report : DirectoryReports(run.files)) {
-    const Text& dir = run.settings.downloadDirs[report.at + 1];
-    if (report.cannotSearch)
-      Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
-                    "; no entry was found in it.");
-    else
-      Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
-                    "; only names in their exact case were found in it.");
+// went to the trash file, or only those named in their exact case did
+// not. One that gave entries at other times was missing for a part of the
+// run only.
+void WarnOfUnusableDir(Run& run, const DirReport& report) {
+  const Text& dir = run.settings.downloadDirs[report.at + 1];
+  if (!report.cannotSearch)
+    Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
+                  "; only names in their exact case were found in it.");
+  else if ((run.state.foundIn >> report.at & 1) != 0)
+    Warn(run, "download directory " + dir +
+                  " was missing during the check; entries looked for then went to the trash.");
+  else
+    Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
+                  "; no entry was found in it.");
+}
+
+// The directory lines, in slot order: those the lookups could not use and
+// those that held no file when the scan began.
+void WarnOfDownloadDirs(Run& run, const ScanEnd& end) {
+  const std::vector<DirReport> reports = DirectoryReports(run.files);
+  auto report = reports.begin();
+  for (int at = 0; at < kMaxDirectories; ++at) {
+    if ((end.emptyDirs >> at & 1) != 0)
+      Warn(run, "download directory " + run.settings.downloadDirs[at + 1] +
+                    " holds no files (a disk that is not mounted?); no entry was found in it.");
+    for (; report != reports.end() && report->at == at; ++report) WarnOfUnusableDir(run, *report);
   }
+}
+
+// The counts a script reads to judge the new listing before it takes the
+// listing's place. Not a warning: the standard output only.
+void PrintCounts(Run& run) {
+  const EntryCounts& counts = run.state.counts;
+  PrintLine(run.screen, "Entries checked: " + std::to_string(counts.checked) +
+                            "; found: " + std::to_string(counts.found) +
+                            " (updated: " + std::to_string(counts.updated) +
+                            "); not found: " + std::to_string(counts.checked - counts.found) + ".");
 }
 
 }  // namespace
@@ -123,9 +149,10 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintLine(screen, "Thanks for using LSTCHK.");
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
+  PrintCounts(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
-  WarnOfDownloadDirs(run);
+  WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are

@@ -34,7 +34,7 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
   board.WriteListing(CrLf({kEntry}));
   board.AddFile("dl1/util.zip", 7);
   for (int i = 1; i < 50; ++i)  // the other directories that FiftyDirectories names
-    std::filesystem::create_directories(board.Path("d" + std::to_string(i)));
+    board.AddFile("d" + std::to_string(i) + "/other.zip", 1);
   ProcessResult result = board.RunEnding(c.refusal.empty() ? 0 : 2);
   if (!c.refusal.empty()) {
     EXPECT_EQ(result.out, OnStream(c.refusal));
@@ -44,7 +44,8 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
     EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
     return;
   }
-  EXPECT_EQ(result.out, SummaryText("master.fms", c.newListing, "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", c.newListing, "NOTFOUND.TXT",
+                                    {1, c.found ? 1 : 0, c.found ? 1 : 0}));
   EXPECT_EQ(board.Read(c.newListing), c.found ? CrLf({kRewritten}) : "");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.found ? "" : CrLf({kEntry}));
 }

@@ -80,6 +80,12 @@ inline OsStat FaultyMeasurePath(const std::string& path) {
   st.error = armedFault.error;
   return st;
 }
+inline OsStat FaultyMeasureIn(OsHandle directory, const char* name) {
+  if (!Hits(OsCall::kMeasurePath)) return OsMeasureIn(directory, name);
+  OsStat st;
+  st.error = armedFault.error;
+  return st;
+}
 inline OsError FaultyClose(OsHandle handle) {
   const OsError closed = OsClose(handle);
   return Hits(OsCall::kClose) ? armedFault.error : closed;
@@ -101,6 +107,7 @@ inline const OsCalls kFaultyCalls = [] {
   calls.statOpen = FaultyStatOpen;
   calls.statPath = FaultyStatPath;
   calls.measurePath = FaultyMeasurePath;
+  calls.measureIn = FaultyMeasureIn;
   calls.close = FaultyClose;
   calls.listDirectory = FaultyListDirectory;
   return calls;
