@@ -122,6 +122,7 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
   run.titleText = kTitleText;
   ClearScreen(run.screen);
   if (!FileExists(run.files, kSettingsFileName)) {
+    if (RefuseSettingsThatAreNoFile(run)) return;
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }

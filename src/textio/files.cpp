@@ -239,6 +239,23 @@ bool FileExists(Files& files, const Text& name) {
   return HostFileExists(files.fs, name);
 }
 
+NotAFile WhatBearsName(Files& files, const Text& name) {
+  const OsStat st = HostStatOfName(files.fs, name);
+  switch (st.kind) {
+    case EntryKind::kMissing:
+    case EntryKind::kFile: return NotAFile::kNothing;
+    case EntryKind::kDirectory: return NotAFile::kDirectory;
+    default: break;
+  }
+  switch (st.special) {
+    case OsSpecial::kFifo: return NotAFile::kFifo;
+    case OsSpecial::kDevice: return NotAFile::kDevice;
+    case OsSpecial::kSocket: return NotAFile::kSocket;
+    case OsSpecial::kNone: break;
+  }
+  return NotAFile::kOther;
+}
+
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
   files.failure = OsError{};
   FoundFile found = HostFindFirstExisting(files.fs, prefixes, count, name);

@@ -167,6 +167,11 @@ Text WriteFailureReason(const Files& files, int number);
 // True when at least one regular file matches the name, which may hold
 // the wildcards ? and * in its last component. Never records an error.
 bool FileExists(Files& files, const Text& name);
+// What bears a name that FileExists does not accept, after links, for a
+// refusal that says what it is: kNothing when nothing does. Never opens
+// it (a FIFO would wait) and never records an error.
+enum class NotAFile { kNothing, kDirectory, kFifo, kDevice, kSocket, kOther };
+NotAFile WhatBearsName(Files& files, const Text& name);
 // The first of prefixes[i] + name that FileExists accepts, tried in order,
 // with the length the stat that confirmed it measured: the same answers,
 // without building the names that are not there. A file that is open for
