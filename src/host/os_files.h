@@ -100,6 +100,10 @@ bool OsIsDeviceName(std::string_view last);
 // and takes every name as it stands.
 bool OsReadsNamesAsText();
 
+// Whether the host hides a file by its name alone: a leading point on
+// POSIX; none on Windows, which hides by an attribute.
+bool OsHidesName(std::string_view name);
+
 // One stat of a path ("" is the working directory).
 OsStat OsStatPath(const std::string& path);
 // The same of an open file.
@@ -154,6 +158,9 @@ OsError OsTruncate(OsHandle handle, int64_t length = 0);
 OsError OsClose(OsHandle handle);
 // Deletes a file.
 OsError OsDelete(const std::string& path);
+// Puts the file at `from` in the place of `to` in one step, replacing what
+// was there: a reader sees the old file or the new one, never a part.
+OsError OsReplace(const std::string& from, const std::string& to);
 
 // Up to size bytes from the offset on; 0 at the end. -1 on failure, with
 // *error set.

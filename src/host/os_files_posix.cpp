@@ -111,6 +111,8 @@ bool OsIsDeviceName(std::string_view) { return false; }
 
 bool OsReadsNamesAsText() { return false; }
 
+bool OsHidesName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
 OsStat OsMeasurePath(const std::string& path) { return OsStatPath(path); }
 
 OsStat OsStatPath(const std::string& path) {
@@ -234,6 +236,10 @@ OsError OsClose(OsHandle handle) {
 
 OsError OsDelete(const std::string& path) {
   return unlink(path.c_str()) == 0 ? OsError{} : LastFailure();
+}
+
+OsError OsReplace(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? OsError{} : LastFailure();
 }
 
 int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {

@@ -210,6 +210,8 @@ bool OsIsDeviceName(std::string_view last) {
 
 bool OsReadsNamesAsText() { return true; }
 
+bool OsHidesName(std::string_view) { return false; }
+
 OsStat OsStatPath(const std::string& path) {
   if (OsStat device; NamedDevice(path, &device)) return device;
   HANDLE handle = OpenToLookAt(WidePath(path));
@@ -359,6 +361,13 @@ OsError OsClose(OsHandle handle) { return CloseHandle(Handle(handle)) ? OsError{
 
 OsError OsDelete(const std::string& path) {
   return DeleteFileW(WidePath(path).c_str()) ? OsError{} : LastFailure();
+}
+
+OsError OsReplace(const std::string& from, const std::string& to) {
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? OsError{}
+             : LastFailure();
 }
 
 int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {

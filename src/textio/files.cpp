@@ -280,6 +280,16 @@ std::vector<DirReport> DirectoryReports(const Files& files) {
   return HostDirectoryReports(files.fs);
 }
 
+void ReplaceFile(Files& files, const Text& from, const Text& to) {
+  Record(files, HostReplace(files.fs, from, to));
+}
+
+void MarkFoundFiles(Files& files) { HostMarkFoundFiles(files.fs); }
+
+std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, int count) {
+  return HostUnreachedFiles(files.fs, prefixes, count);
+}
+
 // The program deletes only through DeleteIfSame; the tests clear files
 // with wildcards through this one.
 // cppcheck-suppress unusedFunction
