@@ -38,6 +38,7 @@ struct OpenFile {
   bool identified = false;
   uint64_t volume = 0;
   uint64_t fileId = 0;
+  OsOpenName hostName;  // where a lookup's measure leaves the identity out
   int64_t handed = 0;
 };
 
