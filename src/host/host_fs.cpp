@@ -27,7 +27,7 @@ namespace {
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
 Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) {
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
   if (!at.dir->listed) {
@@ -73,7 +73,7 @@ bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
 OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
   const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
   DirCache& cache = *fs.cache;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
   if (at.last.empty() || HasNul(at.last)) return noFile;
@@ -192,7 +192,7 @@ bool SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
 std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting) {
   if (HasNul(name)) return std::string(name);
   DirCache& cache = *fs.cache;
-  const int64_t now = CoarseNow(cache.clock);
+  const int64_t now = cache.os->monotonicNow();
   const size_t dirLength = DirPartLength(name);
   std::string spelled;
   if (!SpellDirectoryPart(cache, name.substr(0, dirLength), now, &spelled))
@@ -209,7 +209,7 @@ std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting)
 }
 
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
-  int64_t now = CoarseNow(fs.cache->clock);
+  int64_t now = fs.cache->os->monotonicNow();
   Identity a, b;
   if (!IdentityOf(*fs.cache, first, now, &a) || !IdentityOf(*fs.cache, second, now, &b)) {
     // Names that lead nowhere cannot be told apart by the host: compare

@@ -165,28 +165,48 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
 constexpr size_t kLandedUnknown = SIZE_MAX;
 int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
                        std::atomic<size_t>* landed, OsError* error);
-// The calls above that the file layer makes while it runs, as one table
-// (HostFs::os): the host's own (kHostCalls) unless a test puts in one that
-// makes a call fail. The exit actions below call the host directly.
+// One call of a table of host calls, called as the host's function is:
+// the function and the state it keeps (none for the host's own calls; a
+// test's table keeps its armed fault and its clock there).
+template <typename Signature>
+struct HostCall;
+template <typename R, typename... Args>
+struct HostCall<R(Args...)> {
+  R (*function)(void* state, Args... args);
+  void* state = nullptr;
+  R operator()(Args... args) const { return function(state, args...); }
+};
+
+// The calls above that the file layer makes while it runs, and the clocks
+// the directory cache measures its windows by (host/clock.h), as one
+// table (HostFs::os): the host's own (kHostCalls) unless a test puts in one
+// that makes a call fail or stops the clock. The exit actions below call
+// the host directly.
 struct OsCalls {
-  OsStat (*statPath)(const std::string& path);
-  OsStat (*statOpen)(OsHandle handle);
-  OsStat (*measurePath)(const std::string& path);
-  bool (*listDirectory)(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
-                        OsError* failed);
-  OsError (*canSearch)(const std::string& path);
-  OsError (*openForReading)(const std::string& path, OsHandle* handle);
-  OsError (*create)(const std::string& path, OsHandle* handle);
-  OsError (*createNew)(const std::string& path, OsHandle* handle);
-  OsError (*openExisting)(const std::string& path, EntryKind kind, OsHandle* handle);
-  OsError (*readyForWriting)(OsHandle handle, bool* regular);
-  OsError (*truncate)(OsHandle handle, int64_t length);
-  OsError (*close)(OsHandle handle);
-  OsError (*remove)(const std::string& path);
-  int64_t (*readAt)(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
-  int64_t (*write)(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
-  int64_t (*writeCounted)(OsHandle handle, const OsPiece* pieces, int count,
-                          std::atomic<size_t>* landed, OsError* error);
+  HostCall<OsStat(const std::string& path)> statPath;
+  HostCall<OsStat(OsHandle handle)> statOpen;
+  HostCall<OsStat(const std::string& path)> measurePath;
+  HostCall<bool(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                OsError* failed)>
+      listDirectory;
+  HostCall<OsError(const std::string& path)> canSearch;
+  HostCall<OsError(const std::string& path, OsHandle* handle)> openForReading;
+  HostCall<OsError(const std::string& path, OsHandle* handle)> create;
+  HostCall<OsError(const std::string& path, OsHandle* handle)> createNew;
+  HostCall<OsError(const std::string& path, EntryKind kind, OsHandle* handle)> openExisting;
+  HostCall<OsError(OsHandle handle, bool* regular)> readyForWriting;
+  HostCall<OsError(OsHandle handle, int64_t length)> truncate;
+  HostCall<OsError(OsHandle handle)> close;
+  HostCall<OsError(const std::string& path)> remove;
+  HostCall<int64_t(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error)>
+      readAt;
+  HostCall<int64_t(OsHandle handle, const OsPiece* pieces, int count, OsError* error)> write;
+  HostCall<int64_t(OsHandle handle, const OsPiece* pieces, int count, std::atomic<size_t>* landed,
+                   OsError* error)>
+      writeCounted;
+  HostCall<int64_t()> monotonicNow;  // MonotonicNow
+  HostCall<int64_t()> preciseNow;    // PreciseNow
+  HostCall<int64_t()> wallNow;       // WallNow
 };
 // Defined in os_calls.cpp.
 extern const OsCalls kHostCalls;

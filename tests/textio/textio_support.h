@@ -15,6 +15,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_name.h"
 #include "host/os_files.h"
+#include "support/os_faults.h"
 #include "support/temp_dir.h"
 #include "textio/files.h"
 #include "textio/text.h"
@@ -64,9 +65,6 @@ void ExpectNames(Files& files, const Text& dirPart, const NameCase (&cases)[N]) 
   }
 }
 
-// From now on the directory cache's clock moves only by AdvanceClock.
-inline void StopClock(Files& files) { files.fs.cache->clock = CacheClock{true, int64_t{1} << 40}; }
-inline void AdvanceClock(Files& files, int64_t nanos) { files.fs.cache->clock.at += nanos; }
 // Longer than the 50 ms the cache goes without looking at a directory.
 constexpr int64_t k100ms = 100'000'000;
 
