@@ -4,10 +4,13 @@
 //
 // It reads "LSTCHK.CNF" from the current directory and reads each download
 // directory once, into one index over all of them: for each upper-cased
-// name, the first directory that holds it as a regular file and its name
-// there, so that a listed name costs one probe however many directories
-// there are. Then it reads the listing in 64 KiB blocks, makes one stat
-// (fstatat against the directory) per found entry, and writes the two
+// name, a 32-byte slot holding its hash, the first directory that holds it
+// as a regular file and its name there (inline when it fits, as an 8.3
+// name does), so that a listed name costs one probe however many
+// directories there are, and a found one the load of one slot. Then it
+// reads the listing in 64 KiB blocks, each line a view into its block
+// (only a line that crosses blocks is copied), makes one stat (fstatat
+// against the directory's descriptor) per found entry, and writes the two
 // outputs in 64 KiB blocks. Lines are classified and routed as the program
 // routes them (held description lines go with the next routing step;
 // header, marker and pass lines to the new listing), and a found entry is
@@ -24,11 +27,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,73 +97,117 @@ std::string ResolvePath(const std::string& dosPath, bool lastIsFile) {
   return host;
 }
 
-uint64_t Hash(std::string_view s) {  // FNV-1a, never 0
-  uint64_t h = 14695981039346656037ULL;
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
-  return h | 1;
+// A name's words, upper-cased and zero-padded, mixed: eight bytes a step.
+uint64_t Hash(std::string_view upper) {
+  uint64_t h = upper.size();
+  for (size_t i = 0; i < upper.size(); i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, upper.data() + i, std::min<size_t>(8, upper.size() - i));
+    h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+  }
+  return h | 1;  // never 0, which marks an empty slot
 }
 
-// Every download directory's regular files in one open-addressing table:
-// upper-cased name -> the first directory holding it and its name there.
-struct Index {
-  struct Name {
-    std::string upper, onDisk;
-    int dir;
-  };
-  std::vector<Name> names;
-  std::vector<uint64_t> hashes;  // 0: empty slot
-  std::vector<uint32_t> slots;   // into names
-  size_t mask = 0;
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-  void Reserve(size_t n) {
-    size_t size = 16;
-    while (size < 2 * n) size *= 2;
-    mask = size - 1;
-    hashes.assign(size, 0);
-    slots.assign(size, 0);
-    names.reserve(n);
+// Every download directory's regular files in one open-addressing table
+// of 32-byte slots: the hash, the first directory holding the name, and
+// its name there, inline when it fits (an 8.3 name does), so that a found
+// name costs one slot's load and an absent one a probe of the hashes.
+struct Index {
+  static constexpr size_t kInline = 16;  // bytes of name with its NUL
+  struct Slot {
+    uint64_t hash = 0;  // 0: empty
+    uint16_t dir = 0;
+    uint16_t size = 0;
+    uint32_t longAt = 0;  // into longNames when the name does not fit
+    char name[kInline] = {};
+  };
+  static_assert(sizeof(Slot) == 32);
+  std::vector<Slot> slots = std::vector<Slot>(1 << 16);
+  std::string longNames;
+  size_t mask = slots.size() - 1;
+  size_t used = 0;
+
+  // Twice the slots, when half of them are used: slots hold all they need,
+  // so each moves as it is.
+  void Grow() {
+    std::vector<Slot> old(slots.size() * 2);
+    old.swap(slots);
+    mask = slots.size() - 1;
+    for (const Slot& s : old) {
+      if (s.hash == 0) continue;
+      size_t i = s.hash & mask;
+      while (slots[i].hash != 0) i = (i + 1) & mask;
+      slots[i] = s;
+    }
   }
-  const Name* Find(std::string_view upper, uint64_t h) const {
-    for (size_t i = h & mask; hashes[i] != 0; i = (i + 1) & mask)
-      if (hashes[i] == h && names[slots[i]].upper == upper) return &names[slots[i]];
+  const char* NameOf(const Slot& s) const {
+    return s.size < kInline ? s.name : longNames.data() + s.longAt;
+  }
+  static bool SameUpper(std::string_view upper, const char* onDisk) {
+    for (size_t i = 0; i < upper.size(); ++i)
+      if (Upper(onDisk[i]) != upper[i]) return false;
+    return true;
+  }
+  const Slot* Find(std::string_view upper, uint64_t h) const {
+    for (size_t i = h & mask; slots[i].hash != 0; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (s.hash == h && s.size == upper.size() && SameUpper(upper, NameOf(s))) return &s;
+    }
     return nullptr;
+  }
+  void Store(Slot& s, std::string_view onDisk) {
+    s.size = static_cast<uint16_t>(onDisk.size());
+    if (onDisk.size() < kInline) {
+      std::memcpy(s.name, onDisk.data(), onDisk.size());
+      s.name[onDisk.size()] = 0;
+      return;
+    }
+    s.longAt = static_cast<uint32_t>(longNames.size());
+    longNames.append(onDisk);
+    longNames.push_back(0);
   }
   // The directories are added in order: an earlier one keeps the name; in
   // the same directory the exact (upper-case) name wins, else the first by
   // bytes, as the board's listing names every file in upper case.
-  void Add(const std::string& upper, const std::string& onDisk, int dir) {
+  void Add(std::string_view upper, std::string_view onDisk, int dir) {
+    if (2 * (used + 1) > slots.size()) Grow();
     uint64_t h = Hash(upper);
     size_t i = h & mask;
-    for (; hashes[i] != 0; i = (i + 1) & mask) {
-      Name& kept = names[slots[i]];
-      if (hashes[i] != h || kept.upper != upper) continue;
-      if (kept.dir == dir && kept.onDisk != upper && (onDisk == upper || onDisk < kept.onDisk))
-        kept.onDisk = onDisk;
+    for (; slots[i].hash != 0; i = (i + 1) & mask) {
+      Slot& kept = slots[i];
+      if (kept.hash != h || kept.size != upper.size() || !SameUpper(upper, NameOf(kept)))
+        continue;
+      const std::string_view keptName(NameOf(kept), kept.size);
+      if (kept.dir == dir && keptName != upper && (onDisk == upper || onDisk < keptName))
+        Store(kept, onDisk);
       return;
     }
-    hashes[i] = h;
-    slots[i] = static_cast<uint32_t>(names.size());
-    names.push_back(Name{upper, onDisk, dir});
+    ++used;
+    slots[i].hash = h;
+    slots[i].dir = static_cast<uint16_t>(dir);
+    Store(slots[i], onDisk);
   }
 };
 
-// The regular files of a directory, read once: (upper-cased, on disk).
-std::vector<std::pair<std::string, std::string>> ReadDirectory(int fd, const std::string& path) {
-  DIR* d = opendir(path.c_str());
-  if (!d) Fail("opendir " + path);
-  std::vector<std::pair<std::string, std::string>> found;
+// The regular files of a directory, read once into the index.
+void ReadDirectory(int fd, int dirNumber, Index& index) {
+  DIR* d = fdopendir(dup(fd));
+  if (!d) Fail("opendir");
+  char upper[256];
   while (dirent* e = readdir(d)) {
     if (e->d_type != DT_REG) {
       struct stat st;
       if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
       if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     }
-    std::string n = e->d_name, u = n;
-    UpperInPlace(u);
-    found.emplace_back(u, n);
+    const size_t n = std::strlen(e->d_name);
+    for (size_t i = 0; i < n; ++i) upper[i] = Upper(e->d_name[i]);
+    index.Add(std::string_view(upper, n), std::string_view(e->d_name, n), dirNumber);
   }
   closedir(d);
-  return found;
 }
 
 struct Settings {
@@ -200,23 +249,38 @@ Settings ReadSettings() {
 struct Output {
   int fd = -1;
   long lines = 0;
-  std::vector<char> buf;
+  std::unique_ptr<char[]> buf;
+  size_t used = 0;
 
   void Flush() {
     size_t done = 0;
-    while (done < buf.size()) {
-      ssize_t n = write(fd, buf.data() + done, buf.size() - done);
+    while (done < used) {
+      ssize_t n = write(fd, buf.get() + done, used - done);
       if (n <= 0) Fail("write");
       done += static_cast<size_t>(n);
     }
-    buf.clear();
+    used = 0;
   }
   void Line(std::string_view text) {
-    if (buf.size() + text.size() + 2 > kBlock) Flush();
-    buf.insert(buf.end(), text.begin(), text.end());
-    buf.push_back('\r');
-    buf.push_back('\n');
+    if (used + text.size() + 2 > kBlock) Flush();
+    if (text.size() + 2 > kBlock) {  // longer than a block: written alone
+      Put(text.data(), text.size());
+      Put("\r\n", 2);
+    } else {
+      std::memcpy(buf.get() + used, text.data(), text.size());
+      used += text.size();
+      buf[used++] = '\r';
+      buf[used++] = '\n';
+    }
     ++lines;
+  }
+  void Put(const char* bytes, size_t n) {
+    while (n > 0) {
+      ssize_t w = write(fd, bytes, n);
+      if (w <= 0) Fail("write");
+      bytes += w;
+      n -= static_cast<size_t>(w);
+    }
   }
 };
 
@@ -225,19 +289,20 @@ Output Create(const char* path) {
   if (fd < 0) Fail(std::string("create ") + path);
   Output out;
   out.fd = fd;
-  out.buf.reserve(kBlock);
+  out.buf = std::make_unique<char[]>(kBlock);
   return out;
 }
 
 // The listing in 64 KiB blocks, with the reading rules the boards need: a
 // line ends at CR (an LF right after it belongs to it), Ctrl-Z ends the
-// data.
+// data. A line is a view into the block; only one that crosses into the
+// next block is copied.
 struct Listing {
   int fd = -1;
   std::vector<char> block = std::vector<char>(kBlock);
   size_t at = 0, len = 0;
   bool ended = false;
-  std::string line;
+  std::string carry;
 
   // The next byte without taking it, or -1 at the end of the data.
   int Peek() {
@@ -251,20 +316,31 @@ struct Listing {
     return at < len ? static_cast<unsigned char>(block[at]) : -1;
   }
   // False at the end of the data, a Ctrl-Z, or a last line without its
-  // end: the program stops before such a line.
-  bool Next() {
-    line.clear();
+  // end: the program stops before such a line. The line is good until
+  // the next call.
+  bool Next(std::string_view* line) {
+    bool carried = false;
+    carry.clear();
     for (;;) {
       if (Peek() < 0) return false;
       const char* from = block.data() + at;
-      const char* end = block.data() + len;
-      const char* p = from;
-      while (p < end && *p != '\r' && *p != kCtrlZ) ++p;
-      line.append(from, static_cast<size_t>(p - from));
-      at += static_cast<size_t>(p - from);
-      if (p == end) continue;
-      if (*p == kCtrlZ) return false;
-      ++at;  // the CR
+      const size_t n = len - at;
+      const auto* cr = static_cast<const char*>(std::memchr(from, '\r', n));
+      const size_t span = cr != nullptr ? static_cast<size_t>(cr - from) : n;
+      if (std::memchr(from, kCtrlZ, span) != nullptr) return false;
+      if (cr == nullptr) {
+        carry.append(from, span);
+        carried = true;
+        at = len;
+        continue;
+      }
+      at += span + 1;
+      if (carried || at == len) {  // the next read would overwrite the view
+        carry.append(from, span);
+        *line = carry;
+      } else {
+        *line = std::string_view(from, span);
+      }
       int after = Peek();
       if (after < 0 || after == kCtrlZ) return false;
       if (after == '\n') ++at;
@@ -290,7 +366,7 @@ struct Scan {
   size_t heldUsed = 0;
   int heldCount = 0;
   bool topMode = false, lastFound = false;
-  std::string key, rebuilt;
+  std::string rebuilt;
   long found = 0, notFound = 0;
 
   void Route(std::string_view line) {
@@ -302,29 +378,30 @@ struct Scan {
     heldCount = 0;
   }
 
-  void TakeDescription(const std::string& line) {
+  void TakeDescription(std::string_view line) {
     if (++heldCount > 10) return;
     if (topMode) {
       (lastFound ? newListing : trash).Line(line);
       return;
     }
     if (held.size() <= heldUsed) held.emplace_back();
-    held[heldUsed++] = line;
+    held[heldUsed++].assign(line);
   }
 
-  // The directory and name on disk of a listed name, or nullptr.
-  const Index::Name* Lookup(std::string_view name) {
+  // The slot of a listed name, or nullptr.
+  const Index::Slot* Lookup(std::string_view name) {
     if (name.empty() || name.find_first_of("\\/:?*", 0) != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)
       return nullptr;
-    key.assign(name);
-    UpperInPlace(key);
-    return index.Find(key, Hash(key));
+    char key[12];  // the name field's width
+    for (size_t i = 0; i < name.size(); ++i) key[i] = Upper(name[i]);
+    const std::string_view upper(key, name.size());
+    return index.Find(upper, Hash(upper));
   }
 
   // The size field and the name's padding as the program rebuilds them:
   // digits beyond the field take the padding first, down to one blank.
-  void Rebuild(const std::string& line, bool prefixed, std::string_view name,
+  void Rebuild(std::string_view line, bool prefixed, std::string_view name,
                std::string_view size) {
     const size_t width = prefixed ? 8 : 9;
     const size_t extra = size.size() > width ? size.size() - width : 0;
@@ -336,18 +413,18 @@ struct Scan {
     if (name.size() < nameWidth) rebuilt.append(nameWidth - name.size(), ' ');
     if (size.size() < width) rebuilt.append(width - size.size(), ' ');
     rebuilt.append(size);
-    rebuilt.append(line, 21);
+    rebuilt.append(line.substr(21));
   }
 
-  void Entry(const std::string& line) {
+  void Entry(std::string_view line) {
     bool prefixed = line[0] == '=';
-    std::string_view field(line.data() + (prefixed ? 1 : 0), 12);
+    std::string_view field = line.substr(prefixed ? 1 : 0, 12);
     size_t len = field.size();
     while (len > 0 && (field[len - 1] == ' ' || field[len - 1] == '\0')) --len;
     std::string_view name = field.substr(0, len);
-    const Index::Name* at = Lookup(name);
+    const Index::Slot* at = Lookup(name);
     struct stat st;
-    lastFound = at != nullptr && fstatat(dirFds[at->dir], at->onDisk.c_str(), &st, 0) == 0 &&
+    lastFound = at != nullptr && fstatat(dirFds[at->dir], index.NameOf(*at), &st, 0) == 0 &&
                 S_ISREG(st.st_mode);
     if (!lastFound) {
       ++notFound;
@@ -356,18 +433,18 @@ struct Scan {
     }
     ++found;
     char digits[24];
-    int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(st.st_size));
-    Rebuild(line, prefixed, name, std::string_view(digits, static_cast<size_t>(n)));
+    const auto done = std::to_chars(digits, digits + sizeof digits, st.st_size);
+    Rebuild(line, prefixed, name, std::string_view(digits, static_cast<size_t>(done.ptr - digits)));
     Route(rebuilt);
   }
 
-  void Process(const std::string& line) {
+  void Process(std::string_view line) {
     if (line[0] == ' ') return TakeDescription(line);
-    if (line.compare(0, 7, "\\FMS CH") == 0) {
+    if (line.starts_with("\\FMS CH")) {
       lastFound = true;
       return Route(line);
     }
-    if (line[0] == '\\' && line.find("FMS TOP") != std::string::npos) {
+    if (line[0] == '\\' && line.find("FMS TOP") != std::string_view::npos) {
       topMode = true;
       lastFound = true;
       return Route(line);
@@ -393,28 +470,21 @@ int main(int argc, char** argv) {
   double start = Now();
   Settings settings = ReadSettings();
   static Scan scan;
-  std::vector<std::vector<std::pair<std::string, std::string>>> read;
-  size_t total = 0;
   for (const std::string& d : settings.dirs) {
     std::string path = ResolvePath(d, false);
     int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Fail("open " + path);
+    ReadDirectory(fd, static_cast<int>(scan.dirFds.size()), scan.index);
     scan.dirFds.push_back(fd);
-    read.push_back(ReadDirectory(fd, path));
-    total += read.back().size();
   }
-  scan.index.Reserve(total);
-  for (size_t d = 0; d < read.size(); ++d)
-    for (const auto& [upper, onDisk] : read[d]) scan.index.Add(upper, onDisk, static_cast<int>(d));
-  read.clear();
   static Listing listing;
   listing.fd = open(ResolvePath(settings.listing, true).c_str(), O_RDONLY);
   if (listing.fd < 0) Fail("open " + settings.listing);
   scan.newListing = Create(argv[1]);
   scan.trash = Create(argv[2]);
-  while (listing.Next()) {
-    if (listing.line.size() < 32) break;
-    scan.Process(listing.line);
+  for (std::string_view line; listing.Next(&line);) {
+    if (line.size() < 32) break;
+    scan.Process(line);
     if (listing.AtEnd()) break;
   }
   scan.newListing.Flush();

@@ -6,34 +6,45 @@
 # targets. See bench/README.md.
 #
 #   bench/run.sh [ENTRIES ...]        default: 10000 100000 1000000
+#                                     (and 10000000 with HUGE=1)
 #
 # Environment:
 #   BUILD_DIR  an existing build tree to use (built, not configured, here);
 #              default: the release preset (build/release)
 #   BENCH_DIR  where the boards go (default /tmp/lstchk-bench)
-#   REPS       runs per case up to 100,000 entries, best kept (default 3);
-#              larger cases run once
+#   ROUNDS     rounds of the sizes' cases, medians kept (default 7; the
+#              lower bound, headless and pseudo-terminal runs take turns and
+#              change places from round to round)
+#   PIN        the cores every timed run is pinned to (taskset; default the
+#              last two)
+#   REPS       runs of the other cases, best kept (default 3)
 #   NO_BUILD=1 take BUILD_DIR as it is, build nothing
 #   DIRS       directory counts for the sweep of entries not found (default
 #              "10 25 50"; empty: no sweep)
 #   BUSY=0     without the busy directory case
 #   MANY=0     without the many busy or future-dated directories (30 and 50
 #              directories of 10,000 files)
-#   HUGE=1     with 50 directories of 100,000 files (5,000,000 names, about
-#              a minute to generate): dated in the future, and one small
-#              directory that keeps changing among 49 of them; memory per name
+#   HUGE=1     with the 10,000,000-entry board (50 x 20,000 files), and 50
+#              directories of 100,000 files (5,000,000 names, about a minute
+#              to generate): dated in the future, and one small directory
+#              that keeps changing among 49 of them; memory per name
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-sizes=("$@")
-[[ ${#sizes[@]} -gt 0 ]] || sizes=(10000 100000 1000000)
 bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 reps=${REPS:-3}
+rounds=${ROUNDS:-7}
+pin=${PIN:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 dirs_sweep=${DIRS-10 25 50}
 busy_case=${BUSY:-1}
 many_case=${MANY:-1}
 huge_case=${HUGE:-0}
+sizes=("$@")
+if [[ ${#sizes[@]} -eq 0 ]]; then
+  sizes=(10000 100000 1000000)
+  ((huge_case)) && sizes+=(10000000)
+fi
 
 if [[ -n ${NO_BUILD:-} ]]; then
   : "${BUILD_DIR:?NO_BUILD needs BUILD_DIR}"
@@ -74,22 +85,32 @@ elapsed() {
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }'
 }
 
+# The median, the least and the greatest of the numbers given.
+stats() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+  printf "%.4f %.4f %.4f\n", m, v[1], v[NR] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; }
+
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 max() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }'; }
 
+# Every timed run is pinned to the same cores, so that the programs
+# compared meet the same caches and no migration.
+pinned() { taskset -c "$pin" "$@"; }
+
 run_lower_bound() {
-  (cd "$1" && /usr/bin/time -f %M -o "$scratch/lb.mem" \
+  (cd "$1" && pinned /usr/bin/time -f %M -o "$scratch/lb.mem" \
     "$tools/lower_bound" LB-NEW.LST LB-TRASH.TXT >"$scratch/lb.out")
 }
 
 # No controlling terminal (a new session), no input, output to a file.
 run_headless() {
-  (cd "$1" && setsid -w /usr/bin/time -f %M -o "$scratch/hl.mem" \
+  (cd "$1" && pinned setsid -w /usr/bin/time -f %M -o "$scratch/hl.mem" \
     "$lstchk" </dev/null >"$scratch/hl.out" 2>"$scratch/hl.err")
 }
 
 run_pty() {
-  "$tools/pty_run" --cols 80 --rows 25 --timeout 900 "$1" \
+  pinned "$tools/pty_run" --cols 80 --rows 25 --timeout 900 "$1" \
     env LC_ALL=C.UTF-8 TERM=xterm-256color "$lstchk" >"$scratch/pty.out"
 }
 
@@ -129,8 +150,11 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$bench_dir"
 
 echo "== generating boards under $bench_dir"
+# 50 directories of 2,000 files up to 100,000 entries, of 20,000 files
+# (1,000,000 names) above.
+files_for() { if (($1 > 100000)); then echo 20000; else echo 2000; fi; }
 for n in "${sizes[@]}"; do
-  "$tools/make_board" "$bench_dir/b$(label "$n")" "$n"
+  "$tools/make_board" "$bench_dir/b$(label "$n")" "$n" --files "$(files_for "$n")"
 done
 # The same 100,000 names on the disk spread over D directories, and a
 # listing whose entries all name no file: each entry tries all D.
@@ -163,30 +187,67 @@ if ((huge_case)); then
 fi
 sleep 3  # every directory settled: more than 2 s since its last change
 
+# One round: the lower bound, headless and the pseudo-terminal, in an order
+# that moves by one place each round, so that none is always first.
+# Appends "lb hl pty" times to the round file, and checks every output.
+run_round() {
+  local board=$1 round=$2 k lb hl pty
+  for ((k = 0; k < 3; k++)); do
+    case $(((round + k) % 3)) in
+      0) lb=$(elapsed run_lower_bound "$board")
+         lbmem=$(max "$lbmem" "$(cat "$scratch/lb.mem")") ;;
+      1) hl=$(elapsed run_headless "$board")
+         hlmem=$(max "$hlmem" "$(cat "$scratch/hl.mem")")
+         verdict=$(check_outputs "$board" headless) ;;
+      2) run_pty "$board"
+         grep -q 'status=0' "$scratch/pty.out" || { echo "pty run failed: $(cat "$scratch/pty.out")" >&2; exit 1; }
+         pty=$(sed -n 's/.*wall_s=\([0-9.]*\).*/\1/p' "$scratch/pty.out")
+         ptymem=$(max "$ptymem" "$(sed -n 's/.*maxrss_kb=\([0-9]*\).*/\1/p' "$scratch/pty.out")")
+         bytes=$(max "$bytes" "$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' "$scratch/pty.out")") ;;
+    esac
+  done
+  # The pty run overwrote the outputs last in some rounds: the lower
+  # bound's are compared with the program's after every round.
+  pv=$(check_outputs "$board" round)
+  [[ $pv == "same bytes" ]] || verdict=$pv
+  echo "$lb $hl $pty" >>"$scratch/rounds"
+}
+
+# System calls of one run, counted by the kernel's tracepoints (perf),
+# which do not slow the run as strace does: "all newfstatat getdents64".
+perf_events="raw_syscalls:sys_enter,syscalls:sys_enter_newfstatat,syscalls:sys_enter_getdents64"
+have_perf=0
+perf stat -x, -e "$perf_events" true >/dev/null 2>&1 && have_perf=1
+count_calls() {
+  local dir=$1
+  shift
+  (cd "$dir" && perf stat -x, -o "$scratch/perf.txt" -e "$perf_events" \
+    "$@" </dev/null >/dev/null 2>&1)
+  awk -F, '$3 ~ /sys_enter$/ { a = $1 } $3 ~ /newfstatat/ { f = $1 } $3 ~ /getdents64/ { g = $1 }
+    END { print a + 0, f + 0, g + 0 }' "$scratch/perf.txt"
+}
+
 results=$scratch/results
 : >"$results"
 for n in "${sizes[@]}"; do
   board=$bench_dir/b$(label "$n")
   cat "$board/files.lst" >/dev/null  # into the page cache
-  r=$reps
-  ((n <= 100000)) || r=1
-  lb="" hl="" pty="" lbmem="" hlmem="" ptymem="" bytes="" verdict=""
-  for ((i = 0; i < r; i++)); do
-    lb=$(min "$lb" "$(elapsed run_lower_bound "$board")")
-    lbmem=$(max "$lbmem" "$(cat "$scratch/lb.mem")")
-    hl=$(min "$hl" "$(elapsed run_headless "$board")")
-    hlmem=$(max "$hlmem" "$(cat "$scratch/hl.mem")")
-    verdict=$(check_outputs "$board" headless)
-    run_pty "$board"
-    grep -q 'status=0' "$scratch/pty.out" || { echo "pty run failed: $(cat "$scratch/pty.out")" >&2; exit 1; }
-    pty=$(min "$pty" "$(sed -n 's/.*wall_s=\([0-9.]*\).*/\1/p' "$scratch/pty.out")")
-    ptymem=$(max "$ptymem" "$(sed -n 's/.*maxrss_kb=\([0-9]*\).*/\1/p' "$scratch/pty.out")")
-    bytes=$(max "$bytes" "$(sed -n 's/.*bytes=\([0-9]*\).*/\1/p' "$scratch/pty.out")")
-    pv=$(check_outputs "$board" pty)
-    [[ $pv == "same bytes" ]] || verdict=$pv
-  done
-  echo "$n $(lines "$board/files.lst") $lb $hl $pty $lbmem $hlmem $ptymem $bytes ${verdict// /_}" >>"$results"
-  echo "   $(label "$n"): lower bound ${lb}s, headless ${hl}s, pty ${pty}s, $bytes bytes to the terminal"
+  lbmem="" hlmem="" ptymem="" bytes="" verdict=""
+  : >"$scratch/rounds"
+  for ((i = 0; i < rounds; i++)); do run_round "$board" "$i"; done
+  read -r lb lblo lbhi < <(stats $(awk '{ print $1 }' "$scratch/rounds"))
+  read -r hl hllo hlhi < <(stats $(awk '{ print $2 }' "$scratch/rounds"))
+  read -r pty ptylo ptyhi < <(stats $(awk '{ print $3 }' "$scratch/rounds"))
+  # The ratios of each round, taken where the machine was the same for both.
+  read -r r1 r1lo r1hi < <(stats $(awk '{ print $2 / $1 }' "$scratch/rounds"))
+  read -r r2 r2lo r2hi < <(stats $(awk '{ print $3 / $2 }' "$scratch/rounds"))
+  calls="- - -" lbcalls="- - -"
+  if ((have_perf)); then
+    calls=$(count_calls "$board" setsid -w "$lstchk")
+    lbcalls=$(count_calls "$board" "$tools/lower_bound" LB-NEW.LST LB-TRASH.TXT)
+  fi
+  echo "$n $(lines "$board/files.lst") $lb $hl $pty $lbmem $hlmem $ptymem $bytes ${verdict// /_} $r1 $r1lo $r1hi $r2 $r2lo $r2hi $lblo $lbhi $hllo $hlhi $calls $lbcalls" >>"$results"
+  echo "   $(label "$n"): lower bound ${lb}s, headless ${hl}s (x$r1, $r1lo to $r1hi), pty ${pty}s (x$r2), $bytes bytes to the terminal"
 done
 
 targets=$scratch/targets
@@ -194,24 +255,26 @@ targets=$scratch/targets
 target() { echo "$@" >>"$targets"; }
 
 echo
-echo "machine: $(nproc) cores, $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1)"
-echo "runs per case: best of $reps up to 100k entries, 1 above"
+echo "machine: $(nproc) cores, $(sed -n 's/^model name[^:]*: //p' /proc/cpuinfo | head -1); load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "runs pinned to cores $pin; medians of $rounds alternating rounds, the spread as the least and greatest round"
 echo
 awk -v targets="$targets" '
   BEGIN {
-    print "| entries | listing lines | lower bound s | headless s | headless entries/s | headless / lower bound | pty s | pty entries/s | pty / headless | bytes to terminal | peak RSS lower bound MB | peak RSS headless MB | peak RSS pty MB | outputs |"
-    print "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
+    print "| entries | listing lines | lower bound s | headless s | headless / lower bound | spread | pty s | pty / headless | spread | bytes to terminal | peak RSS lower bound MB | peak RSS headless MB | peak RSS pty MB | system calls per entry (perf) | lower bound system calls per entry | outputs |"
+    print "|---:|---:|---:|---:|---:|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---|"
   }
   {
     n = $1; outputs = $10; gsub("_", " ", outputs)
-    printf "| %d | %d | %.3f | %.3f | %.0f | %.2f | %.3f | %.0f | %.2f | %d | %.1f | %.1f | %.1f | %s |\n",
-      n, $2, $3, $4, n / $4, $4 / $3, $5, n / $5, $5 / $4, $9, $6 / 1024, $7 / 1024, $8 / 1024, outputs
-    us[n] = 1e6 * $4 / n; ns[NR] = n; hlr[n] = $4 / $3; ptr[n] = $5 / $4; by[n] = $9; mem[n] = $7 > $8 ? $7 : $8
+    cpe = $21 == "-" ? "-" : sprintf("%.3f", $21 / n); lcpe = $24 == "-" ? "-" : sprintf("%.3f", $24 / n)
+    printf "| %d | %d | %.3f | %.3f | %.3f | %.2f-%.2f | %.3f | %.3f | %.2f-%.2f | %d | %.1f | %.1f | %.1f | %s | %s | %s |\n",
+      n, $2, $3, $4, $11, $12, $13, $5, $14, $15, $16, $9, $6 / 1024, $7 / 1024, $8 / 1024, cpe, lcpe, outputs
+    us[n] = 1e6 * $4 / n; lbus[n] = 1e6 * $3 / n; ns[NR] = n; hlr[n] = $11; ptr[n] = $14; by[n] = $9
+    mem[n] = $7 > $8 ? $7 : $8; calls[n] = $21; stats[n] = $22; dents[n] = $23
   }
   END {
     print ""
-    printf "headless microseconds per entry:"
-    for (i = 1; i <= NR; i++) printf " %s: %.2f", ns[i], us[ns[i]]
+    printf "microseconds per entry, headless (lower bound):"
+    for (i = 1; i <= NR; i++) printf " %s: %.2f (%.2f)", ns[i], us[ns[i]], lbus[ns[i]]
     print ""
     # The fixed cost (start, directory reads) hides in the per-entry time of a
     # small listing; the cost of each further entry between two sizes shows
@@ -223,12 +286,25 @@ awk -v targets="$targets" '
         marg[i] = (us[b] * b - us[a] * a) / (b - a)
         printf " %s-%s: %.2f", a, b, marg[i]
       }
-      printf "; fixed cost about %.3f s\n", (us[ns[1]] - marg[2]) * ns[1] / 1e6
+      print ""
     }
-    if (100000 in hlr) printf "  headless 100k <= 1.3 x lower bound:        %.2f  %s\n", hlr[100000], hlr[100000] <= 1.3 ? "met" : "MISSED" >> targets
-    if (100000 in ptr) printf "  pty 100k <= 1.1 x headless:                %.2f  %s\n", ptr[100000], ptr[100000] <= 1.1 ? "met" : "MISSED" >> targets
+    for (i = 1; i <= NR; i++) {
+      n = ns[i]
+      if (n < 100000) continue
+      printf "  headless %d <= 1.10 x lower bound:  %.3f  %s\n", n, hlr[n], hlr[n] <= 1.10 ? "met" : "MISSED" >> targets
+      printf "  pty %d <= 1.05 x headless:          %.3f  %s\n", n, ptr[n], ptr[n] <= 1.05 ? "met" : "MISSED" >> targets
+    }
     if (100000 in by)  printf "  pty 100k <= 1 MB to the terminal:          %d bytes  %s\n", by[100000], by[100000] <= 1048576 ? "met" : "MISSED" >> targets
-    if (1000000 in mem) printf "  peak memory 1M <= 64 MB:                   %.1f MB  %s\n", mem[1000000] / 1024, mem[1000000] <= 65536 ? "met" : "MISSED" >> targets
+    if (100000 in calls && calls[100000] != "-") {
+      c = calls[100000] / 100000
+      printf "  system calls 100k <= 0.72 per entry (perf): %.3f  %s\n", c, c <= 0.72 ? "met" : "MISSED" >> targets
+      printf "system calls, headless, 100k entries (perf): %d in all, %.3f per entry: newfstatat %d, getdents64 %d\n", calls[100000], c, stats[100000], dents[100000]
+    }
+    for (i = 1; i <= NR; i++) {
+      n = ns[i]
+      if (n >= 1000000)
+        printf "  peak memory %d entries, 1,000,000 files <= 64 MB: %.1f MB  %s\n", n, mem[n] / 1024, mem[n] <= 65536 ? "met" : "MISSED" >> targets
+    }
     if (NR >= 3) {
       lo = marg[2]; hi = marg[2]
       for (i = 3; i <= NR; i++) { if (marg[i] < lo) lo = marg[i]; if (marg[i] > hi) hi = marg[i] }
@@ -236,17 +312,16 @@ awk -v targets="$targets" '
     }
   }' "$results"
 
-# System calls of the whole headless run, counted by strace (which slows
-# the run, so the directory checks, one stat per directory every 50 ms,
-# are counted more often than in a run of its own).
+# The same count by strace, a second figure: strace slows the run, so the
+# directory checks (one stat per directory every 50 ms) fire more often
+# than in a run of its own.
 if [[ " ${sizes[*]} " == *" 100000 "* ]]; then
   board=$bench_dir/b100k
   (cd "$board" && setsid -w strace -f -c -o "$scratch/strace.txt" "$lstchk" </dev/null >/dev/null 2>&1)
   calls=$(awk '$NF == "total" { print $4 }' "$scratch/strace.txt")
   echo
-  echo "system calls, headless, 100k entries: $calls in all, $(awk -v c="$calls" 'BEGIN { printf "%.3f", c / 100000 }') per entry; the most frequent:"
+  echo "system calls, headless, 100k entries, by strace (slowed, so more directory checks): $calls in all, $(awk -v c="$calls" 'BEGIN { printf "%.3f", c / 100000 }') per entry; the most frequent:"
   awk 'NR > 2 && $1 !~ /^-/ && $NF != "total" { printf "  %s %s", $NF, $4; if (++k == 6) exit } END { print "" }' "$scratch/strace.txt"
-  target "$(awk -v c="$calls" 'BEGIN { printf "  system calls 100k <= 1.0 per entry:        %.3f  %s", c / 100000, c <= 100000 ? "met" : "MISSED" }')"
 fi
 
 if [[ -n $dirs_sweep ]]; then

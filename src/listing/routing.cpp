@@ -20,6 +20,13 @@ void CountEntry(RunState& state) {
   if (state.entryNumber < std::numeric_limits<int32_t>::max()) ++state.entryNumber;
 }
 
+void CountChecked(EntryCounts& counts, const EntryOutcome& outcome, const Text& read) {
+  ++counts.checked;
+  if (!outcome.found) return;
+  ++counts.found;
+  if (outcome.line != read) ++counts.updated;
+}
+
 // Lines written nowhere are counted, so that the summary can tell them: the
 // first of them need not be the first counted (ten held lines are lost
 // after the eleventh was dropped).
@@ -89,6 +96,7 @@ void ProcessLine(LineContext& context, const Text& line) {
       const EntryOutcome outcome = CheckEntry(context, line, fields);
       state.lastFound = outcome.found;
       CountEntry(state);
+      CountChecked(state.counts, outcome, line);
       RouteLine(context, outcome.line);
       return;
     }

@@ -19,6 +19,15 @@ struct LostLines {
   int64_t firstLine = 0;  // the smallest listing line number among them; 0 for none
 };
 
+// The file entries handed to the entry check: how many, how many were
+// found, and of those how many were written otherwise than read (a new
+// size, NUL padding turned to blanks, a widened size).
+struct EntryCounts {
+  int64_t checked = 0;
+  int64_t found = 0;
+  int64_t updated = 0;
+};
+
 struct RunState {
   std::array<Text, kMaxHeldLines> heldLines;  // the first heldCount, up to 10
   int heldCount = 0;                          // description lines since the last routing step
@@ -28,6 +37,7 @@ struct RunState {
   int64_t lineNumber = 0;     // the listing line at hand, from 1 (set by the scan)
   int64_t firstHeldLine = 0;  // the listing line of heldLines[0]
   LostLines lost;
+  EntryCounts counts;
 };
 
 }  // namespace lstchk

@@ -465,7 +465,7 @@ TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
     EXPECT_EQ(board.Read("NEW.FMS"), newListing);
     EXPECT_EQ(board.Read("NOTFOUND.TXT"), trash);
     if (closed != 1) {
-      EXPECT_EQ(outcome.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
+      EXPECT_EQ(outcome.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}));
     }
   }
 }

@@ -83,7 +83,8 @@ TEST(Options, NamesMayBeginWithADash) {
             OnStream("FMS directory <-x.fms> not found.\r\n"));
   board.listingFile = "-h";
   board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
-  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out, SummaryText("-h", "new.fms", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out,
+            SummaryText("-h", "new.fms", "NOTFOUND.TXT", {1, 0, 0}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("A.ZIP", "1")}));
 }
 

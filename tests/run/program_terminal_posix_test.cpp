@@ -111,7 +111,7 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TeeOnTerminalTest,
     ::testing::Values(TeeCase{"Summary", "", 3,
-                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"), ""},
+                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}), ""},
                       TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\n",
                               "lstchk: nope.fms: listing not found\n"},
                       TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
@@ -152,18 +152,18 @@ TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
   EXPECT_TRUE(ModesRestored(child));
   EXPECT_EQ(board.Read("NEW.FMS").size(), kScanPairs * (Entry("UTIL.ZIP", "5").size() + 2))
       << "the scan went on to the end";
-  const int last = ShownRow(16, rows);  // the summary's last line, below "Done!" on row 3
-  EXPECT_EQ(RowText(vt, last), kSignOffLines.back());
+  const int last = ShownRow(17, rows);  // the counts line, below "Done!" on row 3
+  EXPECT_EQ(RowText(vt, last), CountsText({2 * kScanPairs, kScanPairs, kScanPairs}));
   EXPECT_EQ(vt.row, last + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScanOnTerminalTest, ::testing::Values(25, 24, 20),
                          [](const auto& info) { return std::to_string(info.param) + "Rows"; });
 
-// The warning after the summary on the screen: the two rows from the
-// grid's row 17 on, where it wraps.
+// The warning after the summary and its counts on the screen: the two rows
+// from the grid's row 18 on, where it wraps.
 std::string ShownWarning(const VtScreen& vt, int rows) {
-  return RowText(vt, ShownRow(17, rows), 1, 80) + RowText(vt, ShownRow(18, rows));
+  return RowText(vt, ShownRow(18, rows), 1, 80) + RowText(vt, ShownRow(19, rows));
 }
 
 // Whether the outputs hold whole lines, every line before the one named by
@@ -212,7 +212,7 @@ TEST_P(CtrlCDuringTheScanTest, StopsTheScanWithTheSummaryThenEndsBySigint) {
                                                    "it on are in neither output\\.")))
       << warning;
   EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
-  EXPECT_EQ(RowText(vt, ShownRow(19, 24)), "");
+  EXPECT_EQ(RowText(vt, ShownRow(20, 24)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -296,7 +296,7 @@ TEST(ProgramOnADumbTerminal, RunsHeadlessWithNoControlSequences) {
     ShellScreen(child, 25, &status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(child.screen.find('\x1b'), std::string::npos);
-    const std::string text = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT");
+    const std::string text = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1});
     std::string shown;  // the terminal's own line discipline turns LF into CR LF
     for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(child.screen, shown);

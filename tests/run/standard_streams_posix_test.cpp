@@ -47,7 +47,7 @@ TEST(StandardError, TheStandardOutputsOwnFileGetsNoCopy) {
   close(fd);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(board.Read("run.log"),
-            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {1, 0, 0}) +
                 "WARNING: the check stopped at line 2 of master.fms, a line shorter than 32 "
                 "characters; the lines after it are in neither output.\n");
 }
