@@ -10,6 +10,8 @@ template <auto F>
 struct Stateless;
 template <typename R, typename... Args, R (*F)(Args...)>
 struct Stateless<F> {
+  // Taken by address for the table, which cppcheck does not follow.
+  // cppcheck-suppress unusedFunction
   static R Call(void* /*state*/, Args... args) { return F(args...); }
 };
 
