@@ -13,6 +13,19 @@ namespace {
 constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
+// Directories held open at once: the download directories and a few
+// more, well within any limit on open files.
+constexpr int kMaxHeldHandles = 64;
+
+// The handle names what the path named at the read before: a read drops it.
+void DropHandle(DirCache& cache, CachedDir& dir) {
+  if (dir.handle != kNoHandle) {
+    cache.os->closeDirectory(dir.handle);
+    --cache.heldHandles;
+  }
+  dir.handle = kNoHandle;
+  dir.handleTried = false;
+}
 
 // The directory is the one read last, unchanged since.
 bool Unchanged(const CachedDir& dir, const OsStat& st) {
@@ -135,8 +148,23 @@ void TakeNames(CachedDir& dir, DirNames& read) {
   if (dir.names.capacity() > dir.names.size() + dir.names.size() / 8) dir.names.shrink_to_fit();
 }
 
+// Why a directory that could not be listed is of no full use: missing,
+// not a directory, not to be read, or not even to be searched (then not
+// even an exact name can be found in it).
+void TakeUnlistedTrouble(const DirCache& cache, CachedDir& dir, const OsStat& st,
+                         const OsError& failed) {
+  const OsError search = dir.exists ? cache.os->canSearch(dir.path) : OsError{};
+  dir.searchable = dir.exists && search.number == kNoError;
+  dir.troubleCode =
+      !dir.exists
+          ? (st.kind == EntryKind::kMissing ? st.error.code : OsCodeOf(OsReason::kNotADirectory))
+      : dir.searchable ? failed.code
+                       : search.code;
+}
+
 void Read(DirCache& cache, CachedDir& dir) {
   const int64_t started = cache.os->preciseNow();
+  DropHandle(cache, dir);
   // The program's own changes are read at once, and are not counted
   // against the reads that other programs' changes cause.
   const bool counted = dir.everRead && !dir.stale;
@@ -167,10 +195,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.exists = st.kind == EntryKind::kDirectory;
     dir.listed = false;
     dir.coarse = false;
-    dir.searchable = dir.exists;
-    dir.troubleCode = dir.exists                       ? failed.code
-                      : st.kind == EntryKind::kMissing ? st.error.code
-                                                       : OsCodeOf(OsReason::kNotADirectory);
+    TakeUnlistedTrouble(cache, dir, st, failed);
     cache.readBuffer.entries.clear();
     cache.readBuffer.names.clear();
     TakeNames(dir, cache.readBuffer);
@@ -214,6 +239,24 @@ Look LookAt(const DirCache& cache, const CachedDir& dir) {
 }
 
 }  // namespace
+
+DirCache::~DirCache() {
+  for (auto& [path, node] : dirs) DropHandle(*this, *node);
+}
+
+OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
+  if (!dir.handleTried && cache.heldHandles < kMaxHeldHandles) {
+    dir.handleTried = true;
+    dir.handle = cache.os->openDirectory(dir.path);
+    if (dir.handle != kNoHandle) ++cache.heldHandles;
+  }
+  if (dir.handle != kNoHandle) {
+    cache.path.assign(name);  // NUL-terminated
+    return cache.os->measureIn(dir.handle, cache.path.c_str());
+  }
+  JoinPathInto(dir.path, name, cache.path);
+  return cache.os->measurePath(cache.path);
+}
 
 void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
   path.assign(dir);
@@ -350,12 +393,28 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 
 namespace {
 
+// The path a component naming no directory leads to on the disk: an entry
+// of its name in any case (a dangling link, a loop of links), or the
+// component as given.
+std::string MissingPath(const CachedDir& dir, std::string_view component) {
+  const uint64_t hash = UpperHash(component);
+  const int32_t first = dir.byUpper.Probe(hash, [&](int32_t entry) {
+    return dir.entries[entry].UpperHashOf() == hash &&
+           SameUpper(NameOf(dir, dir.entries[entry]), component);
+  });
+  return JoinPath(dir.path, first < 0 ? component : NameOf(dir, dir.entries[first]));
+}
+
 // The code for a component that names no directory: something else bears
-// the name, or nothing does.
+// the name, or the system's own reason why the path leads nowhere (a loop
+// of links, a name too long), or nothing bears it.
 int NoDirectoryCode(DirCache& cache, const CachedDir& dir, std::string_view component) {
   EntryKind kind;
-  const bool other = FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr;
-  return OsCodeOf(other ? OsReason::kNotADirectory : OsReason::kNoSuchFile);
+  if (FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr)
+    return OsCodeOf(OsReason::kNotADirectory);
+  const OsStat st = cache.os->statPath(MissingPath(dir, component));
+  if (st.kind == EntryKind::kMissing && st.error.code != 0) return st.error.code;
+  return OsCodeOf(OsReason::kNoSuchFile);
 }
 
 CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest, int64_t now,

@@ -74,10 +74,14 @@ struct CachedDir {
   uint64_t fileId = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
-  int64_t checkedAt = 0;          // os->monotonicNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;        // os->preciseNow, for the read bound
-  int64_t readNanos = 0;          // how long the last read took
-  uint64_t generation = 0;        // moves whenever its names change
+  int64_t checkedAt = 0;    // os->monotonicNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;  // os->preciseNow, for the read bound
+  int64_t readNanos = 0;    // how long the last read took
+  uint64_t generation = 0;  // moves whenever its names change
+  // Held open to measure its files without walking the path (OsOpenDirectory),
+  // from the first measure after a read until the next read.
+  OsHandle handle = kNoHandle;
+  bool handleTried = false;
   std::vector<DirEntry> entries;  // in the order the directory lists them
   std::string names;              // their bytes, one after another
   NameIndex byUpper;              // upper-cased name -> first entry
@@ -189,8 +193,10 @@ struct DirCache {
   std::string joined;               // scratch: a prefix and a name
   DirNames readBuffer;              // scratch for a directory read
   const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)
+  int heldHandles = 0;              // directories held open, at most kMaxHeldHandles
 
   DirCache() = default;
+  ~DirCache();
   DirCache(const DirCache&) = delete;
   DirCache& operator=(const DirCache&) = delete;
 };
@@ -257,6 +263,10 @@ void BuildListIndex(DirList& list);
 // The names of dir entered into (or taken out of) position i of the index.
 void IndexAtPosition(DirList& list, CachedDir& dir, int i);
 void UnindexAtPosition(DirList& list, CachedDir& dir, int i);
+// The measure of a file the directory's listing showed, by its name on
+// disk: through the directory's handle where the host gives one, else by
+// the joined path.
+OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name);
 // The program's own change in a directory: its names are read again at once
 // (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);

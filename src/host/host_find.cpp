@@ -145,8 +145,7 @@ bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::str
     EntryKind kind;
     const DirEntry* entry = FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
     if (entry == nullptr) return false;
-    JoinPathInto(slot.dir->path, NameOf(*slot.dir, *entry), cache.path);
-    const Answer answer = ConfirmFile(cache, *slot.dir, cache.path, false, found);
+    const Answer answer = ConfirmFile(cache, *slot.dir, NameOf(*slot.dir, *entry), false, found);
     if (answer != Answer::kStale || again) return answer == Answer::kYes;
     BringUpToDate(cache, prefixes, count);
   }
@@ -188,6 +187,30 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count) {
   if (count <= 0 || count > kMaxIndexedSlots) return;
   if (!ListHolds(*fs.cache, prefixes, count)) BringUpToDate(*fs.cache, prefixes, count);
+}
+
+namespace {
+
+// Whether any of the names a directory gave is a regular file, after links.
+bool HoldsFile(DirCache& cache, const CachedDir& dir) {
+  for (const DirEntry& entry : dir.entries)
+    if (KindOf(cache, dir, entry) == EntryKind::kFile) return true;
+  return false;
+}
+
+}  // namespace
+
+uint64_t HostEmptyDirectories(HostFs& fs, const std::string* prefixes, int count) {
+  if (count <= 0 || count > kMaxIndexedSlots) return 0;
+  DirCache& cache = *fs.cache;
+  if (!ListHolds(cache, prefixes, count)) BringUpToDate(cache, prefixes, count);
+  uint64_t empty = 0;
+  for (int i = 0; i < count; ++i) {
+    const CachedDir* dir = cache.listPrefixes[i].value.dir;
+    if (dir != nullptr && dir->exists && dir->listed && dir->searchable && !HoldsFile(cache, *dir))
+      empty |= uint64_t{1} << i;
+  }
+  return empty;
 }
 
 std::vector<DirReport> HostDirectoryReports(const HostFs& fs) {

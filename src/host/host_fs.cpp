@@ -52,8 +52,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
       }
   }
   if (entry == nullptr) return Answer::kNo;
-  JoinPathInto(at.dir->path, NameOf(*at.dir, *entry), cache.path);
-  return ConfirmFile(cache, *at.dir, cache.path, at.pattern, found);
+  return ConfirmFile(cache, *at.dir, NameOf(*at.dir, *entry), at.pattern, found);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ void TakeMeasure(const OsStat& st, FoundFile* found) {
   found->identified = st.volume != 0 || st.fileId != 0;
 }
 
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, std::string_view name, bool pattern,
                    FoundFile* found) {
-  const OsStat st = cache.os->measurePath(path);
+  const OsStat st = MeasureEntry(cache, dir, name);
   if (st.kind != EntryKind::kMissing) {
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     if (pattern) *found = FoundFile{found->at};

@@ -47,13 +47,13 @@ enum class Answer { kNo, kYes, kStale };
 // gives it, which file it is.
 void TakeMeasure(const OsStat& st, FoundFile* found);
 
-// Whether the file the cache shows at path (an entry of dir) is there:
+// Whether the file the cache shows by its name on disk in dir is there:
 // one stat, which also measures it, into *found (a length of 0 and no
 // identity for a pattern).
 // A name the cache holds and the disk does not means the cache is behind:
 // kStale when its directory is to be read again and the answer given
 // afresh, kNo when the read bound holds the reading back.
-Answer ConfirmFile(DirCache& cache, CachedDir& dir, const std::string& path, bool pattern,
+Answer ConfirmFile(DirCache& cache, CachedDir& dir, std::string_view name, bool pattern,
                    FoundFile* found);
 
 }  // namespace lstchk

@@ -105,6 +105,16 @@ OsStat OsStatOpen(OsHandle handle);
 // which lets a host answer without opening the file (Windows).
 OsStat OsMeasurePath(const std::string& path);
 
+// A directory held for measuring its files by their names alone, so that
+// each measure does not walk the directory's path again (on POSIX a
+// descriptor opened with O_PATH); kNoHandle when the host has no such
+// measure (Windows: a path is measured in one call, a name relative to a
+// handle in none) or the open fails, and the path is measured instead.
+OsHandle OsOpenDirectory(const std::string& path);
+// OsMeasurePath of a name in a directory held by OsOpenDirectory.
+OsStat OsMeasureIn(OsHandle directory, const char* name);
+void OsCloseDirectory(OsHandle directory);
+
 // Called for each name of a directory but "." and "..", in listing order.
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
 // Lists a directory ("" is the working directory). Its identity and times
@@ -204,6 +214,9 @@ struct OsCalls {
   HostCall<int64_t(OsHandle handle, const OsPiece* pieces, int count, std::atomic<size_t>* landed,
                    OsError* error)>
       writeCounted;
+  HostCall<OsHandle(const std::string& path)> openDirectory;
+  HostCall<OsStat(OsHandle directory, const char* name)> measureIn;
+  HostCall<void(OsHandle directory)> closeDirectory;
   HostCall<int64_t()> monotonicNow;  // MonotonicNow
   HostCall<int64_t()> preciseNow;    // PreciseNow
   HostCall<int64_t()> wallNow;       // WallNow

@@ -75,16 +75,6 @@ OsError SetNonBlocking(int fd) {
   return OsError{};
 }
 
-// Waits, async-signal-safe, until the descriptor takes bytes again; false
-// when it cannot wait.
-bool AwaitRoom(int fd) {
-  pollfd room{fd, POLLOUT, 0};
-  int n;
-  while ((n = poll(&room, 1, -1)) < 0 && errno == EINTR) {
-  }
-  return n > 0;
-}
-
 }  // namespace
 
 int OsCodeOf(OsReason reason) {
@@ -125,6 +115,19 @@ OsStat OsStatPath(const std::string& path) {
   const int result = stat(PathName(path), &st);
   return StatOf(result, st);
 }
+
+OsHandle OsOpenDirectory(const std::string& path) {
+  const int fd = open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? kNoHandle : fd;
+}
+
+OsStat OsMeasureIn(OsHandle directory, const char* name) {
+  struct stat st;
+  const int result = fstatat(Fd(directory), name, &st, 0);
+  return StatOf(result, st);
+}
+
+void OsCloseDirectory(OsHandle directory) { close(Fd(directory)); }
 
 OsStat OsStatOpen(OsHandle handle) {
   struct stat st;
@@ -277,7 +280,7 @@ int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
 
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {
   size_t written = 0;
-  WriteAll(Fd(handle), bytes, size, AwaitRoom, &written);
+  WriteAll(Fd(handle), bytes, size, AwaitRoomToWrite, &written);
 }
 
 int64_t OsPositionOnExit(OsHandle handle) {

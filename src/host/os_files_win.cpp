@@ -241,6 +241,16 @@ OsStat OsMeasurePath(const std::string& path) {
   return out;
 }
 
+// The host measures a path in one call and has none for a name relative
+// to a directory's handle: every measure goes by the path.
+OsHandle OsOpenDirectory(const std::string&) { return kNoHandle; }
+OsStat OsMeasureIn(OsHandle, const char*) {
+  OsStat out;
+  out.error = Failure(ERROR_INVALID_HANDLE);
+  return out;
+}
+void OsCloseDirectory(OsHandle) {}
+
 bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
                      OsError* failed) {
   *identity = OsStatPath(path);

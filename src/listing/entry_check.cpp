@@ -56,19 +56,20 @@ void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
 
 }  // namespace
 
-EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields) {
+EntryOutcome CheckEntry(LineContext& context, std::string_view line, const EntryFields& fields) {
   // Finding the file and measuring it are one step: the stat that confirms
   // the file gives its length, so no file is opened to measure it, and a
   // file the program may not read still shows its true size (a pattern,
   // which names no one file, shows 0).
   const Found found = Find(context, fields.lookupName);
   if (found.slot == 0) {
-    ShowNotFound(context.screen, fields.lookupName);
+    if (context.showProgress) ShowNotFound(context.screen, fields.lookupName);
     return {false, 0, line};
   }
   const Text sizeText = IntToText(found.length);
-  ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
-            fields.lookupName, sizeText, context.scratch.shown);
+  if (context.showProgress)
+    ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
+              fields.lookupName, sizeText, context.scratch.shown);
   Rebuild(fields, sizeText, context.scratch.rebuilt);
   return {true, found.slot, context.scratch.rebuilt};
 }

@@ -13,8 +13,8 @@ namespace lstchk {
 // line exactly as read: nothing is copied.
 struct EntryOutcome {
   bool found = false;
-  int slot = 0;      // the download directory (1 to directoryCount) that holds the file; 0 for none
-  const Text& line;  // the line to be written
+  int slot = 0;  // the download directory (1 to directoryCount) that holds the file; 0 for none
+  std::string_view line;  // the line to be written
 };
 
 // Looks the entry up in the download directories (slots 1 to
@@ -23,7 +23,7 @@ struct EntryOutcome {
 // confirms it, shows the outcome in the Last file found or Not Found box
 // and gives the line to be written. Changes no state but the scratch
 // buffers; for an entry not found the scratch line is left alone.
-EntryOutcome CheckEntry(LineContext& context, const Text& line, const EntryFields& fields);
+EntryOutcome CheckEntry(LineContext& context, std::string_view line, const EntryFields& fields);
 
 }  // namespace lstchk
 

@@ -21,6 +21,9 @@ struct LineContext {
   const ProgressGeometry& geometry;
   RunState& state;
   LineScratch& scratch;
+  // Whether the progress boxes are drawn: not when no terminal shows the
+  // screen, where drawing them would cost every line for nothing.
+  bool showProgress = true;
 };
 
 }  // namespace lstchk

@@ -8,7 +8,7 @@ namespace {
 
 // Copies columns first..first+count-1 (or what the line holds of them) into
 // the field, reusing the field's storage.
-void CutField(const Text& line, size_t first, size_t count, Text& field) {
+void CutField(std::string_view line, size_t first, size_t count, Text& field) {
   if (first - 1 >= line.size()) {
     field.clear();
     return;
@@ -16,7 +16,7 @@ void CutField(const Text& line, size_t first, size_t count, Text& field) {
   field.assign(line, first - 1, count);
 }
 
-void CutEntry(const Text& line, EntryFields& fields) {
+void CutEntry(std::string_view line, EntryFields& fields) {
   fields.equalsPrefix = !line.empty() && line[0] == '=';
   if (fields.equalsPrefix) {
     CutField(line, 2, 12, fields.nameField);
@@ -34,10 +34,10 @@ void CutEntry(const Text& line, EntryFields& fields) {
 
 }  // namespace
 
-LineKind ClassifyLine(const Text& line, EntryFields& fields) {
+LineKind ClassifyLine(std::string_view line, EntryFields& fields) {
   const char first = line.empty() ? '\0' : line[0];
   if (first == ' ') return LineKind::DescriptionLine;
-  const std::string_view view(line);
+  const std::string_view view = line;
   if (view.starts_with("\\FMS CH")) return LineKind::HeaderLine;
   if (first == '\\' && view.find("FMS TOP") != std::string_view::npos)
     return LineKind::TopMarkerLine;

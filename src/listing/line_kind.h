@@ -2,6 +2,8 @@
 #ifndef LSTCHK_LISTING_LINE_KIND_H
 #define LSTCHK_LISTING_LINE_KIND_H
 
+#include <string_view>
+
 #include "textio/text.h"
 
 namespace lstchk {
@@ -18,7 +20,7 @@ struct EntryFields {
 
 // The kind of a line of at least 32 bytes, by the first test that holds;
 // for a FileEntry the fields are filled in.
-LineKind ClassifyLine(const Text& line, EntryFields& fields);
+LineKind ClassifyLine(std::string_view line, EntryFields& fields);
 
 }  // namespace lstchk
 

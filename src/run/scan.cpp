@@ -1,6 +1,7 @@
 #include "run/scan.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "listing/routing.h"
 #include "run/names.h"
@@ -71,7 +72,7 @@ bool CutOutput(Run& run, const Text& path, int number, const char* message) {
 // line there is the listing's natural end; anything else gathered is a
 // line left out. Only the first line can run to the end of a listing that
 // has no CR at all: every line before it ended with one.
-ScanEnd ReadStop(Run& run, const Text& line, int64_t lineNumber) {
+ScanEnd ReadStop(Run& run, std::string_view line, int64_t lineNumber) {
   const int error = LastError(run.files);
   if (error != kInputPastEnd) return {ScanStop::kReadFailure, lineNumber, error};
   if (line.empty()) return {ScanStop::kNaturalEnd, lineNumber, 0};
@@ -111,9 +112,9 @@ ScanEnd ScanLines(Run& run, int64_t& longLine) {
   // error, key or length test is not processed, and the end test comes
   // only after a processed line.
   for (int64_t lineNumber = 1;; ++lineNumber) {
-    Text line = NextLine(run.files, kListingFile);
+    const std::string_view line = NextLineView(run.files, kListingFile);
     if (LastError(run.files) > 0) return ReadStop(run, line, lineNumber);
-    Text key = PollKey(run.screen);
+    const Text key = KeyMayCome(run.screen) ? PollKey(run.screen) : Text();
     if (key.size() == 1 && key[0] == kEscKey) return {ScanStop::kEsc, lineNumber, 0};
     // A break stops the scan as Esc does, at the same place.
     TakeBreakKey(run, key);
@@ -138,13 +139,18 @@ ScanEnd ScanListing(Run& run) {
   run.state.entryNumber = 1;
   // A download directory that cannot be used is told even when no entry
   // is looked for in it.
-  CheckDirectories(run.files, &run.settings.downloadDirs[1],
-                   std::min<int>(run.settings.directoryCount, kMaxDirectories));
+  const int count = std::min<int>(run.settings.directoryCount, kMaxDirectories);
+  CheckDirectories(run.files, &run.settings.downloadDirs[1], count);
+  // A disk that is not mounted leaves its mount point empty: told even if
+  // files come there later, since the entries looked for before went to
+  // the trash.
+  const uint64_t emptyDirs = EmptyDirectories(run.files, &run.settings.downloadDirs[1], count);
   int64_t longLine = 0;
   DeferBreaks(true);
   ScanEnd end = ScanLines(run, longLine);
   DeferBreaks(false);
   end.longLine = longLine;
+  end.emptyDirs = emptyDirs;
   EndRouting(run.state);
   return end;
 }

@@ -138,6 +138,10 @@ Text ReadLine(Screen& screen) {
   return ReadRedirectedLine(screen);
 }
 
+bool KeyMayCome(const Screen& screen) {
+  return HasTerminal(screen) || !screen.inputEnded || screen.pendingByte >= 0;
+}
+
 Text PollKey(Screen& screen) {
   if (!InputIsTerminal(screen)) {
     RenderSoon(screen);

@@ -91,6 +91,9 @@ Text ReadLine(Screen& screen);
 // redirected input, one byte when one is waiting; after the end of that
 // input it makes no more system calls. Lets the renderer send what changed.
 Text PollKey(Screen& screen);
+// False when PollKey can give no key and has nothing to show: no terminal
+// is attached and the redirected input has ended, so a poll can be left out.
+bool KeyMayCome(const Screen& screen);
 // The bytes unchanged to the standard output by the host's write, once the
 // terminal shows the grid's changes (another program may show that output
 // on the same terminal, as `| tee` does); when the standard output is

@@ -179,7 +179,7 @@ void CloseAllFiles(Files& files) {
   }
 }
 
-void WriteLine(Files& files, int number, const Text& text) {
+void WriteLine(Files& files, int number, std::string_view text) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return;
   if (!file->lines) {  // open for reading: the descriptor refuses it
@@ -231,6 +231,10 @@ FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const
 
 void CheckDirectories(Files& files, const Text* prefixes, int count) {
   HostCheckDirectories(files.fs, prefixes, count);
+}
+
+uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count) {
+  return HostEmptyDirectories(files.fs, prefixes, count);
 }
 
 std::vector<DirReport> DirectoryReports(const Files& files) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "host/error_numbers.h"
@@ -30,6 +31,7 @@ struct OpenFile {
   // reason (kept after closing).
   OsError writeFailure;
   bool readCut = false;  // the last line or item read was longer than kMaxLineBytes
+  Text lineCarry;        // for reading: a line NextLineView gathered across blocks
   // For writing: which file it is, from when it was opened, and the bytes
   // handed to WriteLine since (lines and their CR LF), which a lookup that
   // finds this very file gives as its length.
@@ -92,6 +94,10 @@ void CloseAllFiles(Files& files);
 // belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
 // data; the end of the data or a Ctrl-Z before the line end records 62.
 Text NextLine(Files& files, int number);
+// NextLine as a view, good until the next operation on the file: into the
+// file's block, or for a line that crosses blocks into a buffer of the
+// file's own, so that reading a line copies and allocates nothing.
+std::string_view NextLineView(Files& files, int number);
 // True when the line or item the number's last read gave was longer than
 // 16 MiB (kMaxLineBytes): it holds that much, and the bytes past it up to
 // its end were skipped. Leaves the failure alone.
@@ -126,7 +132,7 @@ bool TextFollows(const Files& files, int number);
 // a write failed, a file holds whole lines only, every line given so far,
 // however the program ends short of SIGKILL: its end, a refusal, Esc, the
 // break or a signal, also a pipe or a FIFO that waits for its reader.
-void WriteLine(Files& files, int number, const Text& text);
+void WriteLine(Files& files, int number, std::string_view text);
 // Hands the lines gathered for every number open for writing to the
 // kernel, so that WriteFailed also tells about them. Records the first
 // failure's number.
@@ -150,6 +156,9 @@ FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const
 // Looks at the directory part of each prefix as FindFirstExisting does,
 // so that what keeps one from use is noted before the first lookup.
 void CheckDirectories(Files& files, const Text* prefixes, int count);
+// The positions (bit i for position i, from 0) whose directory part names
+// a directory that can be listed and holds no regular file, looked at now.
+uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count);
 // The positions (from 0) of the last prefix list whose directory could not
 // be searched, or only by exact names, at some look since that list was
 // first used; in order, with the system's words for why.

@@ -1,6 +1,7 @@
 // The reading rules of every file the program reads: the listing and the
 // settings file.
 #include <cstring>
+#include <string_view>
 
 #include "host/os_files.h"
 #include "textio/byte_source.h"
@@ -130,6 +131,28 @@ Text ReadWith(Files& files, int number, Gather gather) {
   return text;
 }
 
+// A line whose CR and the byte after it are both in the kept block: read
+// there without a copy, as GatherLine would read it. False, with nothing
+// consumed, for any other line.
+bool LineInBlock(Files& files, OpenFile& file, std::string_view* line) {
+  ReadBlock& block = file.read;
+  if (!block.bytes || block.at >= block.len) return false;
+  const char* p = block.bytes.get() + block.at;
+  const size_t n = block.len - block.at;
+  const auto* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+  if (cr == nullptr || cr + 1 == p + n) return false;
+  const auto span = static_cast<size_t>(cr - p);
+  if (std::memchr(p, kCtrlZ, span) != nullptr) return false;
+  const auto next = static_cast<unsigned char>(cr[1]);
+  block.at += span + 1 + (next == '\n' ? 1 : 0);
+  // A Ctrl-Z right after the CR records 62 and stays unread.
+  files.failure = next == kCtrlZ ? OsError{kInputPastEnd, OsCodeOf(OsReason::kEndOfData)}
+                                 : OsError{};
+  file.readCut = false;
+  *line = std::string_view(p, span);
+  return true;
+}
+
 Text ReadAnyItem(Files& files, int number, bool isNumber) {
   return ReadWith(files, number, [isNumber](ByteSource& src, Text& item) {
     return GatherItem(src, item, isNumber);
@@ -184,6 +207,20 @@ bool TextFollows(const Files& files, int number) {
 }
 
 Text NextLine(Files& files, int number) { return ReadWith(files, number, GatherLine); }
+
+std::string_view NextLineView(Files& files, int number) {
+  OpenFile* file = OpenedFile(files, number);
+  if (file == nullptr) return {};
+  std::string_view line;
+  if (LineInBlock(files, *file, &line)) return line;
+  // A line across blocks (or the data's end) is gathered into the file's
+  // own buffer, which keeps its storage from line to line.
+  file->lineCarry.clear();
+  ByteSource src{file->handle, file->read, files.fs.os};
+  files.failure = FailureOf(src, GatherLine(src, file->lineCarry));
+  file->readCut = src.cut;
+  return file->lineCarry;
+}
 
 Text ReadItem(Files& files, int number) { return ReadAnyItem(files, number, false); }
 

@@ -3,6 +3,8 @@
 // resumed, the keys people press.
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,65 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, CtrlCDuringTheScanTest,
     ::testing::Values("exec \"$LSTCHK\"", "stty intr undef && exec \"$LSTCHK\""),
     [](const auto& info) { return std::string(info.index == 0 ? "SignalKey" : "PlainKey"); });
+
+struct StoppedOutputCase {
+  const char* what;
+  int signal;
+  std::string name;  // as the warning names it
+};
+void PrintTo(const StoppedOutputCase& c, std::ostream* os) { *os << c.what; }
+
+class StoppedOutputTest : public ::testing::TestWithParam<StoppedOutputCase> {};
+
+// The terminal's output stopped (Ctrl-S, or tcflow as here) before the
+// program drew anything: the scan waits in its first frame. The break,
+// SIGTERM or SIGHUP ends that wait at once; the screen's bytes are
+// dropped, the summary and the warning reach the redirected standard
+// output, and the program ends by the signal with the terminal's modes
+// back, its output still stopped.
+TEST_P(StoppedOutputTest, ABreakEndsTheWaitForTheTerminal) {
+  const StoppedOutputCase& c = GetParam();
+  Board board;
+  WriteSmallListing(board);
+  PtyOptions options;
+  options.outputIsTerminal = false;
+  PtyChild child = StartInPty(
+      [directory = board.Path()](int, int) {
+        if (chdir(directory.c_str()) != 0) return;
+        tcflow(STDIN_FILENO, TCOOFF);
+        execl(LSTCHK_BINARY, LSTCHK_BINARY, static_cast<char*>(nullptr));
+      },
+      options);
+  bool waiting = false;
+  for (int tries = 0; tries < 20000 && !waiting; ++tries) {
+    waiting = WaitsInPoll(child.pid);
+    if (!waiting) usleep(1000);
+  }
+  ASSERT_TRUE(waiting);
+  if (c.signal == SIGINT) {
+    TypeKeys(child, "\x03");
+  } else {
+    kill(child.pid, c.signal);
+  }
+  const int status = FinishChild(child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_EQ(child.stdoutBytes, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {}) +
+                                   "WARNING: the check was stopped by " + c.name +
+                                   " at line 1 of master.fms; the lines from it on are in "
+                                   "neither output.\n");
+  EXPECT_EQ(board.Read("NEW.FMS"), "");
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), "");
+  EXPECT_TRUE(ModesRestored(child));
+  EXPECT_EQ(child.screen, "");
+  tcflow(child.slave, TCOON);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, StoppedOutputTest,
+                         ::testing::Values(StoppedOutputCase{"CtrlC", SIGINT, "a break"},
+                                           StoppedOutputCase{"Sigterm", SIGTERM, "SIGTERM"},
+                                           StoppedOutputCase{"Sighup", SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Without job control (the program leads a session of its own, as under
 // tmux or ssh -t) the system drops the stop: the program leaves the cursor

@@ -24,7 +24,7 @@ enum class OsCall {
   kShortWrite,  // the same that stores half of the first piece and reports that
   kStatOpen,
   kStatPath,
-  kMeasurePath,  // the measure of a file a directory listing showed
+  kMeasurePath,  // the measure of a file a directory listing showed (by path or in its directory)
   kClose,        // closes, then reports the error
   kListDirectory,
 };
@@ -107,6 +107,11 @@ inline OsStat MeasurePath(void* state, const std::string& path) {
   TestCalls& t = Of(state);
   return Hits(t, OsCall::kMeasurePath) ? Failed(t.fault.error) : kHostCalls.measurePath(path);
 }
+inline OsStat MeasureIn(void* state, OsHandle directory, const char* name) {
+  TestCalls& t = Of(state);
+  return Hits(t, OsCall::kMeasurePath) ? Failed(t.fault.error)
+                                       : kHostCalls.measureIn(directory, name);
+}
 inline OsError Close(void* state, OsHandle handle) {
   TestCalls& t = Of(state);
   const OsError closed = kHostCalls.close(handle);
@@ -143,6 +148,7 @@ inline TestCalls::TestCalls() : calls(kHostCalls) {
   calls.statOpen = {os_faults::StatOpen, this};
   calls.statPath = {os_faults::StatPath, this};
   calls.measurePath = {os_faults::MeasurePath, this};
+  calls.measureIn = {os_faults::MeasureIn, this};
   calls.close = {os_faults::Close, this};
   calls.listDirectory = {os_faults::ListDirectory, this};
   calls.monotonicNow = {os_faults::MonotonicNow, this};
