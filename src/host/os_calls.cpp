@@ -18,17 +18,17 @@ struct Stateless<F> {
 }  // namespace
 
 const OsCalls kHostCalls = {
-    {Stateless<OsStatPath>::Call},      {Stateless<OsStatOpen>::Call},
-    {Stateless<OsMeasurePath>::Call},   {Stateless<OsListDirectory>::Call},
-    {Stateless<OsCanSearch>::Call},     {Stateless<OsOpenForReading>::Call},
-    {Stateless<OsCreate>::Call},        {Stateless<OsCreateNew>::Call},
-    {Stateless<OsOpenExisting>::Call},  {Stateless<OsReadyForWriting>::Call},
-    {Stateless<OsTruncate>::Call},      {Stateless<OsClose>::Call},
-    {Stateless<OsDelete>::Call},        {Stateless<OsReadAt>::Call},
-    {Stateless<OsWrite>::Call},         {Stateless<OsWriteCounted>::Call},
-    {Stateless<OsOpenDirectory>::Call}, {Stateless<OsMeasureIn>::Call},
+    {Stateless<OsStatPath>::Call},       {Stateless<OsStatOpen>::Call},
+    {Stateless<OsMeasurePath>::Call},    {Stateless<OsListDirectory>::Call},
+    {Stateless<OsCanSearch>::Call},      {Stateless<OsOpenForReading>::Call},
+    {Stateless<OsCreate>::Call},         {Stateless<OsCreateNew>::Call},
+    {Stateless<OsOpenExisting>::Call},   {Stateless<OsReadyForWriting>::Call},
+    {Stateless<OsTruncate>::Call},       {Stateless<OsClose>::Call},
+    {Stateless<OsDelete>::Call},         {Stateless<OsReadAt>::Call},
+    {Stateless<OsWrite>::Call},          {Stateless<OsWriteCounted>::Call},
+    {Stateless<OsOpenDirectory>::Call},  {Stateless<OsMeasureIn>::Call},
     {Stateless<OsCloseDirectory>::Call}, {Stateless<MonotonicNow>::Call},
-    {Stateless<PreciseNow>::Call},      {Stateless<WallNow>::Call},
+    {Stateless<PreciseNow>::Call},       {Stateless<WallNow>::Call},
 };
 
 }  // namespace lstchk

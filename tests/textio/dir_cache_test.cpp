@@ -154,7 +154,7 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   // A found file is measured through its directory, held since the read:
   // a directory moved away is seen at its next check, as a change of its
   // names would be.
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   EXPECT_FALSE(FileExists(files, moved));
   OpenForReading(files, renamed, 4);
   EXPECT_EQ(LastError(files), 0);
