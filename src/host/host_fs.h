@@ -79,6 +79,10 @@ struct FoundFile {
 // in *found when it is given (its position is left alone; a length of 0
 // for a pattern, which names no one file).
 bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found = nullptr);
+// What bears the name, found as HostFileExists finds a file (a regular
+// file first), after links: kMissing when nothing does or the name is a
+// pattern. For a name that no regular file bears, to say what does.
+OsStat HostStatOfName(HostFs& fs, std::string_view name);
 // The first prefix for which HostFileExists(prefix + name) holds, trying
 // them in order, with the length that it measured. The list (up to 50
 // prefixes, kMaxIndexedSlots) is taken as one: the directories its prefixes name, each

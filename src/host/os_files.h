@@ -57,9 +57,13 @@ std::string OsErrorText(int code);
 // lookup, since a link's target can change without its directory changing.
 enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
 
+// Which kind of entry a kOther is, where the host tells.
+enum class OsSpecial : uint8_t { kNone, kFifo, kDevice, kSocket };
+
 // What a path or an open file is, after links.
 struct OsStat {
   EntryKind kind = EntryKind::kMissing;  // kMissing: error tells why
+  OsSpecial special = OsSpecial::kNone;  // for kOther
   OsError error;
   bool readOnly = false;  // no write permission of any kind
   int64_t size = 0;

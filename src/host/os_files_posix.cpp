@@ -49,6 +49,9 @@ OsStat StatOf(int result, const struct stat& st) {
     return out;
   }
   out.kind = KindOfMode(st.st_mode);
+  if (S_ISFIFO(st.st_mode)) out.special = OsSpecial::kFifo;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) out.special = OsSpecial::kDevice;
+  if (S_ISSOCK(st.st_mode)) out.special = OsSpecial::kSocket;
   // Read-only on the host: no write permission bit at all.
   out.readOnly = (st.st_mode & 0222) == 0;
   out.size = static_cast<int64_t>(st.st_size);

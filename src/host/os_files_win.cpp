@@ -115,6 +115,7 @@ bool NamedDevice(const std::string& path, OsStat* out) {
   for (char& c : name) c = UpperByte(c);
   *out = OsStat{};
   out->kind = EntryKind::kOther;
+  out->special = OsSpecial::kDevice;
   out->volume = kNamedDevices;
   std::memcpy(&out->fileId, name.data(), name.size());
   return true;

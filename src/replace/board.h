@@ -43,6 +43,8 @@ struct FileId {
   unsigned group = 0;
 };
 FileId LookAt(const Folder& folder, const std::string& base);
+// The path, every link followed, reaches that file (device and inode).
+bool Reaches(const std::string& path, const FileId& file);
 // The same file, unchanged: device, inode, size and modification time.
 bool SameState(const FileId& a, const FileId& b);
 
@@ -51,7 +53,8 @@ bool SameState(const FileId& a, const FileId& b);
 bool LockBoard(const Folder& folder, int waitSeconds);
 
 // Creates the file anew (removing a regular file or link of that name
-// first), exclusively and only for its owner; its descriptor, or -1.
+// first), exclusively, with the mode lstchk gives a file it makes (the
+// umask taken off); its descriptor, or -1.
 int CreateAnew(const Folder& folder, const std::string& base, std::string* why);
 // The descriptor's file is still the one under that name in the folder.
 bool StillUnder(int fd, const Folder& folder, const std::string& base);

@@ -104,6 +104,7 @@ void DrawScreen(Run& run) {
 
 // The run that checks the listing, from the settings to the summary.
 void CheckListing(Run& run, const CommandLine& commandLine) {
+  NoteStartStage(StartStage::kOutputsUntouched);
   if (!LoadSettings(run)) return;
   if (!ResolveNames(run, commandLine)) return;
   CloseFile(run.files, kSettingsFile);
@@ -121,6 +122,7 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
   run.titleText = kTitleText;
   ClearScreen(run.screen);
   if (!FileExists(run.files, kSettingsFileName)) {
+    if (RefuseSettingsThatAreNoFile(run)) return;
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }

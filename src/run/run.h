@@ -17,6 +17,7 @@ struct Run {
   Screen screen;
   Settings settings;
   FileIdentity settingsFile;  // LSTCHK.CNF as it was loaded, never to be written over
+  FileStamp listingStamp;     // the listing as it was opened, to tell a change during the scan
   Text titleText;
   Text listingPath;
   Text newListingPath;

@@ -74,6 +74,14 @@ void WarnIfLineCut(Run& run, const ScanEnd& end) {
                 " is longer than 16 MiB; its bytes past that are in neither output.");
 }
 
+// Another program wrote the listing, or put another file under its name,
+// while it was read: what it added may be in neither output.
+void WarnIfListingChanged(Run& run, const ScanEnd& end) {
+  if (!end.listingChanged) return;
+  Warn(run, run.listingPath +
+                " changed while it was checked; the new listing does not hold what was added.");
+}
+
 // Description lines the routing wrote nowhere: past the tenth before an
 // entry, held when the first top marker came, or held when the scan ended.
 void WarnIfDescriptionsLost(Run& run) {
@@ -152,6 +160,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintCounts(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
+  WarnIfListingChanged(run, end);
   WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must

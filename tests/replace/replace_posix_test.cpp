@@ -158,6 +158,24 @@ TEST(ReplaceRun, AnIncompleteCheckLeavesTheListing) {
   wholeBefore.Check("no counts");
 }
 
+// A disk that did not mount leaves its download directory empty: lstchk
+// tells it with status 1, and even --max-drop=all replaces nothing.
+TEST(ReplaceRun, AnEmptyDownloadDirectoryLeavesTheListing) {
+  Board board;
+  FillBoard(board, 10, 0);
+  fs::remove_all(board.Path("dl1"));
+  fs::create_directories(board.Path("dl1"));
+  const Untouched before{board};
+  const ProcessResult run = RunReplace(board, {"--max-drop=all", "master.fms", "NEW.FMS"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.err.find("holds no files"), std::string::npos) << run.err;
+  EXPECT_NE(
+      run.err.find("lstchk-replace: lstchk ended with status 1; master.fms was left as it is."),
+      std::string::npos)
+      << run.err;
+  before.Check("empty dl1");
+}
+
 // An upload added to the listing after lstchk read it: the last look sees
 // it and nothing is replaced.
 TEST(ReplaceRun, AListingChangedDuringTheCheckIsNotReplaced) {
@@ -173,6 +191,24 @@ TEST(ReplaceRun, AListingChangedDuringTheCheckIsNotReplaced) {
   EXPECT_TRUE(GenerationsIn(board.Path(), "master.fms").empty());
   EXPECT_TRUE(GenerationsIn(board.Path(), "NOTFOUND.TXT").empty());
   EXPECT_FALSE(board.Exists("master.fms.old"));
+}
+
+// A listing that is a link, pointed at another file while lstchk runs:
+// lstchk read that one, so the first one is not replaced with its check.
+TEST(ReplaceRun, AListingLinkRepointedDuringTheCheckIsNotReplaced) {
+  Board board;
+  FillBoard(board, 30, 0);
+  fs::create_directories(board.Path("real"));
+  fs::rename(board.Path("master.fms"), board.Path("real/a.fms"));
+  board.Write("real/b.fms", CrLf({Entry("F1000.ZIP", "3")}));
+  fs::create_symlink("real/a.fms", board.Path("master.fms"));
+  const std::string repoints =
+      WriteStandIn(board, "repoints", "ln -sfn real/b.fms master.fms\nexec \"$real\" \"$@\"\n");
+  const std::string a = board.Read("real/a.fms");
+  const ProcessResult run = RunReplace(board, {"master.fms", "NEW.FMS"}, repoints);
+  EXPECT_EQ(run.exitStatus, 4) << run.err;
+  EXPECT_EQ(board.Read("real/a.fms"), a);
+  EXPECT_TRUE(GenerationsIn(board.Path("real"), "a.fms").empty());
 }
 
 // Ten runs with --keep=3: the three newest generations of each file stay,
