@@ -110,7 +110,7 @@ void DropTornLine(LineBuffer& buffer, const OsPiece* parts, int count, size_t la
 // Writes the pieces whole. The bytes written are counted (in `written` too
 // when they come from the block) and a failure is marked before the flight
 // ends, so a handler never sends them again, nor anything after a failure.
-int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
+OsError WriteInFlight(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   const OsPiece given[2] = {parts[0], count > 1 ? parts[1] : OsPiece{nullptr, 0}};
   TakeOff(buffer, parts, count);
   const OsError failed = WriteWhole(buffer, parts, count);
@@ -128,7 +128,7 @@ int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   Publish();
   buffer.inFlight.store(false, kRelaxed);
   Publish();
-  return failed.number;
+  return failed;
 }
 
 // --- The exit action -------------------------------------------------------
@@ -206,17 +206,17 @@ bool LineFits(const LineBuffer& buffer, size_t size) {
   return size + sizeof kLineEnd <= kLineBufferBytes - buffer.committed.load(kRelaxed);
 }
 
-int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
-  if (buffer.failed.load(kRelaxed)) return buffer.failure.number;
+OsError AppendLine(LineBuffer& buffer, const char* text, size_t size) {
+  if (buffer.failed.load(kRelaxed)) return buffer.failure;
   size_t committed = buffer.committed.load(kRelaxed);
   if (!LineFits(buffer, size)) {
-    const int error = FlushLines(buffer);
-    if (error != kNoError) return error;
+    const OsError error = FlushLines(buffer);
+    if (error.number != kNoError) return error;
     committed = 0;
   }
   if (size + sizeof kLineEnd > kLineBufferBytes) {
     OsPiece parts[2] = {{text, size}, {kLineEnd, sizeof kLineEnd}};
-    return WriteAll(buffer, parts, 2, false);
+    return WriteInFlight(buffer, parts, 2, false);
   }
   char* end = buffer.bytes.get() + committed;
   if (size > 0) std::memcpy(end, text, size);
@@ -224,16 +224,16 @@ int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
   Publish();
   buffer.committed.store(committed + size + sizeof kLineEnd, kRelaxed);
   Publish();
-  return kNoError;
+  return OsError{};
 }
 
-int FlushLines(LineBuffer& buffer) {
+OsError FlushLines(LineBuffer& buffer) {
   const size_t written = buffer.written.load(kRelaxed);
   const size_t committed = buffer.committed.load(kRelaxed);
-  int error = kNoError;
+  OsError error;
   if (written < committed && !buffer.failed.load(kRelaxed)) {
     OsPiece part{buffer.bytes.get() + written, committed - written};
-    error = WriteAll(buffer, &part, 1, true);
+    error = WriteInFlight(buffer, &part, 1, true);
   }
   // `committed` first: a handler between the two stores sees nothing to
   // write, never the whole block again.
