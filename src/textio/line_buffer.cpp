@@ -62,15 +62,14 @@ void Advance(OsPiece*& parts, int& count, size_t n) {
 OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
   std::atomic<size_t>& landed = buffer.flight.landed;
   while (count > 0) {
-    OsError failed;
-    const int64_t n = buffer.regularFile
-                          ? buffer.os->write(buffer.handle, parts, count, &failed)
-                          : buffer.os->writeCounted(buffer.handle, parts, count, &landed, &failed);
+    const OsMoved moved = buffer.regularFile
+                              ? buffer.os->write(buffer.handle, parts, count)
+                              : buffer.os->writeCounted(buffer.handle, parts, count, &landed);
+    if (moved.error.number != kNoError) return moved.error;
     // A write that stores nothing after a short one is a full disk.
-    if (n == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
-    if (n < 0) return failed;
-    if (buffer.regularFile) landed.fetch_add(static_cast<size_t>(n), kRelaxed);
-    Advance(parts, count, static_cast<size_t>(n));
+    if (moved.bytes == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
+    if (buffer.regularFile) landed.fetch_add(static_cast<size_t>(moved.bytes), kRelaxed);
+    Advance(parts, count, static_cast<size_t>(moved.bytes));
   }
   return OsError{};
 }
