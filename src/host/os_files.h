@@ -155,9 +155,15 @@ OsError OsClose(OsHandle handle);
 // Deletes a file.
 OsError OsDelete(const std::string& path);
 
-// Up to size bytes from the offset on; 0 at the end. -1 on failure, with
-// *error set.
-int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
+// What a read or a write moved: its bytes, or its failure (then bytes is
+// 0), the same record every host call gives.
+struct OsMoved {
+  int64_t bytes = 0;
+  OsError error;
+};
+
+// Up to size bytes from the offset on; none at the end.
+OsMoved OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset);
 
 // A piece of one gathered write.
 struct OsPiece {
@@ -165,8 +171,8 @@ struct OsPiece {
   size_t size;
 };
 // Writes up to two pieces in one call, retrying when interrupted: the bytes it
-// stored (which may be fewer), or -1 on failure with *error set.
-int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+// stored (which may be fewer), or its failure.
+OsMoved OsWrite(OsHandle handle, const OsPiece* pieces, int count);
 // OsWrite for what is no regular file (a pipe, a FIFO, a terminal, a
 // device), whose writes cannot be asked afterwards how much of them landed:
 // *landed grows by the count before a signal handler can run, so a handler
@@ -177,8 +183,8 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
 // kLandedUnknown meanwhile, and the handler leaves that write alone rather
 // than risk sending its bytes twice.
 constexpr size_t kLandedUnknown = SIZE_MAX;
-int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
-                       std::atomic<size_t>* landed, OsError* error);
+OsMoved OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed);
 // One call of a table of host calls, called as the host's function is:
 // the function and the state it keeps (none for the host's own calls; a
 // test's table keeps its armed fault and its clock there).
@@ -212,11 +218,9 @@ struct OsCalls {
   HostCall<OsError(OsHandle handle, int64_t length)> truncate;
   HostCall<OsError(OsHandle handle)> close;
   HostCall<OsError(const std::string& path)> remove;
-  HostCall<int64_t(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error)>
-      readAt;
-  HostCall<int64_t(OsHandle handle, const OsPiece* pieces, int count, OsError* error)> write;
-  HostCall<int64_t(OsHandle handle, const OsPiece* pieces, int count, std::atomic<size_t>* landed,
-                   OsError* error)>
+  HostCall<OsMoved(OsHandle handle, char* bytes, size_t size, int64_t offset)> readAt;
+  HostCall<OsMoved(OsHandle handle, const OsPiece* pieces, int count)> write;
+  HostCall<OsMoved(OsHandle handle, const OsPiece* pieces, int count, std::atomic<size_t>* landed)>
       writeCounted;
   HostCall<OsHandle(const std::string& path)> openDirectory;
   HostCall<OsStat(OsHandle directory, const char* name)> measureIn;

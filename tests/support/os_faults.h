@@ -75,25 +75,19 @@ inline OsError CreateNew(void* state, const std::string& path, OsHandle* handle)
   TestCalls& t = Of(state);
   return Hits(t, OsCall::kCreate) ? t.fault.error : kHostCalls.createNew(path, handle);
 }
-inline int64_t ReadAt(void* state, OsHandle handle, char* bytes, size_t size, int64_t offset,
-                      OsError* error) {
+inline OsMoved ReadAt(void* state, OsHandle handle, char* bytes, size_t size, int64_t offset) {
   TestCalls& t = Of(state);
-  if (!Hits(t, OsCall::kReadAt)) return kHostCalls.readAt(handle, bytes, size, offset, error);
-  *error = t.fault.error;
-  return -1;
+  if (!Hits(t, OsCall::kReadAt)) return kHostCalls.readAt(handle, bytes, size, offset);
+  return OsMoved{0, t.fault.error};
 }
-inline int64_t Write(void* state, OsHandle handle, const OsPiece* pieces, int count,
-                     OsError* error) {
+inline OsMoved Write(void* state, OsHandle handle, const OsPiece* pieces, int count) {
   TestCalls& t = Of(state);
-  if (Hits(t, OsCall::kWrite)) {
-    *error = t.fault.error;
-    return -1;
-  }
+  if (Hits(t, OsCall::kWrite)) return OsMoved{0, t.fault.error};
   if (count > 0 && pieces[0].size > 1 && Hits(t, OsCall::kShortWrite)) {
     const OsPiece half{pieces[0].bytes, pieces[0].size / 2};
-    return kHostCalls.write(handle, &half, 1, error);
+    return kHostCalls.write(handle, &half, 1);
   }
-  return kHostCalls.write(handle, pieces, count, error);
+  return kHostCalls.write(handle, pieces, count);
 }
 inline OsStat StatOpen(void* state, OsHandle handle) {
   TestCalls& t = Of(state);

@@ -106,12 +106,11 @@ inline Text WrittenSoFar(const Files& files, int number, const std::string& path
     return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   Text bytes;
   std::vector<char> block(kReadBlockBytes);
-  OsError error;
   for (int64_t at = 0;;) {
-    const int64_t n = OsReadAt(files.table[number].handle, block.data(), block.size(), at, &error);
-    if (n <= 0) break;
-    bytes.append(block.data(), static_cast<size_t>(n));
-    at += n;
+    const OsMoved read = OsReadAt(files.table[number].handle, block.data(), block.size(), at);
+    if (read.bytes <= 0) break;
+    bytes.append(block.data(), static_cast<size_t>(read.bytes));
+    at += read.bytes;
   }
   return bytes;
 }
