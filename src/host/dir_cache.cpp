@@ -13,6 +13,7 @@ namespace {
 constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
+static_assert(sizeof(DirEntry) == 20, "a cached name costs its bytes and 20");
 // Directories held open at once: the download directories and a few
 // more, well within any limit on open files.
 constexpr int kMaxHeldHandles = 64;
@@ -185,6 +186,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     if (!SameEntries(dir, cache.readBuffer)) {
       TakeNames(dir, cache.readBuffer);
       IndexEntries(dir);
+      if (cache.marking) CarryReached(dir, cache.readBuffer);
       Reindex(cache.list, dir, cache.readBuffer.entries);
       changed = true;
     }
@@ -520,6 +522,24 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
                    : ResolvedPrefix{dir, now, cache.epoch, OsCodeOf(OsReason::kNoSuchDirectory)};
   memo.value.dir = dir;
   return dir;
+}
+
+void MarkReached(CachedDir& dir, const DirEntry& entry) {
+  dir.entries[static_cast<size_t>(&entry - dir.entries.data())].reached = true;
+}
+
+void CarryReached(CachedDir& dir, const DirNames& old) {
+  for (const DirEntry& was : old.entries) {
+    if (!was.reached) continue;
+    const std::string_view name = std::string_view(old.names).substr(was.nameAt, was.nameSize);
+    const uint64_t hash = was.UpperHashOf();
+    int32_t i = dir.byUpper.Probe(hash, [&](int32_t entry) {
+      return dir.entries[entry].UpperHashOf() == hash &&
+             SameUpper(NameOf(dir, dir.entries[entry]), name);
+    });
+    for (; i >= 0; i = dir.entries[i].nextSame)
+      if (NameOf(dir, dir.entries[i]) == name) dir.entries[i].reached = true;
+  }
 }
 
 }  // namespace lstchk

@@ -36,6 +36,7 @@ struct DirEntry {
   uint32_t nameAt = 0;  // where the name starts in the directory's names
   uint16_t nameSize = 0;
   EntryKind kind = EntryKind::kUnknown;
+  bool reached = false;   // a lookup through the list found this file (DirCache::marking)
   int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
   uint32_t hashLow = 0;   // UpperHash of the name, in two halves, so that
   uint32_t hashHigh = 0;  // an entry needs no eight-byte alignment
@@ -194,6 +195,9 @@ struct DirCache {
   DirNames readBuffer;              // scratch for a directory read
   const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)
   int heldHandles = 0;              // directories held open, at most kMaxHeldHandles
+  // Lookups through the list mark the entries they find, and a read again
+  // keeps the marks of the names still there.
+  bool marking = false;
 
   DirCache() = default;
   ~DirCache();
@@ -270,6 +274,12 @@ OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name);
 // The program's own change in a directory: its names are read again at once
 // (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);
+// The entry of dir that a lookup through the list found is marked reached.
+void MarkReached(CachedDir& dir, const DirEntry& entry);
+// After a read that changed dir's names: each reached entry of `old` marks
+// the entry of the very same name that dir holds now.
+void CarryReached(CachedDir& dir, const DirNames& old);
+
 // A name the cache shows is gone from the disk: the cache is behind. True
 // when the read bound lets the directory be read again at once (it then is,
 // at its next use); false when it is read as soon as the bound allows.

@@ -72,7 +72,15 @@ struct FoundFile {
   bool identified = false;
   uint64_t volume = 0;
   uint64_t fileId = 0;
+  // A file measured without its identity (Windows): HostFoundIsOpen tells
+  // whether it is an open file.
+  bool measuredOnly = false;
 };
+
+// Whether the file that the last lookup to find one (HostFileExists,
+// HostFindFirstExisting) found and measured only is the open file of that
+// name (OsNameOfOpen).
+bool HostFoundIsOpen(const HostFs& fs, const OsOpenName& open);
 
 // True when a regular file matches the name or pattern. A yes of the cache
 // is confirmed by one stat of the file's path, whose measure is then stored
@@ -102,6 +110,27 @@ void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);
 // names a directory that can be listed and searched and holds no regular
 // file, after links: what a disk that is not mounted leaves.
 uint64_t HostEmptyDirectories(HostFs& fs, const std::string* prefixes, int count);
+// From now on HostFindFirstExisting marks each file it finds in a listed
+// directory of the list as reached, and the marks stay with the names
+// when a directory is read again.
+void HostMarkFoundFiles(HostFs& fs);
+// A regular file of one of the list's directories that no lookup marked.
+struct UnreachedFile {
+  int at = 0;             // the first position of the list that names its directory
+  std::string name;       // as the directory holds it
+  bool caseTwin = false;  // another entry there has the same upper-cased name
+  int shadowedAt = -1;    // an earlier position whose directory holds a file of
+                          // the name, which a lookup of it finds first; -1: none
+  std::string path;       // the host path
+};
+// Every regular file (after links) of the list's listed directories, each
+// directory once at its first position, in listing order, that no lookup
+// marked; the names the host hides by their spelling (a leading point on
+// POSIX) are left out. The directories are brought up to date as a lookup
+// would (a changed one is read again, keeping its marks); none is read
+// for the walk itself. A prefix without a separator at its end, or a
+// directory that cannot be listed, is not walked.
+std::vector<UnreachedFile> HostUnreachedFiles(HostFs& fs, const std::string* prefixes, int count);
 
 // A position of the list whose directory the lookups could not use as it
 // is, since the list was first looked through.
@@ -116,6 +145,10 @@ std::vector<DirReport> HostDirectoryReports(const HostFs& fs);
 // Deletes the matching regular files in the order their directory lists
 // them; 53 when none matches, 75 at a read-only one (deletion stops there).
 OsError HostDeleteFiles(HostFs& fs, std::string_view name);
+// Puts the regular file the first name resolves to in the place of what
+// the second names (the existing file it matches case-insensitively,
+// else a new name as given), in one step.
+OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to);
 // The same device and inode, or for a file not there yet the same
 // directory and the same last component compared case-insensitively.
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);
@@ -124,8 +157,9 @@ bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);
 // it would (for writing: a regular file or a device; else a regular
 // file). What is not there, a pattern, a component of a directory that
 // cannot be listed, "." and "..", the separators and a drive stay as
-// given. A host that reads dot components as text keeps a directory part
-// holding them as given.
+// given; the components after a ".." are spelled from the directory it
+// leads to (on a host that reads it as text, the one before the component
+// it takes away, whether or not that exists).
 std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting);
 
 }  // namespace lstchk

@@ -111,6 +111,8 @@ bool OsIsDeviceName(std::string_view) { return false; }
 
 bool OsReadsNamesAsText() { return false; }
 
+bool OsHidesName(std::string_view name) { return !name.empty() && name[0] == '.'; }
+
 OsStat OsMeasurePath(const std::string& path) { return OsStatPath(path); }
 
 OsStat OsStatPath(const std::string& path) {
@@ -164,6 +166,10 @@ OsError OsCanSearch(const std::string& path) {
   // The effective ids decide, as they do for every lookup made there.
   return faccessat(AT_FDCWD, PathName(path), X_OK, AT_EACCESS) == 0 ? OsError{} : LastFailure();
 }
+
+// The measure is a stat, which tells the identity: no name is needed.
+OsOpenName OsNameOfOpen(OsHandle) { return OsOpenName{}; }
+bool OsIsOpenFile(const std::string&, const OsOpenName&) { return false; }
 
 OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
   // The kind was read up to 50 ms ago: O_NONBLOCK and the fstat keep a
@@ -234,6 +240,10 @@ OsError OsClose(OsHandle handle) {
 
 OsError OsDelete(const std::string& path) {
   return unlink(path.c_str()) == 0 ? OsError{} : LastFailure();
+}
+
+OsError OsReplace(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? OsError{} : LastFailure();
 }
 
 OsMoved OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset) {

@@ -12,6 +12,18 @@
 
 namespace lstchk {
 
+// --unlisted FILE: the file, and what became of it.
+struct Unlisted {
+  bool wanted = false;
+  Text path;  // spelled as the disk spells it
+  bool written = false;
+  bool checkIncomplete = false;  // the check ended early: the file was left alone
+  bool listingChanged = false;   // the listing changed during the check: likewise
+  int64_t files = 0;             // the files no entry names, in the file
+  int64_t described = 0;         // of them, with a FILE_ID.DIZ description
+  Text failure;                  // why writing it failed; empty when it did not
+};
+
 struct Run {
   Files files;
   Screen screen;
@@ -25,6 +37,7 @@ struct Run {
   RunState state;
   LineScratch scratch;
   ProgressGeometry geometry;
+  Unlisted unlisted;
   int exitStatus = kExitComplete;
 };
 

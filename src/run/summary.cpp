@@ -137,6 +137,30 @@ void PrintCounts(Run& run) {
                             "); not found: " + std::to_string(counts.checked - counts.found) + ".");
 }
 
+// What the unlisted file holds, when it was written: the files no entry
+// names, not a warning.
+void PrintUnlistedCount(Run& run) {
+  const Unlisted& unlisted = run.unlisted;
+  if (!unlisted.written) return;
+  PrintLine(run.screen,
+            "Files no entry names: " + std::to_string(unlisted.files) + ", in " + unlisted.path +
+                " (with a FILE_ID.DIZ description: " + std::to_string(unlisted.described) + ").");
+}
+
+// The unlisted file is written only after a complete check, and then whole.
+void WarnOfUnlisted(Run& run) {
+  const Unlisted& unlisted = run.unlisted;
+  if (unlisted.checkIncomplete)
+    Warn(run, unlisted.path + " was not written: the check did not reach the end of " +
+                  run.listingPath + ".");
+  else if (unlisted.listingChanged)
+    Warn(run,
+         unlisted.path + " was not written: " + run.listingPath + " changed while it was checked.");
+  else if (!unlisted.failure.empty())
+    Warn(run, "writing " + unlisted.path + " failed (" + unlisted.failure + "); " + unlisted.path +
+                  " was left as it was.");
+}
+
 }  // namespace
 
 void PrintSummary(Run& run, const ScanEnd& end) {
@@ -158,6 +182,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   PrintCounts(run);
+  PrintUnlistedCount(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
   WarnIfListingChanged(run, end);
@@ -169,6 +194,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   FlushOutputs(run.files);
   WarnIfIncomplete(run, kNewListingFile, run.newListingPath);
   WarnIfIncomplete(run, kTrashFile, run.trashPath);
+  WarnOfUnlisted(run);
 }
 
 }  // namespace lstchk

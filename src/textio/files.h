@@ -38,6 +38,7 @@ struct OpenFile {
   bool identified = false;
   uint64_t volume = 0;
   uint64_t fileId = 0;
+  OsOpenName hostName;  // where a lookup's measure leaves the identity out
   int64_t handed = 0;
 };
 
@@ -113,6 +114,9 @@ void CloseAllFiles(Files& files);
 // belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
 // data; the end of the data or a Ctrl-Z before the line end records 62.
 Text NextLine(Files& files, int number);
+// NextLine for a file that any editor may have written: a line ends at
+// CR LF, at a lone CR or at a lone LF.
+Text NextLineAnyEnd(Files& files, int number);
 // NextLine as a view, good until the next operation on the file: into the
 // file's block, or for a line that crosses blocks into a buffer of the
 // file's own, so that reading a line copies and allocates nothing.
@@ -187,6 +191,13 @@ uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count);
 // be searched, or only by exact names, at some look since that list was
 // first used; in order, with the system's words for why.
 std::vector<DirReport> DirectoryReports(const Files& files);
+// From now on FindFirstExisting marks each file it finds, so that
+// UnreachedFiles can tell the files no lookup found.
+void MarkFoundFiles(Files& files);
+// The regular files of the prefixes' directories (each once, the hidden
+// ones left out) that no lookup since MarkFoundFiles found, as
+// HostUnreachedFiles gives them. Never records an error.
+std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, int count);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.
 void DeleteFiles(Files& files, const Text& name);
@@ -194,6 +205,10 @@ void DeleteFiles(Files& files, const Text& name);
 // identity (IdentityOfOpen when it was open): one that another program put
 // under the name since is left alone, recording 53.
 void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity);
+
+// Puts the regular file `from` names in the place of `to` in one step
+// (HostReplace); LastError tells whether it was done.
+void ReplaceFile(Files& files, const Text& from, const Text& to);
 
 // True when the two names resolve to the same file: the same device and
 // inode, or, for a file not there yet, the same directory and the same last
