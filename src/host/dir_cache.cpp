@@ -149,12 +149,6 @@ void TakeNames(CachedDir& dir, DirNames& read) {
   if (dir.names.capacity() > dir.names.size() + dir.names.size() / 8) dir.names.shrink_to_fit();
 }
 
-// A stopped clock moves by a read's cost, so that a test can tell the
-// bounds on reading apart without waiting.
-void ChargeRead(CacheClock& clock) {
-  if (clock.stopped) clock.at += clock.readTakes;
-}
-
 // Why a directory that could not be listed is of no full use: missing,
 // not a directory, not to be read, or not even to be searched (then not
 // even an exact name can be found in it).
@@ -170,7 +164,7 @@ void TakeUnlistedTrouble(const DirCache& cache, CachedDir& dir, const OsStat& st
 }
 
 void Read(DirCache& cache, CachedDir& dir) {
-  const int64_t started = FineNow(cache.clock);
+  const int64_t started = cache.os->preciseNow();
   DropHandle(cache, dir);
   // The program's own changes are read at once, and are not counted
   // against the reads that other programs' changes cause.
@@ -184,7 +178,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.exists = dir.listed = true;
     // A future mtime is no recent one: the next change sets it to the
     // present, which the check sees.
-    const int64_t age = WallNow() - st.modifiedNanos;
+    const int64_t age = cache.os->wallNow() - st.modifiedNanos;
     dir.coarse = age >= 0 && age < kCoarseNanos;
     const OsError search = cache.os->canSearch(dir.path);
     dir.searchable = search.number == kNoError;
@@ -210,7 +204,6 @@ void Read(DirCache& cache, CachedDir& dir) {
     dir.byUpper.Clear();
     Reindex(cache.list, dir, cache.readBuffer.entries);
   }
-  ChargeRead(cache.clock);
   if (dir.exists) TakeIdentity(dir, st);
   const bool presenceChanged = wasExists != dir.exists || wasListed != dir.listed;
   // Only names that others were found through can change what a
@@ -223,17 +216,17 @@ void Read(DirCache& cache, CachedDir& dir) {
   dir.stale = dir.changed = false;
   // Stamped when the read ends, so that a long read is not due again at
   // once, and timed for the read bounds.
-  dir.readEndedAt = FineNow(cache.clock);
+  dir.readEndedAt = cache.os->preciseNow();
   dir.readNanos = dir.readEndedAt - started;
   if (counted) cache.readAgainNanos += dir.readNanos;
   dir.everRead = true;
-  dir.checkedAt = CoarseNow(cache.clock);
+  dir.checkedAt = cache.os->monotonicNow();
 }
 
 // Ten times its own last read since that read, and ten times all reads
 // again so far with this one since the first read.
 bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
-  const int64_t now = FineNow(cache.clock);
+  const int64_t now = cache.os->preciseNow();
   return now - dir.readEndedAt >= kReadBoundFactor * dir.readNanos &&
          now - cache.firstReadAt >= kReadBoundFactor * (cache.readAgainNanos + dir.readNanos);
 }
