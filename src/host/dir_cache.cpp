@@ -44,7 +44,7 @@ bool SameEntries(const CachedDir& dir, const DirNames& read) {
   if (dir.entries.size() != read.entries.size() || dir.names != read.names) return false;
   for (size_t i = 0; i < dir.entries.size(); ++i)
     if (dir.entries[i].kind != read.entries[i].kind ||
-        dir.entries[i].nameSize != read.entries[i].nameSize)
+        NameOf(dir, dir.entries[i]) != NameIn(read.names, read.entries[i]))
       return false;
   return true;
 }
@@ -55,18 +55,17 @@ void IndexEntries(CachedDir& dir) {
     DirEntry& entry = dir.entries[i];
     const std::string_view name = NameOf(dir, entry);
     entry.nextSame = -1;
+    entry.alone = true;
     const uint64_t hash = UpperHash(name);
-    entry.hashLow = static_cast<uint32_t>(hash);
-    entry.hashHigh = static_cast<uint32_t>(hash >> 32);
-    int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
-      return dir.entries[other].UpperHashOf() == hash &&
-             SameUpper(NameOf(dir, dir.entries[other]), name);
-    });
+    int32_t first = dir.byUpper.Probe(
+        hash, [&](int32_t other) { return SameUpper(NameOf(dir, dir.entries[other]), name); });
     if (first < 0) {
       dir.byUpper.Insert(hash, static_cast<int32_t>(i));
       continue;
     }
     // Names that differ only in case are chained in the order listed.
+    dir.entries[first].alone = false;
+    entry.alone = false;
     while (dir.entries[first].nextSame >= 0) first = dir.entries[first].nextSame;
     dir.entries[first].nextSame = static_cast<int32_t>(i);
   }
@@ -88,11 +87,15 @@ void AddName(void* context, const char* name, EntryKind kind) {
     return;
   }
   DirEntry entry;
-  entry.nameAt = static_cast<uint32_t>(read.names.size());
   entry.nameSize = static_cast<uint16_t>(size);
   entry.kind = kind;
+  if (size <= DirEntry::kInline) {
+    std::memcpy(entry.name.bytes, name, size);
+  } else {
+    entry.name.at = static_cast<uint32_t>(read.names.size());
+    read.names.append(name, size);
+  }
   read.entries.push_back(entry);
-  read.names.append(name, size);
 }
 
 // Reads the names of a directory; returns false when it cannot be listed.
@@ -112,28 +115,31 @@ bool MayBeFile(EntryKind kind) { return kind == EntryKind::kFile || kind == Entr
 
 // False when the index ran out of room on the way: it is then to be built
 // anew (a name takes at most one slot, so it never fills up).
-bool AddNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
-  for (const DirEntry& entry : entries) {
+bool AddNames(SlotIndex& index, const CachedDir& dir, int i) {
+  for (size_t e = 0; e < dir.entries.size(); ++e) {
+    const DirEntry& entry = dir.entries[e];
     if (!MayBeFile(entry.kind)) continue;
     if (!index.HasRoomFor(1)) return false;
-    index.Add(entry.UpperHashOf(), i);
+    index.Add(UpperHash(NameOf(dir, entry)), i, static_cast<uint32_t>(e));
   }
   return true;
 }
 
-void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
+// The names of entries whose longer names are in `names`.
+void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, const std::string& names,
+                 int i) {
   for (const DirEntry& entry : entries)
-    if (MayBeFile(entry.kind)) index.Remove(entry.UpperHashOf(), i);
+    if (MayBeFile(entry.kind)) index.Remove(UpperHash(NameIn(names, entry)), i);
 }
 
 // The directory's positions of the list's index moved from the names it
 // held (`old`) to the ones it holds now, leaving every other position alone.
-void Reindex(DirList& list, CachedDir& dir, const std::vector<DirEntry>& old) {
+void Reindex(DirList& list, CachedDir& dir, const DirNames& old) {
   if (dir.listPositions == 0) return;
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    RemoveNames(list.index, old, std::countr_zero(bits));
+    RemoveNames(list.index, old.entries, old.names, std::countr_zero(bits));
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    if (!AddNames(list.index, dir.entries, std::countr_zero(bits))) return BuildListIndex(list);
+    if (!AddNames(list.index, dir, std::countr_zero(bits))) return BuildListIndex(list);
   ++list.version;
 }
 
@@ -177,7 +183,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     if (!SameEntries(dir, cache.readBuffer)) {
       TakeNames(dir, cache.readBuffer);
       IndexEntries(dir);
-      Reindex(cache.list, dir, cache.readBuffer.entries);
+      Reindex(cache.list, dir, cache.readBuffer);
       changed = true;
     }
   } else {
@@ -195,7 +201,7 @@ void Read(DirCache& cache, CachedDir& dir) {
     cache.readBuffer.names.clear();
     TakeNames(dir, cache.readBuffer);
     dir.byUpper.Clear();
-    Reindex(cache.list, dir, cache.readBuffer.entries);
+    Reindex(cache.list, dir, cache.readBuffer);
   }
   ChargeRead(cache.clock);
   if (dir.exists) TakeIdentity(dir, st);
@@ -312,10 +318,8 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
-  int32_t first = dir.byUpper.Probe(upperHash, [&](int32_t entry) {
-    return dir.entries[entry].UpperHashOf() == upperHash &&
-           SameUpper(NameOf(dir, dir.entries[entry]), name);
-  });
+  int32_t first = dir.byUpper.Probe(
+      upperHash, [&](int32_t entry) { return SameUpper(NameOf(dir, dir.entries[entry]), name); });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
   EntryKind bestKind = EntryKind::kMissing;
@@ -359,7 +363,7 @@ void BuildListIndex(DirList& list) {
   for (int i = 0; i < list.count; ++i) {
     const DirList::Slot& slot = list.slots[i];
     if (slot.dir != nullptr && !slot.byPath) {
-      AddNames(list.index, slot.dir->entries, i);  // sized for them all: never short
+      AddNames(list.index, *slot.dir, i);  // sized for them all: never short
       slot.dir->listPositions |= uint64_t{1} << i;
     }
   }
@@ -369,12 +373,12 @@ void BuildListIndex(DirList& list) {
 
 void IndexAtPosition(DirList& list, CachedDir& dir, int i) {
   dir.listPositions |= uint64_t{1} << i;
-  if (!AddNames(list.index, dir.entries, i)) return BuildListIndex(list);
+  if (!AddNames(list.index, dir, i)) return BuildListIndex(list);
   ++list.version;
 }
 
 void UnindexAtPosition(DirList& list, CachedDir& dir, int i) {
-  RemoveNames(list.index, dir.entries, i);
+  RemoveNames(list.index, dir.entries, dir.names, i);
   dir.listPositions &= ~(uint64_t{1} << i);
   ++list.version;
 }

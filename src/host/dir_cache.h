@@ -29,24 +29,33 @@
 
 namespace lstchk {
 
-// One name of a directory. The names themselves are kept one after
-// another in the directory's `names` (NameOf), so that a cached name costs
-// its bytes and these 20.
+// One name of a directory, in 20 bytes. A name of up to 12 bytes (every
+// 8.3 name) is kept in the entry itself, so that a lookup that reaches the
+// entry has the name at hand; a longer one is kept in the directory's
+// `names`, one after another (NameOf).
 struct DirEntry {
-  uint32_t nameAt = 0;  // where the name starts in the directory's names
+  static constexpr size_t kInline = 12;
+  union {
+    char bytes[kInline];
+    uint32_t at;  // where a longer name starts in the directory's names
+  } name = {};
   uint16_t nameSize = 0;
   EntryKind kind = EntryKind::kUnknown;
+  bool alone = true;      // no other entry has the same upper-cased name
   int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
-  uint32_t hashLow = 0;   // UpperHash of the name, in two halves, so that
-  uint32_t hashHigh = 0;  // an entry needs no eight-byte alignment
-  uint64_t UpperHashOf() const { return uint64_t{hashHigh} << 32 | hashLow; }
 };
 
 // A directory's names as one read gave them.
 struct DirNames {
   std::vector<DirEntry> entries;  // in the order the directory lists them
-  std::string names;              // the bytes of every name, one after another
+  std::string names;              // the bytes of the longer names, one after another
 };
+
+// The name of an entry of a read whose longer names are in `names`.
+inline std::string_view NameIn(const std::string& names, const DirEntry& entry) {
+  if (entry.nameSize <= DirEntry::kInline) return std::string_view(entry.name.bytes, entry.nameSize);
+  return std::string_view(names).substr(entry.name.at, entry.nameSize);
+}
 
 struct TextHash {
   using is_transparent = void;
@@ -89,7 +98,7 @@ struct CachedDir {
 
 // The name of one of the directory's entries.
 inline std::string_view NameOf(const CachedDir& dir, const DirEntry& entry) {
-  return std::string_view(dir.names).substr(entry.nameAt, entry.nameSize);
+  return NameIn(dir.names, entry);
 }
 
 // The clock the cache's windows are measured by: the host's clocks, or, for
