@@ -27,8 +27,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -178,8 +178,7 @@ struct Index {
     size_t i = h & mask;
     for (; slots[i].hash != 0; i = (i + 1) & mask) {
       Slot& kept = slots[i];
-      if (kept.hash != h || kept.size != upper.size() || !SameUpper(upper, NameOf(kept)))
-        continue;
+      if (kept.hash != h || kept.size != upper.size() || !SameUpper(upper, NameOf(kept))) continue;
       const std::string_view keptName(NameOf(kept), kept.size);
       if (kept.dir == dir && keptName != upper && (onDisk == upper || onDisk < keptName))
         Store(kept, onDisk);
@@ -401,8 +400,7 @@ struct Scan {
 
   // The size field and the name's padding as the program rebuilds them:
   // digits beyond the field take the padding first, down to one blank.
-  void Rebuild(std::string_view line, bool prefixed, std::string_view name,
-               std::string_view size) {
+  void Rebuild(std::string_view line, bool prefixed, std::string_view name, std::string_view size) {
     const size_t width = prefixed ? 8 : 9;
     const size_t extra = size.size() > width ? size.size() - width : 0;
     const size_t spare = name.size() + 1 < 12 ? 12 - name.size() - 1 : 0;

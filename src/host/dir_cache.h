@@ -83,10 +83,10 @@ struct CachedDir {
   uint64_t fileId = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
-  int64_t checkedAt = 0;          // CoarseNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;        // FineNow, for the read bound
-  int64_t readNanos = 0;          // how long the last read took
-  uint64_t generation = 0;        // moves whenever its names change
+  int64_t checkedAt = 0;    // CoarseNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;  // FineNow, for the read bound
+  int64_t readNanos = 0;    // how long the last read took
+  uint64_t generation = 0;  // moves whenever its names change
   // Held open to measure its files without walking the path (OsOpenDirectory),
   // from the first measure after a read until the next read.
   OsHandle handle = kNoHandle;

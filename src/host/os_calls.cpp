@@ -3,10 +3,10 @@
 namespace lstchk {
 
 const OsCalls kHostCalls = {
-    OsStatPath, OsStatOpen,  OsMeasurePath,  OsListDirectory,   OsCanSearch, OsOpenForReading,
-    OsCreate,   OsCreateNew, OsOpenExisting, OsReadyForWriting, OsTruncate,  OsClose,
-    OsDelete,   OsReadAt,    OsWrite,        OsWriteCounted,    OsOpenDirectory, OsMeasureIn,
-    OsCloseDirectory,
+    OsStatPath,       OsStatOpen,      OsMeasurePath, OsListDirectory,  OsCanSearch,
+    OsOpenForReading, OsCreate,        OsCreateNew,   OsOpenExisting,   OsReadyForWriting,
+    OsTruncate,       OsClose,         OsDelete,      OsReadAt,         OsWrite,
+    OsWriteCounted,   OsOpenDirectory, OsMeasureIn,   OsCloseDirectory,
 };
 
 }  // namespace lstchk

@@ -75,16 +75,6 @@ OsError SetNonBlocking(int fd) {
   return OsError{};
 }
 
-// Waits, async-signal-safe, until the descriptor takes bytes again; false
-// when it cannot wait.
-bool AwaitRoom(int fd) {
-  pollfd room{fd, POLLOUT, 0};
-  int n;
-  while ((n = poll(&room, 1, -1)) < 0 && errno == EINTR) {
-  }
-  return n > 0;
-}
-
 }  // namespace
 
 int OsCodeOf(OsReason reason) {
@@ -290,7 +280,7 @@ int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
 
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {
   size_t written = 0;
-  WriteAll(Fd(handle), bytes, size, AwaitRoom, &written);
+  WriteAll(Fd(handle), bytes, size, AwaitRoomToWrite, &written);
 }
 
 int64_t OsPositionOnExit(OsHandle handle) {

@@ -4,6 +4,7 @@
 #ifndef LSTCHK_HOST_WRITE_ALL_POSIX_H
 #define LSTCHK_HOST_WRITE_ALL_POSIX_H
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,18 @@ inline int WriteAll(int fd, const char* bytes, size_t size, bool (*awaitRoom)(in
     return n < 0 ? errno : ENOSPC;
   }
   return 0;
+}
+
+// The wait of a write that would block on a pipe or a non-blocking
+// stream: until the descriptor takes bytes again, however long its reader
+// takes; a signal that ends the program ends the wait with it. False when
+// it cannot wait. Async-signal-safe.
+inline bool AwaitRoomToWrite(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  int n;
+  while ((n = poll(&room, 1, -1)) < 0 && errno == EINTR) {
+  }
+  return n > 0;
 }
 
 }  // namespace lstchk

@@ -13,7 +13,7 @@ namespace lstchk {
 // line exactly as read: nothing is copied.
 struct EntryOutcome {
   bool found = false;
-  int slot = 0;      // the download directory (1 to directoryCount) that holds the file; 0 for none
+  int slot = 0;  // the download directory (1 to directoryCount) that holds the file; 0 for none
   std::string_view line;  // the line to be written
 };
 

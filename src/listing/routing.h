@@ -3,7 +3,10 @@
 #ifndef LSTCHK_LISTING_ROUTING_H
 #define LSTCHK_LISTING_ROUTING_H
 
+#include <string_view>
+
 #include "listing/line_context.h"
+#include "listing/line_kind.h"
 #include "textio/file_numbers.h"
 
 namespace lstchk {
@@ -13,6 +16,11 @@ namespace lstchk {
 // in the listing: the description lines written nowhere are counted in
 // state.lost by it. Never ends the run.
 void ProcessLine(LineContext& context, std::string_view line);
+// The holding rules alone, as ProcessLine follows them for a line of this
+// kind (with state.lineNumber set): what becomes of heldCount, topMode and
+// the lost lines, with nothing written and no entry looked up, as if
+// every entry were found.
+void FollowHolding(RunState& state, LineKind kind);
 // The scan has ended: the description lines still held will never be
 // written, and are counted in state.lost.
 void EndRouting(RunState& state);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "textio/text.h"
 
@@ -14,9 +15,27 @@ constexpr int kMaxHeldLines = 10;
 // The description lines that reached neither output: those past the tenth
 // between two routing steps, those held when the first top marker came and
 // those still held when the scan ended.
+enum class LostReason { kPastTen, kAtTopMarker, kAtEnd };
+// One run of lost lines: those past the tenth between two routing steps,
+// or those held when the first top marker came or the scan ended.
+struct LostRun {
+  int64_t firstLine = 0;
+  int64_t count = 0;
+  LostReason reason = LostReason::kPastTen;
+};
 struct LostLines {
   int64_t count = 0;
-  int64_t firstLine = 0;  // the smallest listing line number among them; 0 for none
+  int64_t firstLine = 0;                 // the smallest listing line number among them; 0 for none
+  std::vector<LostRun>* runs = nullptr;  // when set, each run is recorded there too
+};
+
+// The file entries handed to the entry check: how many, how many were
+// found, and of those how many were written otherwise than read (a new
+// size, NUL padding turned to blanks, a widened size).
+struct EntryCounts {
+  int64_t checked = 0;
+  int64_t found = 0;
+  int64_t updated = 0;
 };
 
 struct RunState {
@@ -28,6 +47,7 @@ struct RunState {
   int64_t lineNumber = 0;     // the listing line at hand, from 1 (set by the scan)
   int64_t firstHeldLine = 0;  // the listing line of heldLines[0]
   LostLines lost;
+  EntryCounts counts;
 };
 
 }  // namespace lstchk

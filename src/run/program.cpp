@@ -2,6 +2,7 @@
 
 #include "host/exit_actions.h"
 #include "host/os_files.h"
+#include "run/lint.h"
 #include "run/names.h"
 #include "run/scan.h"
 #include "run/settings.h"
@@ -22,13 +23,19 @@ constexpr char kManualLine[] = "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".";
 constexpr const char* kUsageLines[] = {
     "Checks an FMS listing against the download directories of LSTCHK.CNF.",
     "",
-    "Usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]]",
+    "Usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING [TRASH-FILE]]]",
+    "       lstchk --lint [LISTING]",
     "       lstchk -h | --help | -V | --version",
     "",
     "Run it in the directory that holds LSTCHK.CNF; without that file it asks",
     "for the settings and writes it. The words override the listing and the",
     "new listing named in LSTCHK.CNF and name the file that takes the entries",
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
+    "--unlisted FILE (or --unlisted=FILE) also writes, after a complete check,",
+    "the files of the download directories that no entry names, as entries",
+    "ready to append to the listing.",
+    "--lint prints every line of the listing that a check would stop at or",
+    "lose, as LISTING:LINE: reason, and reads nothing else.",
     kManualLine,
     "",
     "Exit status: 0 every line of the listing is in one of the two files, or",
@@ -38,15 +45,17 @@ constexpr const char* kUsageLines[] = {
 };
 
 constexpr char kUsageSummary[] =
-    "usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --help | --version";
+    "usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | --lint "
+    "[LISTING] | --help | --version";
 
-// The answer to --help or --version that did not reach the standard output
-// (a full disk, a closed pipe) is no answer: a script must not take the
-// missing text for the program's.
+// A text that did not reach the standard output (a full disk, a closed
+// pipe), the answer to --help or the summary of a whole run, is no
+// answer: a script must not take the missing text for the program's. A
+// refusal keeps its own status.
 void FailIfUnwritten(Run& run) {
   if (run.screen.outputError == 0) return;
   WriteErrorLine("standard output: cannot write: " + OsErrorText(run.screen.outputError));
-  run.exitStatus = kExitIncomplete;
+  if (run.exitStatus == kExitComplete) run.exitStatus = kExitIncomplete;
 }
 
 // The options are answered before anything else: no terminal is attached,
@@ -54,6 +63,11 @@ void FailIfUnwritten(Run& run) {
 bool AnswerOption(Run& run, const CommandLine& commandLine) {
   switch (commandLine.command) {
     case Command::kCheck: return false;
+    case Command::kLint: RunLint(run, commandLine.words.first); return true;
+    case Command::kMisused:
+      WriteErrorLine(commandLine.badOption + "; " + kUsageSummary);
+      run.exitStatus = kExitNoScan;
+      return true;
     case Command::kVersion:
       PrintLine(run.screen, kTitleText);
       FailIfUnwritten(run);
@@ -88,6 +102,17 @@ void DrawScreen(Run& run) {
   run.geometry = DrawProgressScreen(run.screen, inputs);
 }
 
+// The run that checks the listing, from the settings to the summary.
+void CheckListing(Run& run, const CommandLine& commandLine) {
+  if (!LoadSettings(run)) return;
+  if (!ResolveNames(run, commandLine)) return;
+  CloseFile(run.files, kSettingsFile);
+  DrawScreen(run);
+  if (!OpenScanFiles(run)) return;
+  const ScanEnd end = ScanListing(run);
+  PrintSummary(run, end);
+}
+
 }  // namespace
 
 void RunProgram(Run& run, const CommandLine& commandLine) {
@@ -99,13 +124,8 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }
-  if (!LoadSettings(run)) return;
-  if (!ResolveNames(run, commandLine)) return;
-  CloseFile(run.files, kSettingsFile);
-  DrawScreen(run);
-  if (!OpenScanFiles(run)) return;
-  const ScanEnd end = ScanListing(run);
-  PrintSummary(run, end);
+  CheckListing(run, commandLine);
+  FailIfUnwritten(run);
 }
 
 int EndProgram(Run& run) {

@@ -27,10 +27,11 @@ constexpr std::array<const char*, 4> kSignOffLines = {
 // nothing else, and a word of the form --word that is no option, or a
 // fourth name, is refused on the standard error: the screen is not touched.
 void RunProgram(Run& run, const CommandLine& commandLine);
-// The closing summary; after it a warning when the scan stopped before the
-// listing's natural end, one when a line was cut at 16 MiB, one when
-// description lines reached neither output, then one for each output file
-// a write failed. Each sets the exit status 1.
+// The closing summary and the line of the entry counts; after them a
+// warning when the scan stopped before the listing's natural end, one when
+// a line was cut at 16 MiB, one when description lines reached neither
+// output, then one for each output file a write failed. Each sets the exit
+// status 1.
 void PrintSummary(Run& run, const ScanEnd& end);
 // Closes every file and hands the terminal back; gives the exit status,
 // or ends the program by the break that stopped the scan.

@@ -29,8 +29,8 @@ struct Run {
 
 // The parts of the run that the per-line functions work with.
 inline LineContext LineContextOf(Run& run) {
-  return {run.files,  run.screen, run.settings,
-          run.geometry, run.state, run.scratch, HasTerminal(run.screen)};
+  return {run.files, run.screen,  run.settings,           run.geometry,
+          run.state, run.scratch, HasTerminal(run.screen)};
 }
 
 }  // namespace lstchk

@@ -103,6 +103,16 @@ void WarnOfDownloadDirs(Run& run) {
   }
 }
 
+// The counts a script reads to judge the new listing before it takes the
+// listing's place. Not a warning: the standard output only.
+void PrintCounts(Run& run) {
+  const EntryCounts& counts = run.state.counts;
+  PrintLine(run.screen, "Entries checked: " + std::to_string(counts.checked) +
+                            "; found: " + std::to_string(counts.found) +
+                            " (updated: " + std::to_string(counts.updated) +
+                            "); not found: " + std::to_string(counts.checked - counts.found) + ".");
+}
+
 }  // namespace
 
 void PrintSummary(Run& run, const ScanEnd& end) {
@@ -123,6 +133,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintLine(screen, "Thanks for using LSTCHK.");
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
+  PrintCounts(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
   WarnOfDownloadDirs(run);

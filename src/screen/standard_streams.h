@@ -36,14 +36,31 @@ bool SameStreamFile(int fd, int other);
 constexpr int kNoByteWaiting = -1;
 constexpr int kStreamEnded = -2;
 int ReadStreamByte(int fd, bool wait);
+// How a terminal shows the bytes 128 to 255 of a line written to it as a
+// stream: as the characters of its code page (a Windows console), as the
+// UTF-8 they may spell (a terminal of a UTF-8 locale), or not at all (any
+// other terminal, where some of them act as controls).
+enum class HighBytes { kKept, kUtf8, kEscaped };
+// The host's answer for a terminal whose locale is, or is not, UTF-8.
+HighBytes TerminalHighBytes(bool utf8);
+// Whether the descriptor is a terminal (a console on Windows), which would
+// act on a control byte written to it.
+bool StreamIsTerminal(int fd);
+// The line as a terminal can show it without acting on any byte of it, as
+// the screen shows every byte as a glyph: a control byte (0 to 31, 127) as
+// ^X (^[ for Esc, ^? for 127), and each byte 128 to 255 that the terminal
+// would not show as part of a printable character as \xHH.
+Text ShownOnTerminal(const Text& line, HighBytes high);
+
 // "lstchk: " + the line + the stream's line end on the standard error,
-// whatever it is.
+// whatever it is; on a terminal the line as ShownOnTerminal gives it.
 void WriteErrorLine(const Text& line);
 // The copy of a message shown through the standard output, as a "lstchk: "
 // line on the standard error, for scripts and logs; none when the standard
 // error is the standard output's file or both are the terminal, which
 // show the message already. A standard error that is the terminal on its
-// own gets the line at the terminal's cursor, after the screen's changes.
+// own gets the line at the terminal's cursor, after the screen's changes,
+// as ShownOnTerminal gives it; none when the terminal takes no more bytes.
 void ReportOnErrorStream(Screen& screen, const Text& line);
 
 }  // namespace lstchk

@@ -22,10 +22,18 @@ void OpenClosedStandardStreams() {
 
 const char* StreamLineEnd() { return "\n"; }
 
-// A write that stores nothing is a full device (ENOSPC).
+// Bytes 128 to 159 are controls to a terminal that is not UTF-8 (CSI is
+// 155); in UTF-8 only a printable character's sequence is safe.
+HighBytes TerminalHighBytes(bool utf8) { return utf8 ? HighBytes::kUtf8 : HighBytes::kEscaped; }
+
+bool StreamIsTerminal(int fd) { return isatty(fd) == 1; }
+
+// A write that stores nothing is a full device (ENOSPC). A stream left
+// non-blocking by whoever shares it, and full for the moment, is waited
+// for as the outputs are: a line dropped there would be a warning lost.
 int WriteToStream(int fd, const char* data, size_t size) {
   size_t written = 0;
-  return WriteAll(fd, data, size, nullptr, &written);
+  return WriteAll(fd, data, size, AwaitRoomToWrite, &written);
 }
 
 bool SameStreamFile(int fd, int other) {

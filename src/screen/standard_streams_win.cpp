@@ -40,6 +40,15 @@ void OpenClosedStandardStreams() {}
 
 const char* StreamLineEnd() { return "\r\n"; }
 
+// The console shows each byte 128 to 255 as a character of its code page.
+HighBytes TerminalHighBytes(bool) { return HighBytes::kKept; }
+
+bool StreamIsTerminal(int fd) {
+  const HANDLE handle = StreamHandle(fd);
+  DWORD mode = 0;
+  return handle != nullptr && GetConsoleMode(handle, &mode);
+}
+
 int WriteToStream(int fd, const char* data, size_t size) {
   const HANDLE handle = StreamHandle(fd);
   if (handle == nullptr) return ERROR_INVALID_HANDLE;

@@ -225,8 +225,10 @@ void ReleaseTerminal(Terminal& terminal) {
     saved.attached = 0;
     // In the background the modes are the shell's, and setting them would
     // stop the program (SIGTTOU).
+    // A terminal that took no more bytes (its output stopped after a
+    // break) is not waited for: its modes come back at once.
     if (saved.active && InForeground(terminal.fd)) {
-      tcsetattr(terminal.fd, TCSADRAIN, &saved.modes);
+      tcsetattr(terminal.fd, terminal.failed ? TCSANOW : TCSADRAIN, &saved.modes);
       const std::string reset(ResetBytes(terminal.colour), ResetLength(terminal.colour));
       if (!terminal.failed) SendToTerminal(terminal, reset);
     }
@@ -263,12 +265,32 @@ bool UpdateTerminalSize(Terminal& terminal, bool force) {
 
 namespace {
 
-// A slow terminal, or its output stopped (Ctrl-S): the program waits with
-// it. Only the handlers drop what would wait.
+// How long a terminal may take no byte once a break is recorded: the
+// program is ending, and a terminal whose output is stopped must not hold
+// it; a slow one that takes bytes within it still shows the summary.
+constexpr timespec kGraceAfterBreak{0, 500'000'000};
+
+// A slow terminal, or its output stopped (Ctrl-S, tcflow): the program
+// waits with it, until a break is recorded (the break key, SIGTERM and
+// SIGHUP during the scan), which ends the wait at once. The screen's bytes
+// are then dropped; the outputs and the summary are as after Esc. The
+// breaks are let in only inside ppoll, so none comes between the look and
+// the wait. The handlers never wait.
 bool WaitForRoom(int fd) {
+  sigset_t breaks, previous;
+  sigemptyset(&breaks);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&breaks, signal);
+  sigprocmask(SIG_BLOCK, &breaks, &previous);
   pollfd p{fd, POLLOUT, 0};
-  poll(&p, 1, -1);
-  return true;
+  int n = 0;
+  if (RecordedBreak() != Break::kNone) {
+    n = ppoll(&p, 1, &kGraceAfterBreak, &previous);
+  } else if ((n = ppoll(&p, 1, nullptr, &previous)) < 0 && errno == EINTR) {
+    // Any other signal (a resize) has the write tried again.
+    n = RecordedBreak() == Break::kNone ? 1 : 0;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return n > 0;
 }
 
 }  // namespace

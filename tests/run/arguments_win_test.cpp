@@ -37,7 +37,7 @@ TEST(WindowsArguments, AreCodePage437Names) {
   std::ofstream(root / L"caf\u00e9.bbs", std::ios::binary) << listing;
   ProcessResult result = board.Run({"CAF\x90.BBS", "N\x90W.BBS", "TR\x8ESH.TXT"});
   // The listing is shown as the disk spells it; the outputs as typed.
-  EXPECT_EQ(result.out, SummaryText("caf\x82.bbs", "N\x90W.BBS", "TR\x8ESH.TXT"));
+  EXPECT_EQ(result.out, SummaryText("caf\x82.bbs", "N\x90W.BBS", "TR\x8ESH.TXT", {2, 1, 1}));
   EXPECT_EQ(ReadWide(root / L"N\u00c9W.BBS"), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(ReadWide(root / L"TR\u00c4SH.TXT"), CrLf({kMissing}));
 }

@@ -67,17 +67,26 @@ TEST_P(BreakDuringTheScanTest, StopsAfterItsLineWithTheSummaryThenEndsByTheSigna
 
   EXPECT_EQ(result.signal, c.signal);
   std::smatch match;
+  const std::regex counts(
+      "Entries checked: ([0-9]+); found: ([0-9]+) \\(updated: \\2\\); not found: ([0-9]+)\\.\n");
   const std::regex warning("WARNING: the check was stopped by " + c.name +
                            " at line ([0-9]+) of master\\.fms; the lines from it on are in "
                            "neither output\\.\n");
-  const std::string summary = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT");
+  const std::string summary = SummaryLines("master.fms", "NEW.FMS", "NOTFOUND.TXT");
   ASSERT_EQ(result.out.substr(0, summary.size()), summary);
-  const std::string last = result.out.substr(summary.size());
-  // Nothing but the one warning after the summary.
+  const std::string rest = result.out.substr(summary.size());
+  const std::string countsLine = rest.substr(0, rest.find('\n') + 1);
+  const std::string last = rest.substr(countsLine.size());
+  // The counts of the entries before the stop, then nothing but the one
+  // warning.
+  ASSERT_TRUE(std::regex_match(countsLine, match, counts)) << countsLine;
+  const size_t checked = std::stoul(match[1]);
+  EXPECT_EQ(std::stoul(match[2]) + std::stoul(match[3]), checked);
   ASSERT_TRUE(std::regex_match(last, match, warning)) << last;
   // Every line before the one it stopped at is in an output, whole, and
   // none after it.
   const size_t stoppedAt = std::stoul(match[1]);
+  EXPECT_EQ(checked, stoppedAt - 1);
   const std::string trash = board.Read("NOTFOUND.TXT");
   EXPECT_EQ(held.bytes.size() % kLineLength, 0u);
   EXPECT_EQ(trash.size() % kLineLength, 0u);

@@ -79,5 +79,62 @@ INSTANTIATE_TEST_SUITE_P(
                   {"d"}}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return info.param.what; });
 
+// --unlisted takes its file from the next argument or after "=", and the
+// file is no name; --lint takes one name at most and writes nothing.
+struct OptionCase {
+  const char* what;
+  std::vector<std::string> arguments;
+  Command command;
+  std::vector<Text> words;  // the names, or kMisused: none
+  Text unlisted;            // the unlisted file; empty for none
+};
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
+
+class UpkeepOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(UpkeepOptionTest, TakesTheFileOrRefuses) {
+  const OptionCase& c = GetParam();
+  std::vector<const char*> argv{"lstchk"};
+  for (const std::string& a : c.arguments) argv.push_back(a.c_str());
+  const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(line.command, c.command);
+  if (c.command == Command::kMisused) {
+    EXPECT_FALSE(line.badOption.empty());
+    return;
+  }
+  std::vector<Text> words{line.words.first, line.words.second, line.words.third};
+  words.resize(static_cast<size_t>(line.wordCount));
+  EXPECT_EQ(words, c.words);
+  EXPECT_EQ(line.unlisted, !c.unlisted.empty());
+  EXPECT_EQ(line.unlistedPath, c.unlisted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, UpkeepOptionTest,
+    ::testing::Values(
+        OptionCase{"UnlistedNextArgument",
+                   {"--unlisted", "-NEW.TXT", "a", "b", "c"},
+                   Command::kCheck,
+                   {"a", "b", "c"},
+                   "-NEW.TXT"},
+        OptionCase{"UnlistedAssigned", {"a", "--unlisted=U.TXT"}, Command::kCheck, {"a"}, "U.TXT"},
+        OptionCase{"UnlistedAfterDoubleDashIsAName",
+                   {"--", "--unlisted=U"},
+                   Command::kCheck,
+                   {"--unlisted=U"},
+                   ""},
+        OptionCase{"UnlistedWithoutFile", {"a", "--unlisted"}, Command::kMisused, {}, ""},
+        OptionCase{"UnlistedEmpty", {"--unlisted="}, Command::kMisused, {}, ""},
+        OptionCase{"UnlistedTwice", {"--unlisted=A", "--unlisted=B"}, Command::kMisused, {}, ""},
+        OptionCase{"Lint", {"--lint"}, Command::kLint, {}, ""},
+        OptionCase{"LintAfterItsListing",
+                   {"master.fms", "--lint"},
+                   Command::kLint,
+                   {"master.fms"},
+                   ""},
+        OptionCase{"LintTwoListings", {"--lint", "a", "b"}, Command::kMisused, {}, ""},
+        OptionCase{"LintAndUnlisted", {"--lint", "--unlisted", "U"}, Command::kMisused, {}, ""}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.what; });
+
 }  // namespace
 }  // namespace lstchk

@@ -25,7 +25,7 @@ TEST(DemoBoard, RunGivesTheExpectedFiles) {
 
   ProcessResult result = board.Run();
 
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEWFILES.LST", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEWFILES.LST", "NOTFOUND.TXT", {14, 10, 10}));
   EXPECT_EQ(board.Read("NEWFILES.LST"), ReadFile((expected / "NEWFILES.LST").string()));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), ReadFile((expected / "NOTFOUND.TXT").string()));
 }

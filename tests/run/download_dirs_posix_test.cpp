@@ -31,7 +31,7 @@ TEST(DownloadDirectories, ThatCannotBeSearchedAreToldInSettingsOrder) {
   ASSERT_EQ(symlink("nowhere", board.Path("gone").c_str()), 0);
   board.WriteListing(CrLf({kFound, kMissing}));
   ProcessResult result = board.RunEnding(1);
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}) +
                             Searched("FILES\\UTISL\\", "No such file or directory") +
                             Searched("NOTADIR\\", "Not a directory") +
                             Searched("GONE\\", "No such file or directory"));
@@ -94,7 +94,7 @@ TEST(DownloadDirectories, ThatCannotBeListedAreToldWithTheSystemsWords) {
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_TRUE(board.ListingKept(before));
   EXPECT_EQ(board.Read("out.txt"),
-            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+            SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}) +
                 OnStream("WARNING: download directory dl1/ cannot be listed: Too many open files; "
                          "only names in their exact case were found in it.\r\n") +
                 Searched("DL2\\", "No such file or directory"));

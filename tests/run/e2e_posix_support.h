@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ struct FileSizeLimit {
   rlimit saved{};
   sighandler_t previous = SIG_DFL;
 };
+
+// True while the process waits in poll or ppoll (its kernel wait channel
+// says so): for a test that must act only once the program waits.
+inline bool WaitsInPoll(pid_t pid) {
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+  std::string where;
+  std::getline(wchan, where);
+  return where == "do_sys_poll";
+}
 
 // A listing that takes a while to scan: pairs of a found and a missing
 // entry (dl1/util.zip, 5 bytes, is made for the found one).

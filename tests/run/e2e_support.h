@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -59,16 +60,38 @@ inline std::string PrefixedEntry(const std::string& name, const std::string& siz
          size + rest;
 }
 
+// The file entries a run checked, found, and found with a line that
+// changed.
+struct Counts {
+  int64_t checked = 0;
+  int64_t found = 0;
+  int64_t updated = 0;
+};
+
+// The line of the counts that follows the summary, without its line end.
+inline std::string CountsText(const Counts& counts) {
+  return "Entries checked: " + std::to_string(counts.checked) +
+         "; found: " + std::to_string(counts.found) +
+         " (updated: " + std::to_string(counts.updated) +
+         "); not found: " + std::to_string(counts.checked - counts.found) + ".";
+}
+
 // What the summary prints after its first line, for the three paths, on a
-// standard output that is not the terminal.
-inline std::string SummaryText(const std::string& listing, const std::string& newListing,
-                               const std::string& trash) {
+// standard output that is not the terminal: its lines without the counts.
+inline std::string SummaryLines(const std::string& listing, const std::string& newListing,
+                                const std::string& trash) {
   std::string text =
       CrLf({"Done!", trash + " contains a list of files not found.", listing + " was not modified.",
             "", newListing + " is your new FMS directory. Files not found were not",
             "added to this list.", "", "Thanks for using LSTCHK.", ""});
   for (const char* line : kSignOffLines) text += std::string(line) + "\r\n";
   return OnStream(text);
+}
+
+// The summary and the counts line after it.
+inline std::string SummaryText(const std::string& listing, const std::string& newListing,
+                               const std::string& trash, const Counts& counts) {
+  return SummaryLines(listing, newListing, trash) + OnStream(CrLf({CountsText(counts)}));
 }
 
 struct FileState {

@@ -219,8 +219,9 @@ TEST(Faults, FullTrashLeavesTheNewListingWhole) {
 }
 
 // The standard output is only for the operator: when it fails, on a full
-// disk or a pipe nobody reads, the run still completes its files.
-TEST(Faults, FailingStandardOutputChangesNothing) {
+// disk or a pipe nobody reads, the run still completes its files, and its
+// status says that the summary was lost.
+TEST(Faults, FailingStandardOutputChangesNothingButTheStatus) {
   for (const char* output : {"/dev/full", "closed pipe"}) {
     SCOPED_TRACE(output);
     Board board;
@@ -236,7 +237,7 @@ TEST(Faults, FailingStandardOutputChangesNothing) {
     ASSERT_GE(fds[1], 0);
     ProcessResult outcome = Spawn(board.Path(), {}, {}, fds[1]);
     close(fds[1]);
-    EXPECT_EQ(outcome.exitStatus, 0) << "signal " << outcome.signal;
+    EXPECT_EQ(outcome.exitStatus, 1) << "signal " << outcome.signal;
     EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry()}));
     EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({ListedEntry("MISSING.ZIP")}));
     EXPECT_TRUE(board.ListingKept(before));
@@ -465,7 +466,7 @@ TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
     EXPECT_EQ(board.Read("NEW.FMS"), newListing);
     EXPECT_EQ(board.Read("NOTFOUND.TXT"), trash);
     if (closed != 1) {
-      EXPECT_EQ(outcome.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
+      EXPECT_EQ(outcome.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}));
     }
   }
 }

@@ -159,7 +159,7 @@ TEST(Faults, ReadOnlyAndHiddenFilesAreFilesLikeAnyOther) {
 
   ProcessResult result = board.Run();
 
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}));
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({FoundEntry()}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({ListedEntry("MISSING.ZIP")}));
   SetFileAttributesW(fs::path(board.Path("master.fms")).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -198,19 +198,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeviceCase{"AsTrash",
                                  {"MASTER.FMS", "NEW.FMS", "NUL"},
                                  0,
-                                 SummaryText("master.fms", "NEW.FMS", "NUL"),
+                                 SummaryText("master.fms", "NEW.FMS", "NUL", {2, 1, 1}),
                                  true,
                                  false},
                       DeviceCase{"AsNewListingInLowerCase",
                                  {"MASTER.FMS", "nul"},
                                  0,
-                                 SummaryText("master.fms", "nul", "NOTFOUND.TXT"),
+                                 SummaryText("master.fms", "nul", "NOTFOUND.TXT", {2, 1, 1}),
                                  false,
                                  true},
                       DeviceCase{"WithAnExtensionInADirectory",
                                  {"MASTER.FMS", "NEW.FMS", "dl1\\nul.txt"},
                                  0,
-                                 SummaryText("master.fms", "NEW.FMS", "dl1\\nul.txt"),
+                                 SummaryText("master.fms", "NEW.FMS", "dl1\\nul.txt", {2, 1, 1}),
                                  true,
                                  false},
                       // One device under two names is one file; NUL and CON are two

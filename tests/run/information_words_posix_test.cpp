@@ -9,7 +9,8 @@ namespace lstchk::testing {
 namespace {
 
 const std::string kBogus =
-    "lstchk: unknown option --bogus; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
+    "lstchk: unknown option --bogus; usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING "
+    "[TRASH-FILE]]] | --lint [LISTING] | "
     "--help | --version\n";
 
 // On a terminal the refusal leaves the screen and its modes alone: the

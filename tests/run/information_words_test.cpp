@@ -11,13 +11,15 @@ bool IsEmptyDirectory(const std::string& path) { return std::filesystem::is_empt
 
 const std::string kVersionText = std::string(kTitleText) + "\r\n";
 const std::string kBogus =
-    "lstchk: unknown option --bogus; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
+    "lstchk: unknown option --bogus; usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING "
+    "[TRASH-FILE]]] | --lint [LISTING] | "
     "--help | --version\r\n";
 // A fourth name would be dropped, and a shell pattern that found more
 // listings would have the next ones emptied as outputs.
 std::string FourthWord(const std::string& word) {
   return "lstchk: a fourth word \"" + word +
-         "\": at most three names; usage: lstchk [--] [LISTING [NEW-LISTING [TRASH-FILE]]] | "
+         "\": at most three names; usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING "
+         "[TRASH-FILE]]] | --lint [LISTING] | "
          "--help | --version\r\n";
 }
 
@@ -83,7 +85,8 @@ TEST(Options, NamesMayBeginWithADash) {
             OnStream("FMS directory <-x.fms> not found.\r\n"));
   board.listingFile = "-h";
   board.WriteListing(CrLf({Entry("A.ZIP", "1")}));
-  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out, SummaryText("-h", "new.fms", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Run({"--", "-h", "new.fms"}).out,
+            SummaryText("-h", "new.fms", "NOTFOUND.TXT", {1, 0, 0}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("A.ZIP", "1")}));
 }
 

@@ -179,7 +179,8 @@ TEST_P(AcceptedWordsTest, NameTheFilesOfTheRun) {
   std::set<std::string> expected = NamesIn(board);
   expected.insert({c.newListing, c.trash});
   ProcessResult result = board.Run(c.arguments, c.input);
-  EXPECT_EQ(result.out, OnStream(c.shown + SummaryText(c.listing, c.newListing, c.trash)));
+  EXPECT_EQ(result.out,
+            OnStream(c.shown + SummaryText(c.listing, c.newListing, c.trash, {1, 0, 0})));
   EXPECT_EQ(NamesIn(board), expected);
 }
 
@@ -246,7 +247,8 @@ TEST(Words, TheSummaryShowsTheDiskSpelling) {
   board.WriteListing(kListing);
   board.AddFile("Area/Notfound.Txt", 3);
   ProcessResult result = board.Run({"MASTER.FMS", "AREA/NEWFILES.LST", "AREA\\NOTFOUND.TXT"});
-  EXPECT_EQ(result.out, SummaryText("master.fms", "Area/NEWFILES.LST", "Area\\Notfound.Txt"));
+  EXPECT_EQ(result.out,
+            SummaryText("master.fms", "Area/NEWFILES.LST", "Area\\Notfound.Txt", {1, 0, 0}));
   EXPECT_EQ(board.Read("Area/NEWFILES.LST"), "");
   EXPECT_EQ(board.Read("Area/Notfound.Txt"), kListing);
   std::set<std::string> names;

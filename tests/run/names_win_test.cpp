@@ -51,7 +51,7 @@ TEST(WindowsNames, OnTheHostDriveWithBothSeparators) {
   const std::string newListing = "z:" + host.root.substr(2) + "/out.fms";
   const std::string trash = host.Path("sub/..\\gone.txt");
   ProcessResult result = board.Run({listing, newListing, trash});
-  EXPECT_EQ(result.out, SummaryText(host.Path("master.fms"), newListing, trash));
+  EXPECT_EQ(result.out, SummaryText(host.Path("master.fms"), newListing, trash, {2, 1, 1}));
   EXPECT_EQ(ReadFile(host.Path("OUT.FMS")), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(ReadFile(host.Path("GONE.TXT")), CrLf({kMissingEntry}));
   EXPECT_EQ(ReadFile(host.Path("master.fms")), CrLf({kFoundEntry, kMissingEntry}));
@@ -85,7 +85,7 @@ TEST_P(RootedName, NamesTheFileItPointsTo) {
 
   ProcessResult result = board.Run({listing, newListing, trash});
 
-  EXPECT_EQ(result.out, SummaryText(listing, newListing, trash));
+  EXPECT_EQ(result.out, SummaryText(listing, newListing, trash, {2, 1, 1}));
   EXPECT_EQ(board.Read("OUT.FMS"), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(board.Read("GONE.TXT"), CrLf({kMissingEntry}));
 }
@@ -113,9 +113,10 @@ TEST(WindowsNames, NulSwallowsAnOutput) {
   board.AddFile("dl1/util.zip", 3);
   board.WriteListing(CrLf({kFoundEntry, kMissingEntry}));
   EXPECT_EQ(board.Run({"master.fms", "new.fms", "nul"}).out,
-            SummaryText("master.fms", "new.fms", "nul"));
+            SummaryText("master.fms", "new.fms", "nul", {2, 1, 1}));
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({Entry("UTIL.ZIP", "3")}));
-  EXPECT_EQ(board.Run({"master.fms", "NUL"}).out, SummaryText("master.fms", "NUL", "NOTFOUND.TXT"));
+  EXPECT_EQ(board.Run({"master.fms", "NUL"}).out,
+            SummaryText("master.fms", "NUL", "NOTFOUND.TXT", {2, 1, 1}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissingEntry}));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(board.Path()))

@@ -48,6 +48,7 @@ std::vector<std::string> SummaryRows() {
                                 "Thanks for using LSTCHK.",
                                 ""};
   rows.insert(rows.end(), kSignOffLines.begin(), kSignOffLines.end());
+  rows.push_back(CountsText({2, 1, 1}));
   return rows;
 }
 

@@ -3,6 +3,8 @@
 // resumed, the keys people press.
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +113,7 @@ TEST_P(TeeOnTerminalTest, ShowsTheTextThatTeePrintsAfterTheScreensChanges) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TeeOnTerminalTest,
     ::testing::Values(TeeCase{"Summary", "", 3,
-                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"), ""},
+                              SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}), ""},
                       TeeCase{"Refusal", "nope.fms", 1, "FMS directory <nope.fms> not found.\n",
                               "lstchk: nope.fms: listing not found\n"},
                       TeeCase{"OutputRefusedOverTheProgressScreen", "master.fms nodir/new.fms", 1,
@@ -152,18 +154,18 @@ TEST_P(ScanOnTerminalTest, GoesOnAfterAStopAndShowsTheStatusBar) {
   EXPECT_TRUE(ModesRestored(child));
   EXPECT_EQ(board.Read("NEW.FMS").size(), kScanPairs * (Entry("UTIL.ZIP", "5").size() + 2))
       << "the scan went on to the end";
-  const int last = ShownRow(16, rows);  // the summary's last line, below "Done!" on row 3
-  EXPECT_EQ(RowText(vt, last), kSignOffLines.back());
+  const int last = ShownRow(17, rows);  // the counts line, below "Done!" on row 3
+  EXPECT_EQ(RowText(vt, last), CountsText({2 * kScanPairs, kScanPairs, kScanPairs}));
   EXPECT_EQ(vt.row, last + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScanOnTerminalTest, ::testing::Values(25, 24, 20),
                          [](const auto& info) { return std::to_string(info.param) + "Rows"; });
 
-// The warning after the summary on the screen: the two rows from the
-// grid's row 17 on, where it wraps.
+// The warning after the summary and its counts on the screen: the two rows
+// from the grid's row 18 on, where it wraps.
 std::string ShownWarning(const VtScreen& vt, int rows) {
-  return RowText(vt, ShownRow(17, rows), 1, 80) + RowText(vt, ShownRow(18, rows));
+  return RowText(vt, ShownRow(18, rows), 1, 80) + RowText(vt, ShownRow(19, rows));
 }
 
 // Whether the outputs hold whole lines, every line before the one named by
@@ -212,13 +214,72 @@ TEST_P(CtrlCDuringTheScanTest, StopsTheScanWithTheSummaryThenEndsBySigint) {
                                                    "it on are in neither output\\.")))
       << warning;
   EXPECT_TRUE(LinesBeforeTheStop(board, held.bytes, warning));
-  EXPECT_EQ(RowText(vt, ShownRow(19, 24)), "");
+  EXPECT_EQ(RowText(vt, ShownRow(20, 24)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CtrlCDuringTheScanTest,
     ::testing::Values("exec \"$LSTCHK\"", "stty intr undef && exec \"$LSTCHK\""),
     [](const auto& info) { return std::string(info.index == 0 ? "SignalKey" : "PlainKey"); });
+
+struct StoppedOutputCase {
+  const char* what;
+  int signal;
+  std::string name;  // as the warning names it
+};
+void PrintTo(const StoppedOutputCase& c, std::ostream* os) { *os << c.what; }
+
+class StoppedOutputTest : public ::testing::TestWithParam<StoppedOutputCase> {};
+
+// The terminal's output stopped (Ctrl-S, or tcflow as here) before the
+// program drew anything: the scan waits in its first frame. The break,
+// SIGTERM or SIGHUP ends that wait at once; the screen's bytes are
+// dropped, the summary and the warning reach the redirected standard
+// output, and the program ends by the signal with the terminal's modes
+// back, its output still stopped.
+TEST_P(StoppedOutputTest, ABreakEndsTheWaitForTheTerminal) {
+  const StoppedOutputCase& c = GetParam();
+  Board board;
+  WriteSmallListing(board);
+  PtyOptions options;
+  options.outputIsTerminal = false;
+  PtyChild child = StartInPty(
+      [directory = board.Path()](int, int) {
+        if (chdir(directory.c_str()) != 0) return;
+        tcflow(STDIN_FILENO, TCOOFF);
+        execl(LSTCHK_BINARY, LSTCHK_BINARY, static_cast<char*>(nullptr));
+      },
+      options);
+  bool waiting = false;
+  for (int tries = 0; tries < 20000 && !waiting; ++tries) {
+    waiting = WaitsInPoll(child.pid);
+    if (!waiting) usleep(1000);
+  }
+  ASSERT_TRUE(waiting);
+  if (c.signal == SIGINT) {
+    TypeKeys(child, "\x03");
+  } else {
+    kill(child.pid, c.signal);
+  }
+  const int status = FinishChild(child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), c.signal);
+  EXPECT_EQ(child.stdoutBytes, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {}) +
+                                   "WARNING: the check was stopped by " + c.name +
+                                   " at line 1 of master.fms; the lines from it on are in "
+                                   "neither output.\n");
+  EXPECT_EQ(board.Read("NEW.FMS"), "");
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), "");
+  EXPECT_TRUE(ModesRestored(child));
+  EXPECT_EQ(child.screen, "");
+  tcflow(child.slave, TCOON);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, StoppedOutputTest,
+                         ::testing::Values(StoppedOutputCase{"CtrlC", SIGINT, "a break"},
+                                           StoppedOutputCase{"Sigterm", SIGTERM, "SIGTERM"},
+                                           StoppedOutputCase{"Sighup", SIGHUP, "SIGHUP"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Without job control (the program leads a session of its own, as under
 // tmux or ssh -t) the system drops the stop: the program leaves the cursor
@@ -296,7 +357,7 @@ TEST(ProgramOnADumbTerminal, RunsHeadlessWithNoControlSequences) {
     ShellScreen(child, 25, &status);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(child.screen.find('\x1b'), std::string::npos);
-    const std::string text = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT");
+    const std::string text = SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1});
     std::string shown;  // the terminal's own line discipline turns LF into CR LF
     for (char c : text) shown += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(child.screen, shown);

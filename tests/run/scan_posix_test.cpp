@@ -23,7 +23,7 @@ TEST(FailedWrites, NewListingOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kFound, kMissing}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "/dev/full"});
-  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "/dev/full", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "/dev/full", "NOTFOUND.TXT", {2, 1, 1}) +
                                  "WARNING: writing /dev/full" + kWarningTail));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), kMissingLines) << "the run went on";
 }
@@ -32,7 +32,7 @@ TEST(FailedWrites, TrashOnAFullDiskIsReported) {
   FailingBoard board;
   board.WriteListing(CrLf({kMissing, kFound}));
   ProcessResult result = board.RunEnding(1, {"master.fms", "new.fms", "/dev/full"});
-  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "new.fms", "/dev/full") +
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "new.fms", "/dev/full", {2, 1, 1}) +
                                  "WARNING: writing /dev/full" + kWarningTail));
   EXPECT_EQ(board.Read("new.fms"), kFoundLines);
 }
@@ -43,7 +43,7 @@ TEST(FailedReads, AreReportedWithTheLineAndTheError) {
   FailingBoard board;
   ProcessResult result = board.RunEnding(1, {"/proc/self/mem", "new.fms"});
   EXPECT_EQ(result.out,
-            OnStream(SummaryText("/proc/self/mem", "new.fms", "NOTFOUND.TXT") +
+            OnStream(SummaryText("/proc/self/mem", "new.fms", "NOTFOUND.TXT", {}) +
                      "WARNING: reading /proc/self/mem failed at line 1 (error 1005); the "
                      "lines from it on are in neither output.\r\n"));
   EXPECT_EQ(result.err,
@@ -61,7 +61,7 @@ TEST(FailedWrites, BothOutputsAreReportedNewListingFirst) {
     FileSizeLimit limit(100);
     result = board.RunEnding(1);
   }
-  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {6, 3, 3}) +
                                  "WARNING: writing NEW.FMS" + kWarningTail +
                                  "WARNING: writing NOTFOUND.TXT" + kWarningTail));
   EXPECT_EQ(result.err, OnStream("lstchk: WARNING: writing NEW.FMS" + kWarningTail +

@@ -43,10 +43,28 @@ TEST(FullRun, RoutesEveryKindOfLine) {
 
   ProcessResult result = board.Run();
 
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {5, 3, 3}));
   EXPECT_EQ(board.Read("NEW.FMS"),
             CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten, top, kFoundRewritten, d2}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({d1, kMissing, kMissing2, d3}));
+}
+
+// A found entry counts as updated only when its line changed: a new size
+// or NUL padding turned to blanks, not a size that was right already. The
+// counts go to the standard output alone: they are no warning.
+TEST(EntryCounts, TellTheFoundLinesThatChanged) {
+  ScanBoard board;
+  const std::string asRead = Entry("UTIL.ZIP", "5", kRest);
+  const std::string nulPadded =
+      std::string("UTIL.ZIP\0\0\0\0", 12) + std::string(8, ' ') + "5" + kRest;
+  const std::string prefixedAsRead = PrefixedEntry("PRE.ZIP", "1234", kRest);
+  board.WriteListing(CrLf({asRead, kMissing, nulPadded, prefixedAsRead, kFound2, kMissing2}));
+
+  ProcessResult result = board.Run();
+
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {6, 4, 2}));
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(board.Read("NEW.FMS"), CrLf({asRead, asRead, prefixedAsRead, kFound2Rewritten}));
 }
 
 // Outputs that exist already are emptied before the run writes them.
@@ -72,6 +90,7 @@ struct StopCase {
   std::string listing;
   std::string newListing, trash;  // what the run writes
   std::string warning = "";       // the line after the summary, if the stop left lines out
+  Counts counts = {};             // the entries processed before the stop
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
 
@@ -85,7 +104,7 @@ TEST_P(StopRuleTest, WritesTheLinesBeforeTheStop) {
   ScanBoard board;
   board.WriteListing(c.listing);
   ProcessResult result = board.RunEnding(c.warning.empty() ? 0 : 1);
-  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", c.counts) +
                                  (c.warning.empty() ? "" : "WARNING: " + c.warning + "\r\n")));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
@@ -108,24 +127,57 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"Empty", "", "", ""}, StopCase{"OnlyCtrlZ", "\x1a", "", ""},
         StopCase{"FirstLineShort", CrLf({"UTIL.ZIP  5  too short", kFound}), "", "",
                  ShortLineAt(1)},
-        StopCase{"ShortLineInTheMiddle", CrLf({kFound, "", kMissing}), kFoundLines, "",
-                 ShortLineAt(2)},
-        StopCase{"LineOf31Bytes", CrLf({kMissing, kFound.substr(0, 31), kFound}), "", kMissingLines,
-                 ShortLineAt(2)},
+        StopCase{"ShortLineInTheMiddle",
+                 CrLf({kFound, "", kMissing}),
+                 kFoundLines,
+                 "",
+                 ShortLineAt(2),
+                 {1, 1, 1}},
+        StopCase{"LineOf31Bytes",
+                 CrLf({kMissing, kFound.substr(0, 31), kFound}),
+                 "",
+                 kMissingLines,
+                 ShortLineAt(2),
+                 {1, 0, 0}},
         // Only line ends, blanks and a Ctrl-Z after a short line: the listing
         // ended there, and the bytes after a Ctrl-Z are no part of it.
-        StopCase{"ShortLastLine", CrLf({kFound, "end of list"}), kFoundLines, ""},
-        StopCase{"BlankLinesAtTheEnd", CrLf({kFound, "", "   ", ""}) + "\n\x1a" + kMissing,
-                 kFoundLines, ""},
-        StopCase{"LineOf32BytesIsProcessed", CrLf({kMissing.substr(0, 32)}), "",
-                 CrLf({kMissing.substr(0, 32)})},
-        StopCase{"LastLineWithoutLineEnd", kMissingLines + kFound, "", kMissingLines, kNoLineEnd},
-        StopCase{"LastLineEndingInLoneCr", kMissingLines + kFound + "\r", "", kMissingLines,
-                 kNoLineEnd},
-        StopCase{"CtrlZAfterTheLastLineEnd", CrLf({kFound, kMissing}) + "\x1a" + CrLf({kFound2}),
-                 kFoundLines, kMissingLines},
-        StopCase{"CtrlZInsideALine", kFoundLines + kMissing + "\x1a" + "\r\n", kFoundLines, "",
-                 kNoLineEnd},
+        StopCase{"ShortLastLine", CrLf({kFound, "end of list"}), kFoundLines, "", "", {1, 1, 1}},
+        StopCase{"BlankLinesAtTheEnd",
+                 CrLf({kFound, "", "   ", ""}) + "\n\x1a" + kMissing,
+                 kFoundLines,
+                 "",
+                 "",
+                 {1, 1, 1}},
+        StopCase{"LineOf32BytesIsProcessed",
+                 CrLf({kMissing.substr(0, 32)}),
+                 "",
+                 CrLf({kMissing.substr(0, 32)}),
+                 "",
+                 {1, 0, 0}},
+        StopCase{"LastLineWithoutLineEnd",
+                 kMissingLines + kFound,
+                 "",
+                 kMissingLines,
+                 kNoLineEnd,
+                 {1, 0, 0}},
+        StopCase{"LastLineEndingInLoneCr",
+                 kMissingLines + kFound + "\r",
+                 "",
+                 kMissingLines,
+                 kNoLineEnd,
+                 {1, 0, 0}},
+        StopCase{"CtrlZAfterTheLastLineEnd",
+                 CrLf({kFound, kMissing}) + "\x1a" + CrLf({kFound2}),
+                 kFoundLines,
+                 kMissingLines,
+                 "",
+                 {2, 1, 1}},
+        StopCase{"CtrlZInsideALine",
+                 kFoundLines + kMissing + "\x1a" + "\r\n",
+                 kFoundLines,
+                 "",
+                 kNoLineEnd,
+                 {1, 1, 0}},
         StopCase{"LfLineEnds", kFound + "\n" + kMissing + "\n", "", "",
                  "master.fms has no CR line ends; nothing was checked."}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.what; });
@@ -138,6 +190,7 @@ struct LostCase {
   std::vector<std::string> listing;
   std::string newListing, trash;
   std::string warnings;  // the lines after the summary
+  Counts counts;
 };
 void PrintTo(const LostCase& c, std::ostream* os) { *os << c.what; }
 
@@ -151,7 +204,7 @@ TEST_P(LostDescriptionTest, AreCountedAfterTheSummary) {
   board.WriteListing(listing);
   ProcessResult result = board.RunEnding(1);
   EXPECT_EQ(result.out,
-            OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") + c.warnings));
+            OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", c.counts) + c.warnings));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
 }
@@ -174,24 +227,33 @@ const std::string kLostTail = " of master.fms are in neither output (the first i
 INSTANTIATE_TEST_SUITE_P(
     Listings, LostDescriptionTest,
     ::testing::Values(
-        LostCase{"TwelveBeforeAnEntry", Then(Ds(12), {kFound}),
+        LostCase{"TwelveBeforeAnEntry",
+                 Then(Ds(12), {kFound}),
                  CrLf({D(1), D(2), D(3), D(4), D(5), D(6), D(7), D(8), D(9), D(10),
                        kFoundRewritten}),
-                 "", "WARNING: 2 description lines" + kLostTail + "11).\r\n"},
+                 "",
+                 "WARNING: 2 description lines" + kLostTail + "11).\r\n",
+                 {1, 1, 1}},
         LostCase{"HeldWhenTheTopMarkerComes",
                  {kFound, D(1), D(2), kTop, kMissing},
                  kFoundLines + CrLf({kTop}),
                  kMissingLines,
-                 "WARNING: 2 description lines" + kLostTail + "2).\r\n"},
+                 "WARNING: 2 description lines" + kLostTail + "2).\r\n",
+                 {2, 1, 1}},
         LostCase{"OneHeldAtTheEnd",
                  {kMissing, kFound, D(1)},
                  kFoundLines,
                  kMissingLines,
-                 "WARNING: 1 description line of master.fms is in neither output (line 3).\r\n"},
+                 "WARNING: 1 description line of master.fms is in neither output (line 3).\r\n",
+                 {2, 1, 1}},
         // The eleventh is dropped before the ten held are lost; the first
         // line lost is still the first one held.
-        LostCase{"TwelveBeforeTheTopMarker", Then(Ds(12), {kTop}), CrLf({kTop}), "",
-                 "WARNING: 12 description lines" + kLostTail + "1).\r\n"},
+        LostCase{"TwelveBeforeTheTopMarker",
+                 Then(Ds(12), {kTop}),
+                 CrLf({kTop}),
+                 "",
+                 "WARNING: 12 description lines" + kLostTail + "1).\r\n",
+                 {}},
         // After the early-end warning, which stands for the lines from the
         // stop on.
         LostCase{"HeldAtAShortLine",
@@ -200,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "WARNING: " + ShortLineAt(3) + "\r\n" +
                      "WARNING: 1 description line of master.fms is in neither output (line "
-                     "2).\r\n"}),
+                     "2).\r\n",
+                 {1, 1, 1}}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.what; });
 
 // A line past 16 MiB is written cut; the summary tells the first such line,
@@ -211,7 +274,7 @@ TEST(LongLines, AreToldAfterTheSummary) {
   const std::string exact = Entry("BIG2.ZIP", "1", std::string((16 << 20) - 21, 'c'));
   board.WriteListing(CrLf({kFound, big, exact, big, D(1)}));
   ProcessResult result = board.RunEnding(1);
-  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {4, 1, 1}) +
                                  "WARNING: line 2 of master.fms is longer than 16 MiB; its bytes "
                                  "past that are in neither output.\r\n"
                                  "WARNING: 1 description line of master.fms is in neither output "
@@ -226,6 +289,7 @@ struct KeyCase {
   std::string keys;  // waiting on the standard input when the scan starts
   std::string newListing, trash;
   int escLine = 0;  // the line at which Esc stopped the check, or 0
+  Counts counts = {};
 };
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 
@@ -241,7 +305,7 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
   const std::string warning = "WARNING: the check was stopped with Esc at line " +
                               std::to_string(c.escLine) +
                               " of master.fms; the lines from it on are in neither output.\r\n";
-  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT") +
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", c.counts) +
                                  (c.escLine > 0 ? warning : "")));
   EXPECT_EQ(board.Read("NEW.FMS"), c.newListing);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.trash);
@@ -249,10 +313,15 @@ TEST_P(KeyPollTest, EscStopsBeforeTheLineJustRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyPollTest,
-    ::testing::Values(KeyCase{"EscFirst", "\x1b", "", "", 1},
-                      KeyCase{"EscAtTheThirdLine", "ab\x1b", kFoundLines, kMissingLines, 3},
-                      KeyCase{"OtherKeysSwallowed", "abcdef", kFoundLines,
-                              CrLf({kMissing, kMissing2})}),
+    ::testing::Values(
+        KeyCase{"EscFirst", "\x1b", "", "", 1},
+        KeyCase{"EscAtTheThirdLine", "ab\x1b", kFoundLines, kMissingLines, 3, {2, 1, 1}},
+        KeyCase{"OtherKeysSwallowed",
+                "abcdef",
+                kFoundLines,
+                CrLf({kMissing, kMissing2}),
+                0,
+                {3, 1, 1}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.what; });
 
 }  // namespace

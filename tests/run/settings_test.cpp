@@ -44,7 +44,8 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
     EXPECT_FALSE(board.Exists("NOTFOUND.TXT"));
     return;
   }
-  EXPECT_EQ(result.out, SummaryText("master.fms", c.newListing, "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", c.newListing, "NOTFOUND.TXT",
+                                    {1, c.found ? 1 : 0, c.found ? 1 : 0}));
   EXPECT_EQ(board.Read(c.newListing), c.found ? CrLf({kRewritten}) : "");
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.found ? "" : CrLf({kEntry}));
 }

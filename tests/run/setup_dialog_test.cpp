@@ -138,7 +138,7 @@ TEST(SetupDialog, WritesAFileTheNextRunUses) {
   board.WriteListing(CrLf({Entry("UTIL.ZIP", "1"), Entry("GONE.ZIP", "1")}));
   board.Run({}, CrLf({"2", "dl1", "dl2", "master.fms", "new.fms", "y"}));
   ProcessResult result = board.Run();
-  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}));
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({Entry("UTIL.ZIP", "3")}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
 }

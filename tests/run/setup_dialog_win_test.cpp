@@ -28,7 +28,7 @@ TEST(SetupDialogOnWindows, DriveLettersAndBothSeparatorsNameRealDirectories) {
             CrLf({"2", UpperAscii(first) + "\\", UpperAscii(second), "MASTER.FMS", "OUT.FMS"}));
 
   ProcessResult result = board.Run();
-  EXPECT_EQ(result.out, SummaryText("master.fms", "OUT.FMS", "NOTFOUND.TXT"));
+  EXPECT_EQ(result.out, SummaryText("master.fms", "OUT.FMS", "NOTFOUND.TXT", {3, 2, 2}));
   EXPECT_EQ(board.Read("OUT.FMS"), CrLf({Entry("UTIL.ZIP", "3"), Entry("PRE.ZIP", "4")}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
 }
