@@ -57,8 +57,9 @@ void IndexEntries(CachedDir& dir) {
     entry.nextSame = -1;
     entry.alone = true;
     const uint64_t hash = UpperHash(name);
-    int32_t first = dir.byUpper.Probe(
-        hash, [&](int32_t other) { return SameUpper(NameOf(dir, dir.entries[other]), name); });
+    int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
+      return SameUpper(NameOf(dir, dir.entries[other]), name);
+    });
     if (first < 0) {
       dir.byUpper.Insert(hash, static_cast<int32_t>(i));
       continue;
@@ -318,8 +319,9 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
                           uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
-  int32_t first = dir.byUpper.Probe(
-      upperHash, [&](int32_t entry) { return SameUpper(NameOf(dir, dir.entries[entry]), name); });
+  int32_t first = dir.byUpper.Probe(upperHash, [&](int32_t entry) {
+    return SameUpper(NameOf(dir, dir.entries[entry]), name);
+  });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
   EntryKind bestKind = EntryKind::kMissing;

@@ -53,7 +53,8 @@ struct DirNames {
 
 // The name of an entry of a read whose longer names are in `names`.
 inline std::string_view NameIn(const std::string& names, const DirEntry& entry) {
-  if (entry.nameSize <= DirEntry::kInline) return std::string_view(entry.name.bytes, entry.nameSize);
+  if (entry.nameSize <= DirEntry::kInline)
+    return std::string_view(entry.name.bytes, entry.nameSize);
   return std::string_view(names).substr(entry.name.at, entry.nameSize);
 }
 

@@ -158,8 +158,9 @@ bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::str
     if (slot.byPath) return TryJoined(fs, prefixes[i], name, found);
     if (slot.dir == nullptr) return false;
     EntryKind kind;
-    const DirEntry* entry =
-        !again && hint != nullptr ? hint : FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
+    const DirEntry* entry = !again && hint != nullptr
+                                ? hint
+                                : FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
     if (entry == nullptr) return false;
     const Answer answer = ConfirmFile(cache, *slot.dir, NameOf(*slot.dir, *entry), false, found);
     if (answer != Answer::kStale || again) return answer == Answer::kYes;

@@ -6,10 +6,39 @@
 #define LSTCHK_HOST_SLOT_INDEX_H
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
+#include "host/os_files.h"
+
 namespace lstchk {
+
+// Storage for a table probed at random: from kHugePageBytes up, aligned to
+// them and offered to the host's huge pages before it is filled.
+template <typename T>
+struct HugePageAllocator {
+  using value_type = T;
+  HugePageAllocator() = default;
+  template <typename U>
+  explicit HugePageAllocator(const HugePageAllocator<U>&) {}
+  static bool Huge(size_t n) { return n * sizeof(T) >= kHugePageBytes; }
+  T* allocate(size_t n) {
+    if (!Huge(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
+    const size_t bytes = (n * sizeof(T) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* p = ::operator new (bytes, std::align_val_t{kHugePageBytes});
+    OsAdviseHugePages(p, bytes);
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) {
+    if (!Huge(n)) return ::operator delete(p);
+    ::operator delete (p, std::align_val_t{kHugePageBytes});
+  }
+  bool operator==(const HugePageAllocator&) const = default;
+};
+template <typename T>
+using HugePageVector = std::vector<T, HugePageAllocator<T>>;
 
 // One bit per position, in the low bits of a slot.
 constexpr int kMaxIndexedSlots = 50;
@@ -31,8 +60,8 @@ constexpr int kMaxIndexedSlots = 50;
 struct SlotIndex {
   static constexpr uint64_t kPositions = (uint64_t{1} << kMaxIndexedSlots) - 1;
   static constexpr uint32_t kNoEntry = UINT32_MAX;
-  std::vector<uint64_t> slots;
-  std::vector<uint32_t> entries;
+  HugePageVector<uint64_t> slots;
+  HugePageVector<uint32_t> entries;
   size_t filled = 0;  // slots that are not empty
 
   // Empty, with room for n names: at most three quarters full, where a
