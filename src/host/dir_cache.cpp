@@ -161,6 +161,68 @@ void ChargeRead(CacheClock& clock) {
   if (clock.stopped) clock.at += clock.readTakes;
 }
 
+// A listing that worked: the directory's state and, when they changed,
+// its names, its own index and its positions of the list's. True when the
+// names changed.
+bool TakeListing(DirCache& cache, CachedDir& dir, const OsStat& st) {
+  dir.exists = dir.listed = true;
+  // A future mtime is no recent one: the next change sets it to the
+  // present, which the check sees.
+  const int64_t age = WallNow() - st.modifiedNanos;
+  dir.coarse = age >= 0 && age < kCoarseNanos;
+  const OsError search = cache.os->canSearch(dir.path);
+  dir.searchable = search.number == kNoError;
+  dir.troubleCode = search.code;
+  if (SameEntries(dir, cache.readBuffer)) return false;
+  TakeNames(dir, cache.readBuffer);
+  IndexEntries(dir);
+  Reindex(cache.list, dir, cache.readBuffer);
+  return true;
+}
+
+// A listing that failed: with no read permission the directory may still
+// be searched, and lookups fall back to a stat of the exact path. Its
+// names are dropped; *st is its stat.
+void TakeFailure(DirCache& cache, CachedDir& dir, const OsError& failed, OsStat* st) {
+  *st = cache.os->statPath(dir.path);
+  dir.exists = st->kind == EntryKind::kDirectory;
+  dir.listed = false;
+  dir.coarse = false;
+  dir.searchable = dir.exists;
+  dir.troubleCode = dir.exists                        ? failed.code
+                    : st->kind == EntryKind::kMissing ? st->error.code
+                                                      : OsCodeOf(OsReason::kNotADirectory);
+  cache.readBuffer.entries.clear();
+  cache.readBuffer.names.clear();
+  TakeNames(dir, cache.readBuffer);
+  dir.byUpper.Clear();
+  Reindex(cache.list, dir, cache.readBuffer);
+}
+
+// What a read changed, told to those who depend on it: the epoch for what
+// directory parts resolve to, the counts of changed names.
+void NoteChanges(DirCache& cache, CachedDir& dir, bool presenceChanged, bool namesChanged) {
+  // Only names that others were found through can change what a
+  // directory part resolves to: a download directory's own files cannot.
+  if (presenceChanged || (namesChanged && dir.walkedThrough)) ++cache.epoch;
+  if (presenceChanged || namesChanged) {
+    ++dir.generation;
+    ++cache.changes;
+  }
+}
+
+// Stamped when the read ends, so that a long read is not due again at
+// once, and timed for the read bounds; `counted` when it counts toward
+// the bound on all reads again.
+void StampRead(DirCache& cache, CachedDir& dir, int64_t started, bool counted) {
+  dir.stale = dir.changed = false;
+  dir.readEndedAt = FineNow(cache.clock);
+  dir.readNanos = dir.readEndedAt - started;
+  if (counted) cache.readAgainNanos += dir.readNanos;
+  dir.everRead = true;
+  dir.checkedAt = CoarseNow(cache.clock);
+}
+
 void Read(DirCache& cache, CachedDir& dir) {
   const int64_t started = FineNow(cache.clock);
   DropHandle(cache, dir);
@@ -168,60 +230,16 @@ void Read(DirCache& cache, CachedDir& dir) {
   // against the reads that other programs' changes cause.
   const bool counted = dir.everRead && !dir.stale;
   if (cache.firstReadAt < 0) cache.firstReadAt = started;
-  bool wasExists = dir.exists, wasListed = dir.listed;
+  const bool wasExists = dir.exists, wasListed = dir.listed;
   OsStat st;
   OsError failed;
-  bool changed = false;
-  if (ReadNames(cache, dir, st, &failed)) {
-    dir.exists = dir.listed = true;
-    // A future mtime is no recent one: the next change sets it to the
-    // present, which the check sees.
-    const int64_t age = WallNow() - st.modifiedNanos;
-    dir.coarse = age >= 0 && age < kCoarseNanos;
-    const OsError search = cache.os->canSearch(dir.path);
-    dir.searchable = search.number == kNoError;
-    dir.troubleCode = search.code;
-    if (!SameEntries(dir, cache.readBuffer)) {
-      TakeNames(dir, cache.readBuffer);
-      IndexEntries(dir);
-      Reindex(cache.list, dir, cache.readBuffer);
-      changed = true;
-    }
-  } else {
-    // Not listable: with no read permission the directory may still be
-    // searched, and lookups fall back to a stat of the exact path.
-    st = cache.os->statPath(dir.path);
-    dir.exists = st.kind == EntryKind::kDirectory;
-    dir.listed = false;
-    dir.coarse = false;
-    dir.searchable = dir.exists;
-    dir.troubleCode = dir.exists                       ? failed.code
-                      : st.kind == EntryKind::kMissing ? st.error.code
-                                                       : OsCodeOf(OsReason::kNotADirectory);
-    cache.readBuffer.entries.clear();
-    cache.readBuffer.names.clear();
-    TakeNames(dir, cache.readBuffer);
-    dir.byUpper.Clear();
-    Reindex(cache.list, dir, cache.readBuffer);
-  }
+  bool namesChanged = false;
+  if (ReadNames(cache, dir, st, &failed)) namesChanged = TakeListing(cache, dir, st);
+  else TakeFailure(cache, dir, failed, &st);
   ChargeRead(cache.clock);
   if (dir.exists) TakeIdentity(dir, st);
-  const bool presenceChanged = wasExists != dir.exists || wasListed != dir.listed;
-  // Only names that others were found through can change what a
-  // directory part resolves to: a download directory's own files cannot.
-  if (presenceChanged || (changed && dir.walkedThrough)) ++cache.epoch;
-  if (presenceChanged || changed) {
-    ++dir.generation;
-    ++cache.changes;
-  }
-  dir.stale = dir.changed = false;
-  // Stamped when the read ends, so that a long read is not due again at
-  // once, and timed for the read bounds.
-  dir.readEndedAt = FineNow(cache.clock);
-  dir.readNanos = dir.readEndedAt - started;
-  if (counted) cache.readAgainNanos += dir.readNanos;
-  dir.everRead = true;
-  dir.checkedAt = CoarseNow(cache.clock);
+  NoteChanges(cache, dir, wasExists != dir.exists || wasListed != dir.listed, namesChanged);
+  StampRead(cache, dir, started, counted);
 }
 
 // Ten times its own last read since that read, and ten times all reads
@@ -259,6 +277,17 @@ OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
   }
   JoinPathInto(dir.path, name, cache.path);
   return cache.os->measurePath(cache.path);
+}
+
+OsStat StatExact(DirCache& cache, const CachedDir& dir, std::string_view name) {
+  JoinPathInto(dir.path, name, cache.path);
+  return cache.os->statPath(cache.path);
+}
+
+const std::string& JoinedPrefix(DirCache& cache, std::string_view prefix, std::string_view name) {
+  cache.joined.assign(prefix);
+  cache.joined.append(name);
+  return cache.joined;
 }
 
 void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {

@@ -215,8 +215,8 @@ struct DirCache {
   uint64_t changes = 0;             // moves whenever any directory's names change
   int64_t firstReadAt = -1;         // FineNow when the first directory read began
   int64_t readAgainNanos = 0;       // what the reads after each directory's first took
-  std::string path;                 // scratch, kept to avoid allocation
-  std::string joined;               // scratch: a prefix and a name
+  std::string path;                 // scratch of dir_cache.cpp alone, kept to avoid allocation
+  std::string joined;               // the same: a prefix and a name
   DirNames readBuffer;              // scratch for a directory read
   const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)
   int heldHandles = 0;              // directories held open, at most kMaxHeldHandles
@@ -289,6 +289,10 @@ void BuildListIndex(DirList& list);
 // The names of dir entered into (or taken out of) position i of the index.
 void IndexAtPosition(DirList& list, CachedDir& dir, int i);
 void UnindexAtPosition(DirList& list, CachedDir& dir, int i);
+// One stat of the exact name in the directory (one that cannot be listed).
+OsStat StatExact(DirCache& cache, const CachedDir& dir, std::string_view name);
+// A prefix of a list and a name as one DOS name, good until the next call.
+const std::string& JoinedPrefix(DirCache& cache, std::string_view prefix, std::string_view name);
 // The measure of a file the directory's listing showed, by its name on
 // disk: through the directory's handle where the host gives one, else by
 // the joined path.

@@ -18,10 +18,7 @@ namespace lstchk {
 namespace {
 
 bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name, FoundFile* found) {
-  DirCache& cache = *fs.cache;
-  cache.joined.assign(prefix);
-  cache.joined.append(name);
-  return HostFileExists(fs, cache.joined, found);
+  return HostFileExists(fs, JoinedPrefix(*fs.cache, prefix, name), found);
 }
 
 // Each prefix tried as HostFileExists itself would try it.
