@@ -35,16 +35,41 @@ if(WIN32)
   install(TARGETS lstchk RUNTIME DESTINATION .)
   install(FILES ${PROJECT_BINARY_DIR}/lstchk.txt DESTINATION .)
 else()
-  install(TARGETS lstchk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(PROGRAMS ${PROJECT_SOURCE_DIR}/contrib/lstchk-replace DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_BINARY_DIR}/lstchk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/contrib/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  configure_file(${PROJECT_SOURCE_DIR}/lstchk-replace.1.in ${PROJECT_BINARY_DIR}/lstchk-replace.1
+                 @ONLY)
+  install(TARGETS lstchk lstchk-replace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The pages compressed as Debian has them: gzip -9n keeps no name or time
+  # in the header, so one page always gives the same bytes. man reads them
+  # so under /usr/local as well.
+  configure_file(${PROJECT_SOURCE_DIR}/contrib/changelog.Debian.in
+                 ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
+  find_program(LSTCHK_GZIP gzip REQUIRED)
+  set(compressed)
+  foreach(file lstchk.1 lstchk-replace.1 changelog.Debian)
+    set(source ${PROJECT_BINARY_DIR}/${file})
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/${file}.gz
+      COMMAND ${LSTCHK_GZIP} -9nc ${source} > ${PROJECT_BINARY_DIR}/${file}.gz
+      DEPENDS ${source}
+      VERBATIM)
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/${file}.gz)
+  endforeach()
+  add_custom_target(lstchk_compressed_docs ALL DEPENDS ${compressed})
+  install(FILES ${PROJECT_BINARY_DIR}/lstchk.1.gz ${PROJECT_BINARY_DIR}/lstchk-replace.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The package's own documents go into the package alone: an install by
+  # hand would leave their folder behind when its manifest is removed.
+  install(FILES ${PROJECT_SOURCE_DIR}/contrib/copyright ${PROJECT_BINARY_DIR}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT package_documents EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${PROJECT_BINARY_DIR};lstchk;Unspecified;/"
+      "${PROJECT_BINARY_DIR};lstchk;package_documents;/")
 endif()
 
 set(CPACK_PACKAGE_NAME lstchk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "LSTCHK")
-set(CPACK_PACKAGE_CONTACT "LSTCHK maintainers <lstchk@localhost>")
+set(CPACK_PACKAGE_CONTACT "LSTCHK developers <lstchk@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "check a board's FMS file listing against its download directories")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -56,6 +81,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # The dependencies come from the program's shared libraries

@@ -2,7 +2,8 @@
 """Fails on an include that points up the layers or through the host seam.
 
 The layers from the bottom: host, textio, screen, listing, run, then
-src/main.cpp.
+src/main.cpp. src/replace, the lstchk-replace program, sits on top of them
+(it needs none of them today).
 A file in src/LAYER includes headers of its own layer or of one below it.
 A test in tests/LAYER includes the same, its own helpers (tests/LAYER or a
 lower layer's) and tests/support; tests/windows tests the console, a screen
@@ -34,7 +35,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["host", "textio", "screen", "listing", "run"]
+LAYERS = ["host", "textio", "screen", "listing", "run", "replace"]
 TOP = len(LAYERS)  # src/main.cpp
 BUILD_HEADERS = {"version.h"}
 THIS_TREE = pathlib.Path(__file__).resolve().parent.parent

@@ -50,9 +50,11 @@ if [ ${#formatted[@]} -gt 0 ]; then
 fi
 
 # No listing line, settings text or typed answer may ever reach a shell or
-# another program: the program starts none.
+# another program: lstchk starts none. lstchk-replace starts lstchk itself,
+# by execv with the operator's words as they are, and only in that file.
 echo "== no shell or child process in src/"
-if grep -rnE '\b(system|popen|exec[lv]p?e?|posix_spawnp?|fork)[[:space:]]*\(' src/; then
+if grep -rnE '\b(system|popen|exec[lv]p?e?|posix_spawnp?|fork)[[:space:]]*\(' src/ |
+  grep -vE '^src/replace/lstchk_child_posix\.cpp:[0-9]+:.*\b(fork|execvp?)\('; then
   status=1
 fi
 

@@ -180,6 +180,20 @@ bool TakeListing(DirCache& cache, CachedDir& dir, const OsStat& st) {
   return true;
 }
 
+// Why a directory that could not be listed is of no full use: missing,
+// not a directory, not to be read, or not even to be searched (then not
+// even an exact name can be found in it).
+void TakeUnlistedTrouble(const DirCache& cache, CachedDir& dir, const OsStat& st,
+                         const OsError& failed) {
+  const OsError search = dir.exists ? cache.os->canSearch(dir.path) : OsError{};
+  dir.searchable = dir.exists && search.number == kNoError;
+  dir.troubleCode =
+      !dir.exists
+          ? (st.kind == EntryKind::kMissing ? st.error.code : OsCodeOf(OsReason::kNotADirectory))
+      : dir.searchable ? failed.code
+                       : search.code;
+}
+
 // A listing that failed: with no read permission the directory may still
 // be searched, and lookups fall back to a stat of the exact path. Its
 // names are dropped; *st is its stat.
@@ -188,10 +202,7 @@ void TakeFailure(DirCache& cache, CachedDir& dir, const OsError& failed, OsStat*
   dir.exists = st->kind == EntryKind::kDirectory;
   dir.listed = false;
   dir.coarse = false;
-  dir.searchable = dir.exists;
-  dir.troubleCode = dir.exists                        ? failed.code
-                    : st->kind == EntryKind::kMissing ? st->error.code
-                                                      : OsCodeOf(OsReason::kNotADirectory);
+  TakeUnlistedTrouble(cache, dir, *st, failed);
   cache.readBuffer.entries.clear();
   cache.readBuffer.names.clear();
   TakeNames(dir, cache.readBuffer);
@@ -424,12 +435,26 @@ void ForgetDirectory(DirCache& cache, const CachedDir& dir) {
 
 namespace {
 
+// The path a component naming no directory leads to on the disk: an entry
+// of its name in any case (a dangling link, a loop of links), or the
+// component as given.
+std::string MissingPath(const CachedDir& dir, std::string_view component) {
+  const uint64_t hash = UpperHash(component);
+  const int32_t first = dir.byUpper.Probe(
+      hash, [&](int32_t entry) { return SameUpper(NameOf(dir, dir.entries[entry]), component); });
+  return JoinPath(dir.path, first < 0 ? component : NameOf(dir, dir.entries[first]));
+}
+
 // The code for a component that names no directory: something else bears
-// the name, or nothing does.
+// the name, or the system's own reason why the path leads nowhere (a loop
+// of links, a name too long), or nothing bears it.
 int NoDirectoryCode(DirCache& cache, const CachedDir& dir, std::string_view component) {
   EntryKind kind;
-  const bool other = FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr;
-  return OsCodeOf(other ? OsReason::kNotADirectory : OsReason::kNoSuchFile);
+  if (FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr)
+    return OsCodeOf(OsReason::kNotADirectory);
+  const OsStat st = cache.os->statPath(MissingPath(dir, component));
+  if (st.kind == EntryKind::kMissing && st.error.code != 0) return st.error.code;
+  return OsCodeOf(OsReason::kNoSuchFile);
 }
 
 CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest, int64_t now,

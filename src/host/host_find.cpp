@@ -205,6 +205,30 @@ void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count) {
   if (!ListHolds(*fs.cache, prefixes, count)) BringUpToDate(*fs.cache, prefixes, count);
 }
 
+namespace {
+
+// Whether any of the names a directory gave is a regular file, after links.
+bool HoldsFile(DirCache& cache, const CachedDir& dir) {
+  for (const DirEntry& entry : dir.entries)
+    if (KindOf(cache, dir, entry) == EntryKind::kFile) return true;
+  return false;
+}
+
+}  // namespace
+
+uint64_t HostEmptyDirectories(HostFs& fs, const std::string* prefixes, int count) {
+  if (count <= 0 || count > kMaxIndexedSlots) return 0;
+  DirCache& cache = *fs.cache;
+  if (!ListHolds(cache, prefixes, count)) BringUpToDate(cache, prefixes, count);
+  uint64_t empty = 0;
+  for (int i = 0; i < count; ++i) {
+    const CachedDir* dir = cache.listPrefixes[i].value.dir;
+    if (dir != nullptr && dir->exists && dir->listed && dir->searchable && !HoldsFile(cache, *dir))
+      empty |= uint64_t{1} << i;
+  }
+  return empty;
+}
+
 std::vector<DirReport> HostDirectoryReports(const HostFs& fs) {
   std::vector<DirReport> reports;
   const std::vector<SlotTrouble>& troubles = fs.cache->list.troubles;

@@ -94,6 +94,11 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
 // noting what keeps any of them from use.
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);
 
+// The positions of the list (bit i for position i) whose directory part
+// names a directory that can be listed and searched and holds no regular
+// file, after links: what a disk that is not mounted leaves.
+uint64_t HostEmptyDirectories(HostFs& fs, const std::string* prefixes, int count);
+
 // A position of the list whose directory the lookups could not use as it
 // is, since the list was first looked through.
 struct DirReport {

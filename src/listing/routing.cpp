@@ -114,6 +114,7 @@ void ProcessLine(LineContext& context, std::string_view line) {
       state.lastFound = outcome.found;
       CountEntry(state);
       CountChecked(state.counts, outcome, line);
+      if (outcome.slot > 0) state.foundIn |= uint64_t{1} << (outcome.slot - 1);
       RouteLine(context, outcome.line);
       return;
     }

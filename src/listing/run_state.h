@@ -48,6 +48,7 @@ struct RunState {
   int64_t firstHeldLine = 0;  // the listing line of heldLines[0]
   LostLines lost;
   EntryCounts counts;
+  uint64_t foundIn = 0;  // the download directories (bit i: slot i + 1) an entry was found in
 };
 
 }  // namespace lstchk

@@ -29,9 +29,10 @@ constexpr std::array<const char*, 4> kSignOffLines = {
 void RunProgram(Run& run, const CommandLine& commandLine);
 // The closing summary and the line of the entry counts; after them a
 // warning when the scan stopped before the listing's natural end, one when
-// a line was cut at 16 MiB, one when description lines reached neither
-// output, then one for each output file a write failed. Each sets the exit
-// status 1.
+// a line was cut at 16 MiB, the lines of the download directories that
+// could not be used or held no file, one when description lines reached
+// neither output, then one for each output file a write failed. Each sets
+// the exit status 1.
 void PrintSummary(Run& run, const ScanEnd& end);
 // Closes every file and hands the terminal back; gives the exit status,
 // or ends the program by the break that stopped the scan.

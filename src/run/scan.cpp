@@ -139,13 +139,18 @@ ScanEnd ScanListing(Run& run) {
   run.state.entryNumber = 1;
   // A download directory that cannot be used is told even when no entry
   // is looked for in it.
-  CheckDirectories(run.files, &run.settings.downloadDirs[1],
-                   std::min<int>(run.settings.directoryCount, kMaxDirectories));
+  const int count = std::min<int>(run.settings.directoryCount, kMaxDirectories);
+  CheckDirectories(run.files, &run.settings.downloadDirs[1], count);
+  // A disk that is not mounted leaves its mount point empty: told even if
+  // files come there later, since the entries looked for before went to
+  // the trash.
+  const uint64_t emptyDirs = EmptyDirectories(run.files, &run.settings.downloadDirs[1], count);
   int64_t longLine = 0;
   DeferBreaks(true);
   ScanEnd end = ScanLines(run, longLine);
   DeferBreaks(false);
   end.longLine = longLine;
+  end.emptyDirs = emptyDirs;
   EndRouting(run.state);
   return end;
 }

@@ -90,16 +90,32 @@ void WarnIfDescriptionsLost(Run& run) {
 }
 
 // A download directory the lookups could not use: the entries kept there
-// went to the trash file, or only those named in their exact case did not.
-void WarnOfDownloadDirs(Run& run) {
-  for (const DirReport& report : DirectoryReports(run.files)) {
-    const Text& dir = run.settings.downloadDirs[report.at + 1];
-    if (report.cannotSearch)
-      Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
-                    "; no entry was found in it.");
-    else
-      Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
-                    "; only names in their exact case were found in it.");
+// went to the trash file, or only those named in their exact case did
+// not. One that gave entries at other times was missing for a part of the
+// run only.
+void WarnOfUnusableDir(Run& run, const DirReport& report) {
+  const Text& dir = run.settings.downloadDirs[report.at + 1];
+  if (!report.cannotSearch)
+    Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
+                  "; only names in their exact case were found in it.");
+  else if ((run.state.foundIn >> report.at & 1) != 0)
+    Warn(run, "download directory " + dir +
+                  " was missing during the check; entries looked for then went to the trash.");
+  else
+    Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
+                  "; no entry was found in it.");
+}
+
+// The directory lines, in slot order: those the lookups could not use and
+// those that held no file when the scan began.
+void WarnOfDownloadDirs(Run& run, const ScanEnd& end) {
+  const std::vector<DirReport> reports = DirectoryReports(run.files);
+  auto report = reports.begin();
+  for (int at = 0; at < kMaxDirectories; ++at) {
+    if ((end.emptyDirs >> at & 1) != 0)
+      Warn(run, "download directory " + run.settings.downloadDirs[at + 1] +
+                    " holds no files (a disk that is not mounted?); no entry was found in it.");
+    for (; report != reports.end() && report->at == at; ++report) WarnOfUnusableDir(run, *report);
   }
 }
 
@@ -136,7 +152,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintCounts(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
-  WarnOfDownloadDirs(run);
+  WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are

@@ -233,6 +233,10 @@ void CheckDirectories(Files& files, const Text* prefixes, int count) {
   HostCheckDirectories(files.fs, prefixes, count);
 }
 
+uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count) {
+  return HostEmptyDirectories(files.fs, prefixes, count);
+}
+
 std::vector<DirReport> DirectoryReports(const Files& files) {
   return HostDirectoryReports(files.fs);
 }

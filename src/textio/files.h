@@ -156,6 +156,9 @@ FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const
 // Looks at the directory part of each prefix as FindFirstExisting does,
 // so that what keeps one from use is noted before the first lookup.
 void CheckDirectories(Files& files, const Text* prefixes, int count);
+// The positions (bit i for position i, from 0) whose directory part names
+// a directory that can be listed and holds no regular file, looked at now.
+uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count);
 // The positions (from 0) of the last prefix list whose directory could not
 // be searched, or only by exact names, at some look since that list was
 // first used; in order, with the system's words for why.

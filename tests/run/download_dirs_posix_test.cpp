@@ -2,14 +2,19 @@
 // the summary, one line per directory in settings order, and exit status 1.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "run/e2e_posix_support.h"
 
 namespace lstchk::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kFound = Entry("UTIL.ZIP", "1");
 const std::string kMissing = Entry("GONE.ZIP", "1");
@@ -22,19 +27,25 @@ std::string Searched(const std::string& dir, const std::string& reason) {
 // A typo, a file where a directory should be and a link to nowhere: each is
 // told with the system's words; the usable directory still gives its file,
 // and a listing with no entry for a directory does not hide it.
+// A loop of links and a name too long for the host have reasons of their
+// own.
 TEST(DownloadDirectories, ThatCannotBeSearchedAreToldInSettingsOrder) {
   Board board;
-  board.WriteSettings(CrLf({"5", "FILES\\UTISL\\", "DL1\\", "NOTADIR\\", "GONE\\", "DL2\\",
-                            "master.fms", "NEW.FMS"}));
+  const std::string tooLong(300, 'L');
+  board.WriteSettings(CrLf({"7", "FILES\\UTISL\\", "DL1\\", "NOTADIR\\", "GONE\\", "LOOP\\",
+                            tooLong + "\\", "DL2\\", "master.fms", "NEW.FMS"}));
   board.AddFile("dl1/util.zip", 7);
   board.Write("notadir", "");
   ASSERT_EQ(symlink("nowhere", board.Path("gone").c_str()), 0);
+  ASSERT_EQ(symlink("loop", board.Path("loop").c_str()), 0);
   board.WriteListing(CrLf({kFound, kMissing}));
   ProcessResult result = board.RunEnding(1);
   EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}) +
                             Searched("FILES\\UTISL\\", "No such file or directory") +
                             Searched("NOTADIR\\", "Not a directory") +
-                            Searched("GONE\\", "No such file or directory"));
+                            Searched("GONE\\", "No such file or directory") +
+                            Searched("LOOP\\", "Too many levels of symbolic links") +
+                            Searched(tooLong + "\\", "File name too long"));
   EXPECT_EQ(board.Read("NEW.FMS"), CrLf({Entry("UTIL.ZIP", "7")}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissing}));
 
@@ -42,6 +53,64 @@ TEST(DownloadDirectories, ThatCannotBeSearchedAreToldInSettingsOrder) {
   result = board.RunEnding(1);
   EXPECT_NE(result.out.find(Searched("FILES\\UTISL\\", "No such file or directory")),
             std::string::npos);
+}
+
+// A directory that holds no regular file when the check begins is what a
+// disk that is not mounted leaves: told among the directory lines, in slot
+// order, for each slot that names it, also behind a prefix that ends in a
+// name part. Subdirectories, a FIFO and a dangling link are no files; a
+// link to a file is one.
+TEST(DownloadDirectories, ThatHoldNoFilesAreTold) {
+  Board board;
+  board.WriteSettings(CrLf({"6", "DL1\\", "EMPTY\\", "GONE\\", "EMPTY\\", "EMPTY\\PRE", "LINKS\\",
+                            "master.fms", "NEW.FMS"}));
+  board.AddFile("dl1/util.zip", 7);
+  fs::create_directories(board.Path("empty/sub"));
+  board.AddFile("empty/sub/deeper.zip", 1);
+  ASSERT_EQ(mkfifo(board.Path("empty/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("nowhere", board.Path("empty/dangling").c_str()), 0);
+  fs::create_directories(board.Path("links"));
+  ASSERT_EQ(symlink("../dl1/util.zip", board.Path("links/util.zip").c_str()), 0);
+  board.WriteListing(CrLf({kFound, kMissing}));
+
+  ProcessResult result = board.RunEnding(1);
+
+  const auto empty = [](const std::string& dir) {
+    return OnStream("WARNING: download directory " + dir +
+                    " holds no files (a disk that is not mounted?); no entry was found in "
+                    "it.\r\n");
+  };
+  EXPECT_EQ(result.out, SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}) +
+                            empty("EMPTY\\") + Searched("GONE\\", "No such file or directory") +
+                            empty("EMPTY\\") + empty("EMPTY\\PRE"));
+  EXPECT_NE(result.err.find("lstchk: WARNING: download directory EMPTY\\ holds no files"),
+            std::string::npos);
+}
+
+// A directory that cannot even be searched (mode 0000, for a user who is
+// not its owner) yields no name at all, not even in its exact case: it is
+// told so, not as one whose exact names were found.
+TEST(DownloadDirectories, ThatCannotBeSearchedByTheUserAreToldSo) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run as another user";
+  Board board;
+  board.AddFile("dl1/util.zip", 7);
+  board.AddFile("dl2/gone.zip", 3);
+  board.WriteListing(CrLf({Entry("util.zip", "1"), Entry("gone.zip", "1")}));
+  const FileState before = StateOf(board.Path(board.listingFile));
+  ASSERT_EQ(std::system(("chown -R 65534:65534 '" + board.Path() + "'").c_str()), 0);
+  ASSERT_EQ(chmod(board.Path("dl2").c_str(), 0), 0);
+  const std::string command = "cd '" + board.Path() +
+                              "' && setpriv --reuid=65534 --regid=65534 --clear-groups '" +
+                              LSTCHK_BINARY + "' </dev/null >out.txt 2>/dev/null";
+  const int status = std::system(command.c_str());
+  chmod(board.Path("dl2").c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(board.ListingKept(before));
+  EXPECT_EQ(board.Read("out.txt"), SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}) +
+                                       Searched("DL2\\", "Permission denied"));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("gone.zip", "1")}));
 }
 
 // While it lives, no descriptor from the given number on can be opened,

@@ -126,8 +126,8 @@ inline ::testing::AssertionResult ListingKeptAt(const std::string& path, const F
 }
 
 // A board in a scratch directory. Its settings file names the download
-// directories DL1\ and DL2\ (dl1 and dl2 on the disk, empty until AddFile
-// fills them), the listing MASTER.FMS (stored as master.fms) and the new
+// directories DL1\ and DL2\ (dl1 and dl2 on the disk, with only the file
+// .board until AddFile fills them), the listing MASTER.FMS (stored as master.fms) and the new
 // listing NEW.FMS.
 struct Board {
   TempDir dir;
@@ -136,8 +136,12 @@ struct Board {
   explicit Board(bool withSettings = true) {
     if (!withSettings) return;
     WriteSettings(StandardSettings());
-    std::filesystem::create_directories(dir.Path("dl1"));
-    std::filesystem::create_directories(dir.Path("dl2"));
+    // A file in each, listed by no entry: an empty download directory is
+    // told as a disk that is not mounted.
+    for (const char* dl : {"dl1", "dl2"}) {
+      std::filesystem::create_directories(dir.Path(dl));
+      WriteFile(dir.Path(std::string(dl) + "/.board"), "");
+    }
   }
 
   static std::string StandardSettings() {

@@ -566,11 +566,12 @@ TEST_P(DownloadDirectoryChangesDuringScan, LaterEntriesAreNotFound) {
                                 }));
 
   // A directory renamed away is gone at once, and told: its later entries
-  // went to the trash. One being removed may be seen empty first (its
-  // files go before it does), and the run may end before it is seen gone.
+  // went to the trash, its earlier ones were found. One being removed may
+  // be seen empty first (its files go before it does), and the run may end
+  // before it is seen gone.
   const bool told = outcome.out.find(OnStream(
-                        "WARNING: download directory DL1\\ cannot be searched: No such file "
-                        "or directory; no entry was found in it.\r\n")) != std::string::npos;
+                        "WARNING: download directory DL1\\ was missing during the check; entries "
+                        "looked for then went to the trash.\r\n")) != std::string::npos;
   EXPECT_TRUE(told || GetParam().removed) << outcome.out;
   EXPECT_EQ(outcome.exitStatus, told ? 1 : 0) << outcome.out;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);

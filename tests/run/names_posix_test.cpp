@@ -45,8 +45,8 @@ TEST(PosixWords, Byte255AndOuterBlanksArePartOfTheName) {
   const std::string trash = " gone\xff.txt ";
   ProcessResult result = board.Run({"master.fms", newListing, trash});
   EXPECT_EQ(result.out, SummaryText("master.fms", newListing, trash, {1, 0, 0}));
-  EXPECT_EQ(NamesIn(board),
-            (std::set<std::string>{trash, "LSTCHK.CNF", "dl1", "dl2", "master.fms", newListing}));
+  EXPECT_EQ(NamesIn(board), (std::set<std::string>{trash, "LSTCHK.CNF", "dl1", "dl1/.board", "dl2",
+                                                   "dl2/.board", "master.fms", newListing}));
   EXPECT_EQ(board.Read(trash), kListing);
 }
 

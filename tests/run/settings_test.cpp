@@ -34,7 +34,7 @@ TEST_P(SettingsTest, CountDecidesTheRun) {
   board.WriteListing(CrLf({kEntry}));
   board.AddFile("dl1/util.zip", 7);
   for (int i = 1; i < 50; ++i)  // the other directories that FiftyDirectories names
-    std::filesystem::create_directories(board.Path("d" + std::to_string(i)));
+    board.AddFile("d" + std::to_string(i) + "/other.zip", 1);
   ProcessResult result = board.RunEnding(c.refusal.empty() ? 0 : 2);
   if (!c.refusal.empty()) {
     EXPECT_EQ(result.out, OnStream(c.refusal));

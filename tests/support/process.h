@@ -43,6 +43,10 @@ struct RunOptions {
   int stderrFd = -1;
   // Called about every millisecond while the program runs.
   std::function<void(pid_t)> whileRunning;
+  // POSIX only: the program run in place of LSTCHK_BINARY when not empty,
+  // and NAME=VALUE words added to its environment.
+  std::string program;
+  std::vector<std::string> environment;
   // A run still going after this long is killed, so that a hang fails the
   // test instead of stalling it; zero waits for ever.
   std::chrono::milliseconds hangGuard{0};

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -78,6 +79,7 @@ Streams MakeStreams(const RunOptions& options) {
   for (int i = 0; i < 3; ++i)
     if (s.child[i] == kClosedStream) close(i);
   if (chdir(options.directory.c_str()) != 0) _exit(127);
+  for (const std::string& word : options.environment) putenv(const_cast<char*>(word.c_str()));
   execv(argv[0], argv);
   _exit(127);
 }
@@ -154,7 +156,7 @@ void Reap(Child& child, const RunOptions& options, const Ticker& tick, ProcessRe
 }  // namespace
 
 Child StartLstchk(const RunOptions& options) {
-  std::vector<std::string> argvStore{LSTCHK_BINARY};
+  std::vector<std::string> argvStore{options.program.empty() ? LSTCHK_BINARY : options.program};
   argvStore.insert(argvStore.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (auto& a : argvStore) argv.push_back(a.data());
