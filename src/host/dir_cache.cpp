@@ -440,8 +440,9 @@ namespace {
 // component as given.
 std::string MissingPath(const CachedDir& dir, std::string_view component) {
   const uint64_t hash = UpperHash(component);
-  const int32_t first = dir.byUpper.Probe(
-      hash, [&](int32_t entry) { return SameUpper(NameOf(dir, dir.entries[entry]), component); });
+  const int32_t first = dir.byUpper.Probe(hash, [&](int32_t entry) {
+    return SameUpper(NameOf(dir, dir.entries[entry]), component);
+  });
   return JoinPath(dir.path, first < 0 ? component : NameOf(dir, dir.entries[first]));
 }
 
