@@ -16,6 +16,12 @@ static_assert(std::atomic<Break>::is_always_lock_free, "the handlers record the 
 std::atomic<bool> deferring{false};
 std::atomic<Break> recorded{Break::kNone};
 
+// The ending notice, which the handlers write: its two texts go together,
+// so the lead is stored last and read first.
+static_assert(std::atomic<const char*>::is_always_lock_free, "the handlers read the notice");
+std::atomic<const char*> noticeLead{nullptr};
+std::atomic<const char*> noticeTail{nullptr};
+
 }  // namespace
 
 void DeferBreaks(bool on) { deferring.store(on); }
@@ -29,6 +35,19 @@ bool RecordBreak(Break kind) {
 Break RecordedBreak() { return recorded.load(); }
 
 void SetExitAction(ExitSlot slot, ExitAction action) { slots[slot].store(action); }
+
+void SetEndingNotice(const char* lead, const char* tail) {
+  noticeLead.store(nullptr);
+  noticeTail.store(tail);
+  noticeLead.store(lead);
+}
+
+EndingNotice CurrentEndingNotice() {
+  EndingNotice notice;
+  notice.lead = noticeLead.load();
+  notice.tail = noticeTail.load();
+  return notice;
+}
 
 void RunExitActions() {
   for (auto& slot : slots) {

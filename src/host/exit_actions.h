@@ -7,7 +7,7 @@
 //
 // The state the handlers read is the program's only mutable global state,
 // each piece there because a handler has no other way to reach it: the
-// slots and the break's recording (exit_actions.cpp), the handlers' own
+// slots, the break's recording and the ending notice (exit_actions.cpp), the handlers' own
 // (exit_actions_<host>.cpp), the registered output buffers
 // (textio/line_buffer.cpp), the settings file being written
 // (partial_file_<host>.cpp) and the terminal's saved modes
@@ -50,6 +50,28 @@ Break RecordedBreak();
 // 130 for SIGINT); returns at once when none was recorded. For the very
 // end, once the files are closed and the terminal is handed back.
 void EndByRecordedBreak();
+
+// The line a signal that ends the program leaves on the standard error,
+// after the exit actions (the terminal is the shell's again): the lead,
+// the signal's number, the tail and the line end, so that a run that never
+// got to its own messages is not taken for one that ended well. Both texts
+// are kept by address (literals); a null lead leaves no line. POSIX only:
+// a Windows console's break has its own way out.
+void SetEndingNotice(const char* lead, const char* tail);
+// The notice as set; both null when none is.
+struct EndingNotice {
+  const char* lead = nullptr;
+  const char* tail = nullptr;
+};
+EndingNotice CurrentEndingNotice();
+
+// Holds back the signals that may come from outside and end the program
+// (the break, SIGTERM, SIGHUP, SIGQUIT and the like; not the crash
+// signals), for a step that must not be cut in two: one that comes
+// meanwhile ends the program as soon as they are let through again,
+// by ReleaseEndingSignals. POSIX only; nothing on Windows.
+void HoldEndingSignals();
+void ReleaseEndingSignals();
 
 // Installs, once, the handlers of every signal whose default action ends
 // the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGUSR1, SIGUSR2,

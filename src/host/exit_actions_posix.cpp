@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 namespace lstchk {
 
@@ -61,6 +62,35 @@ void RaiseWithDefaultAction(int signal) {
   raise(signal);
 }
 
+size_t LengthOf(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+// The ending notice with the signal's number, in one write to the standard
+// error (whatever it is: it may take nothing). Async-signal-safe.
+void WriteEndingNotice(int signal) {
+  const EndingNotice notice = CurrentEndingNotice();
+  if (notice.lead == nullptr) return;
+  char line[256];
+  size_t length = 0;
+  auto append = [&line, &length](const char* text) {
+    for (size_t i = 0, n = LengthOf(text); i < n && length < sizeof line - 1; ++i)
+      line[length++] = text[i];
+  };
+  append(notice.lead);
+  char digits[4];
+  int count = 0;
+  for (int n = signal; n > 0 && count < 3; n /= 10)
+    digits[count++] = static_cast<char>('0' + n % 10);
+  while (count > 0 && length < sizeof line - 1) line[length++] = digits[--count];
+  if (notice.tail != nullptr) append(notice.tail);
+  line[length++] = '\n';
+  ssize_t ignored = write(STDERR_FILENO, line, length);
+  (void)ignored;
+}
+
 void OnEndingSignal(int signal) {
   const int savedErrno = errno;
   // During the scan the first break only stops the scan after its line.
@@ -70,8 +100,21 @@ void OnEndingSignal(int signal) {
     return;
   }
   RunExitActions();
+  WriteEndingNotice(signal);
   RaiseWithDefaultAction(signal);
   errno = savedErrno;
+}
+
+// The signals that come from outside, of those the handlers take.
+sigset_t OutsideSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) {
+    if (signal != SIGSEGV && signal != SIGBUS && signal != SIGFPE && signal != SIGILL &&
+        signal != SIGABRT)
+      sigaddset(&set, signal);
+  }
+  return set;
 }
 
 void InstallAlternateStack() {
@@ -94,6 +137,16 @@ void EndByRecordedBreak() {
   RunExitActions();
   RaiseWithDefaultAction(signal);
   _exit(128 + signal);  // only when the signal is blocked or ignored
+}
+
+void HoldEndingSignals() {
+  const sigset_t held = OutsideSignals();
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+void ReleaseEndingSignals() {
+  const sigset_t held = OutsideSignals();
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 void InstallExitHandlers() {

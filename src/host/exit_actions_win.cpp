@@ -38,6 +38,11 @@ void EndByRecordedBreak() {
   ExitProcess(kBreakStatus);
 }
 
+// The console's break comes through its control handler on a thread of
+// its own, which no signal mask holds back.
+void HoldEndingSignals() {}
+void ReleaseEndingSignals() {}
+
 void InstallExitHandlers() {
   if (installed.exchange(true)) return;
   SetUnhandledExceptionFilter(OnUnhandledException);

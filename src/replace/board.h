@@ -51,7 +51,8 @@ bool SameState(const FileId& a, const FileId& b);
 bool LockBoard(const Folder& folder, int waitSeconds);
 
 // Creates the file anew (removing a regular file or link of that name
-// first), exclusively and only for its owner; its descriptor, or -1.
+// first), exclusively, with the mode lstchk gives a file it makes (the
+// umask taken off); its descriptor, or -1.
 int CreateAnew(const Folder& folder, const std::string& base, std::string* why);
 // The descriptor's file is still the one under that name in the folder.
 bool StillUnder(int fd, const Folder& folder, const std::string& base);

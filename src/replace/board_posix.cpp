@@ -146,7 +146,7 @@ int CreateAnew(const Folder& folder, const std::string& base, std::string* why) 
     return -1;
   }
   int fd =
-      openat(folder.fd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      openat(folder.fd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) Failed(why);
   return fd;
 }

@@ -20,6 +20,13 @@ enum ExitStatus : int {
 // standard error when that is not the terminal, for scripts and logs.
 void EndBeforeScan(Run& run, const Text& reason);
 
+// Where a check stands before its scan. A signal that ends the program
+// there says so on the standard error, and whether the outputs had been
+// emptied (they are emptied together: both, or neither); once the scan
+// runs, the summary and its warnings say how it ended.
+enum class StartStage { kOutputsUntouched, kOutputsEmptied, kScanning };
+void NoteStartStage(StartStage stage);
+
 }  // namespace lstchk
 
 #endif

@@ -104,6 +104,7 @@ void DrawScreen(Run& run) {
 
 // The run that checks the listing, from the settings to the summary.
 void CheckListing(Run& run, const CommandLine& commandLine) {
+  NoteStartStage(StartStage::kOutputsUntouched);
   if (!LoadSettings(run)) return;
   if (!ResolveNames(run, commandLine)) return;
   CloseFile(run.files, kSettingsFile);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "host/exit_actions.h"
 #include "listing/routing.h"
 #include "run/names.h"
 #include "run/outcome.h"
@@ -63,9 +64,21 @@ bool OpenOutput(Run& run, const Text& path, int number, const char* message) {
   return false;
 }
 
-bool CutOutput(Run& run, const Text& path, int number, const char* message) {
-  CutToLengthZero(run.files, number);
-  return LastError(run.files) <= 0 || Unable(run, message, path, "cannot empty");
+// Both outputs are emptied with the signals held back, so that none ends
+// the program between the two: after any signal both are the last run's,
+// or both are empty. One that cannot be emptied is told once they are let
+// through again.
+bool CutOutputs(Run& run, const char* newMessage, const char* trashMessage) {
+  HoldEndingSignals();
+  CutToLengthZero(run.files, kNewListingFile);
+  const bool newCut = LastError(run.files) <= 0;
+  if (newCut) CutToLengthZero(run.files, kTrashFile);
+  const bool bothCut = newCut && LastError(run.files) <= 0;
+  if (bothCut) NoteStartStage(StartStage::kOutputsEmptied);
+  ReleaseEndingSignals();
+  if (bothCut) return true;
+  if (!newCut) return Unable(run, newMessage, run.newListingPath, "cannot empty");
+  return Unable(run, trashMessage, run.trashPath, "cannot empty");
 }
 
 // The data ended or a read failed while the next line was read. An empty
@@ -98,8 +111,7 @@ bool OpenScanFiles(Run& run) {
   const char* trashMessage = "Unable to open trashcan file ";
   return OpenOutput(run, run.newListingPath, kNewListingFile, newMessage) &&
          OpenOutput(run, run.trashPath, kTrashFile, trashMessage) &&
-         CutOutput(run, run.newListingPath, kNewListingFile, newMessage) &&
-         CutOutput(run, run.trashPath, kTrashFile, trashMessage);
+         CutOutputs(run, newMessage, trashMessage);
 }
 
 namespace {
@@ -146,6 +158,7 @@ ScanEnd ScanListing(Run& run) {
   // the trash.
   const uint64_t emptyDirs = EmptyDirectories(run.files, &run.settings.downloadDirs[1], count);
   int64_t longLine = 0;
+  NoteStartStage(StartStage::kScanning);
   DeferBreaks(true);
   ScanEnd end = ScanLines(run, longLine);
   DeferBreaks(false);

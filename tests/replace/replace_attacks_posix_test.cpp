@@ -81,22 +81,30 @@ TEST(ReplaceAttack, TwoRunsAtOnceTakeTurns) {
 }
 
 // Links planted under the outputs and the temporary are refused and their
-// targets left alone; one planted as LISTING.old is replaced, not followed.
+// targets left alone; one planted as LISTING.old is replaced, not followed,
+// and an output that is a hard link to another file is made anew.
 TEST(ReplaceAttack, PlantedLinksAreNeverFollowed) {
   struct Case {
     const char* planted;
     int status;
-  } cases[] = {{"NEW.FMS", 2},
-               {"NOTFOUND.TXT", 2},
-               {"master.fms.old.tmp", 2},
-               {"master.fms.old", 0}};
+    bool hard = false;
+  } cases[] = {{"NEW.FMS", 2},        {"NOTFOUND.TXT", 2},  {"master.fms.old.tmp", 2},
+               {"master.fms.old", 0}, {"NEW.FMS", 0, true}, {"NOTFOUND.TXT", 0, true}};
   for (const Case& c : cases) {
     Board board;
     FillBoard(board, 10, 0);
-    TempDir outside;
-    const std::string victim = outside.Path("victim");
+    // The victim on the board's file system, so that a hard link to it can
+    // be made.
+    const std::string victim = board.Path("dl2/victim");
     WriteFile(victim, "the victim's bytes");
     chmod(victim.c_str(), 0600);
+    if (c.hard) {
+      fs::create_hard_link(victim, board.Path(c.planted));
+      const ProcessResult run = RunReplace(board, {"master.fms", "NEW.FMS"});
+      EXPECT_EQ(run.exitStatus, 0) << c.planted << run.err;
+      EXPECT_EQ(ReadFile(victim), "the victim's bytes") << c.planted;
+      continue;
+    }
     fs::create_symlink(victim, board.Path(c.planted));
     const FileState listing = StateOf(board.Path("master.fms"));
     const ProcessResult run = RunReplace(board, {"master.fms", "NEW.FMS"});

@@ -158,6 +158,24 @@ TEST(ReplaceRun, AnIncompleteCheckLeavesTheListing) {
   wholeBefore.Check("no counts");
 }
 
+// A disk that did not mount leaves its download directory empty: lstchk
+// tells it with status 1, and even --max-drop=all replaces nothing.
+TEST(ReplaceRun, AnEmptyDownloadDirectoryLeavesTheListing) {
+  Board board;
+  FillBoard(board, 10, 0);
+  fs::remove_all(board.Path("dl1"));
+  fs::create_directories(board.Path("dl1"));
+  const Untouched before{board};
+  const ProcessResult run = RunReplace(board, {"--max-drop=all", "master.fms", "NEW.FMS"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.err.find("holds no files"), std::string::npos) << run.err;
+  EXPECT_NE(
+      run.err.find("lstchk-replace: lstchk ended with status 1; master.fms was left as it is."),
+      std::string::npos)
+      << run.err;
+  before.Check("empty dl1");
+}
+
 // An upload added to the listing after lstchk read it: the last look sees
 // it and nothing is replaced.
 TEST(ReplaceRun, AListingChangedDuringTheCheckIsNotReplaced) {

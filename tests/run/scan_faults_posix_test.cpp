@@ -88,5 +88,90 @@ TEST(ScanFaults, AWriteThatFailsLeavesItsOutputToldAsIncomplete) {
   EXPECT_EQ(r.board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1", kRest)}));
 }
 
+// --- A signal before the scan --------------------------------------------
+
+// The host's calls, but SIGTERM is sent to the program right after the
+// chosen call: after the new listing is emptied (the first truncation),
+// or as the trash file is opened (the second output made ready).
+enum class SignalAfter { kFirstTruncation, kTrashOpened };
+SignalAfter signalAfter = SignalAfter::kFirstTruncation;
+int truncations = 0;
+int outputsReady = 0;
+
+OsError TruncateThenSignal(OsHandle handle, int64_t length) {
+  const OsError error = kHostCalls.truncate(handle, length);
+  if (++truncations == 1 && signalAfter == SignalAfter::kFirstTruncation) raise(SIGTERM);
+  return error;
+}
+OsError ReadyThenSignal(OsHandle handle, bool* regular) {
+  const OsError error = kHostCalls.readyForWriting(handle, regular);
+  if (++outputsReady == 2 && signalAfter == SignalAfter::kTrashOpened) raise(SIGTERM);
+  return error;
+}
+const OsCalls kSignallingCalls = [] {
+  OsCalls calls = kHostCalls;
+  calls.truncate = TruncateThenSignal;
+  calls.readyForWriting = ReadyThenSignal;
+  return calls;
+}();
+
+struct StartSignalCase {
+  const char* what;
+  SignalAfter after;
+  bool emptied;  // both outputs empty, else both as the last run left them
+  std::string notice;
+};
+void PrintTo(const StartSignalCase& c, std::ostream* os) { *os << c.what; }
+
+class SignalBeforeTheScanTest : public ::testing::TestWithParam<StartSignalCase> {};
+
+// The program in a child of its own, as main runs it (the exit handlers,
+// the outputs' exit action), headless in the board, with the signal sent
+// from inside the host call: the outputs never disagree, and the standard
+// error says the check never began.
+TEST_P(SignalBeforeTheScanTest, LeavesBothOutputsAlikeAndSaysSo) {
+  const StartSignalCase& c = GetParam();
+  Board board;
+  board.WriteListing(CrLf({Entry("GONE.ZIP", "1")}));
+  const std::string lastNew = CrLf({Entry("UTIL.ZIP", "5")});
+  const std::string lastTrash = CrLf({Entry("GONE.ZIP", "1")});
+  board.Write("NEW.FMS", lastNew);
+  board.Write("NOTFOUND.TXT", lastTrash);
+  const std::string errPath = board.Path("err.txt");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();  // no controlling terminal: the screen lives in memory
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (chdir(board.Path().c_str()) != 0 || out < 0 || err < 0) _exit(99);
+    dup2(out, 1);
+    dup2(err, 2);
+    InstallExitHandlers();
+    SetExitAction(kExitOutputs, FlushLinesOnExit);
+    signalAfter = c.after;
+    lstchk::Run run;
+    UseOsCalls(run.files.fs, &kSignallingCalls);
+    RunProgram(run, ParseCommandLine(0, nullptr));
+    _exit(EndProgram(run));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(board.Read("NEW.FMS"), c.emptied ? "" : lastNew);
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), c.emptied ? "" : lastTrash);
+  EXPECT_EQ(board.Read("err.txt"),
+            "lstchk: ended by signal 15 before the check began; " + c.notice + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalBeforeTheScanTest,
+    ::testing::Values(StartSignalCase{"WhileTheOutputsAreEmptied", SignalAfter::kFirstTruncation,
+                                      true, "both outputs are empty."},
+                      StartSignalCase{"BeforeTheyAreEmptied", SignalAfter::kTrashOpened, false,
+                                      "the outputs were not emptied."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace lstchk::testing
