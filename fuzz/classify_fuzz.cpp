@@ -36,9 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool prefixed = line[0] == '=';
   Check(fields.equalsPrefix == prefixed, "an equals sign in column 1 makes a prefixed entry");
   Check(fields.nameField == line.substr(prefixed ? 1 : 0, 12), "the name field is 12 columns");
-  Check(fields.sizeField == line.substr(prefixed ? 13 : 12, prefixed ? 8 : 9),
-        "the size field ends in column 21");
-  Check(fields.restField == line.substr(21), "the rest begins in column 22");
+  // Digits running on from a field of digits are a wide size's, as long
+  // as the rest keeps 11 bytes.
+  const std::string field = line.substr(prefixed ? 13 : 12, prefixed ? 8 : 9);
+  size_t restAt = 21;
+  if (field.find_first_not_of("0123456789") == std::string::npos)
+    while (line.size() - restAt > 11 && line[restAt] >= '0' && line[restAt] <= '9') ++restAt;
+  Check(fields.sizeField == field + line.substr(21, restAt - 21),
+        "the size field ends in column 21 or runs on in digits");
+  Check(fields.restField == line.substr(restAt), "the rest follows the size field");
+  Check(fields.restField.size() >= 11, "the rest of a 32-byte line is kept");
 
   std::string lookup = fields.nameField;
   while (!lookup.empty() && (lookup.back() == ' ' || lookup.back() == '\0')) lookup.pop_back();

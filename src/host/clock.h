@@ -19,6 +19,15 @@ int64_t PreciseNow();
 // The wall clock, in the terms of file times.
 int64_t WallNow();
 
+// The day of the calendar a wall-clock time falls on in the host's time
+// zone, the month and day counting from 1.
+struct LocalDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+LocalDay LocalDayOf(int64_t wallNanos);
+
 }  // namespace lstchk
 
 #endif

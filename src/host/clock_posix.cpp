@@ -28,4 +28,12 @@ int64_t PreciseNow() { return Read(CLOCK_MONOTONIC); }
 
 int64_t WallNow() { return Read(CLOCK_REALTIME); }
 
+LocalDay LocalDayOf(int64_t wallNanos) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  const time_t seconds = static_cast<time_t>(wallNanos / kSecond - (wallNanos % kSecond < 0));
+  tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return {};
+  return LocalDay{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
 }  // namespace lstchk

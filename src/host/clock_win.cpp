@@ -39,4 +39,14 @@ int64_t WallNow() {
   return NanosOfFileTime((int64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
 }
 
+LocalDay LocalDayOf(int64_t wallNanos) {
+  constexpr int64_t kFrom1601To1970 = 116'444'736'000'000'000;  // in 100 ns
+  const int64_t ticks = wallNanos / 100 + kFrom1601To1970;
+  FILETIME utc{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  FILETIME local{};
+  SYSTEMTIME day{};
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &day)) return {};
+  return LocalDay{day.wYear, day.wMonth, day.wDay};
+}
+
 }  // namespace lstchk

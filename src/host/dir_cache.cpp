@@ -13,6 +13,7 @@ namespace {
 constexpr int64_t kCoarseNanos = 2'000'000'000;
 constexpr int64_t kReadBoundFactor = 10;
 constexpr size_t kMaxPrefixes = 8192;  // slots
+static_assert(sizeof(DirEntry) == 20, "a cached name costs its bytes and 20");
 // Directories held open at once: the download directories and a few
 // more, well within any limit on open files.
 constexpr int kMaxHeldHandles = 64;
@@ -176,6 +177,7 @@ bool TakeListing(DirCache& cache, CachedDir& dir, const OsStat& st) {
   if (SameEntries(dir, cache.readBuffer)) return false;
   TakeNames(dir, cache.readBuffer);
   IndexEntries(dir);
+  if (cache.marking) CarryReached(dir, cache.readBuffer);
   Reindex(cache.list, dir, cache.readBuffer);
   return true;
 }
@@ -561,6 +563,22 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
                    : ResolvedPrefix{dir, now, cache.epoch, OsCodeOf(OsReason::kNoSuchDirectory)};
   memo.value.dir = dir;
   return dir;
+}
+
+void MarkReached(CachedDir& dir, const DirEntry& entry) {
+  dir.entries[static_cast<size_t>(&entry - dir.entries.data())].reached = true;
+}
+
+void CarryReached(CachedDir& dir, const DirNames& old) {
+  for (const DirEntry& was : old.entries) {
+    if (!was.reached) continue;
+    const std::string_view name = NameIn(old.names, was);
+    int32_t i = dir.byUpper.Probe(UpperHash(name), [&](int32_t entry) {
+      return SameUpper(NameOf(dir, dir.entries[entry]), name);
+    });
+    for (; i >= 0; i = dir.entries[i].nextSame)
+      if (NameOf(dir, dir.entries[i]) == name) dir.entries[i].reached = true;
+  }
 }
 
 }  // namespace lstchk

@@ -41,9 +41,11 @@ struct DirEntry {
   } name = {};
   uint16_t nameSize = 0;
   EntryKind kind = EntryKind::kUnknown;
-  bool alone = true;      // no other entry has the same upper-cased name
-  int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
+  bool alone : 1 = true;     // no other entry has the same upper-cased name
+  bool reached : 1 = false;  // a lookup through the list found this file (DirCache::marking)
+  int32_t nextSame = -1;     // next entry with the same upper-cased name, in read order
 };
+static_assert(sizeof(DirEntry) == 20, "a cached name costs its entry's 20 bytes");
 
 // A directory's names as one read gave them.
 struct DirNames {
@@ -220,6 +222,9 @@ struct DirCache {
   DirNames readBuffer;              // scratch for a directory read
   const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)
   int heldHandles = 0;              // directories held open, at most kMaxHeldHandles
+  // Lookups through the list mark the entries they find, and a read again
+  // keeps the marks of the names still there.
+  bool marking = false;
 
   DirCache() = default;
   ~DirCache();
@@ -300,6 +305,12 @@ OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name);
 // The program's own change in a directory: its names are read again at once
 // (under every path that leads to it).
 void ForgetDirectory(DirCache& cache, const CachedDir& dir);
+// The entry of dir that a lookup through the list found is marked reached.
+void MarkReached(CachedDir& dir, const DirEntry& entry);
+// After a read that changed dir's names: each reached entry of `old` marks
+// the entry of the very same name that dir holds now.
+void CarryReached(CachedDir& dir, const DirNames& old);
+
 // A name the cache shows is gone from the disk: the cache is behind. True
 // when the read bound lets the directory be read again at once (it then is,
 // at its next use); false when it is read as soon as the bound allows.

@@ -3,6 +3,7 @@
 #include "host/exit_actions.h"
 
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,6 +80,10 @@ void WriteEndingNotice(int signal) {
     for (size_t i = 0, n = LengthOf(text); i < n && length < sizeof line - 1; ++i)
       line[length++] = text[i];
   };
+  // On a terminal the cursor may stand after a prompt: a line of its own.
+  // (tcgetattr tells a terminal, and may be called here; isatty may not.)
+  termios modes{};
+  if (tcgetattr(STDERR_FILENO, &modes) == 0) append("\r\n");
   append(notice.lead);
   char digits[4];
   int count = 0;

@@ -160,6 +160,7 @@ bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::str
                                 : FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
     if (entry == nullptr) return false;
     const Answer answer = ConfirmFile(cache, *slot.dir, NameOf(*slot.dir, *entry), false, found);
+    if (answer == Answer::kYes && cache.marking) MarkReached(*slot.dir, *entry);
     if (answer != Answer::kStale || again) return answer == Answer::kYes;
     BringUpToDate(cache, prefixes, count);
   }
@@ -238,6 +239,69 @@ std::vector<DirReport> HostDirectoryReports(const HostFs& fs) {
                                   troubles[i].trouble == DirTrouble::kCannotSearch,
                                   OsErrorText(troubles[i].code)});
   return reports;
+}
+
+namespace {
+
+// Whether another entry of the directory has the same upper-cased name.
+bool HasCaseTwin(const CachedDir& dir, const DirEntry& entry) {
+  if (entry.nextSame >= 0) return true;
+  const std::string_view name = NameOf(dir, entry);
+  const int32_t first = dir.byUpper.Probe(UpperHash(name), [&](int32_t other) {
+    return SameUpper(NameOf(dir, dir.entries[other]), name);
+  });
+  return first >= 0 && &dir.entries[first] != &entry;
+}
+
+// The first position before `at` whose own directory holds a file of the
+// name, which a lookup of it finds first; -1 for none.
+int ShadowingPosition(DirCache& cache, int at, std::string_view name, uint64_t hash) {
+  const DirList& list = cache.list;
+  for (uint64_t bits = list.index.PositionsOf(hash) & ((uint64_t{1} << at) - 1); bits != 0;
+       bits &= bits - 1) {
+    const int i = std::countr_zero(bits);
+    const DirList::Slot& slot = list.slots[i];
+    EntryKind kind;
+    if (slot.dir != nullptr && !slot.byPath &&
+        FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind) != nullptr)
+      return i;
+  }
+  return -1;
+}
+
+void WalkUnreached(DirCache& cache, int at, CachedDir& dir, std::vector<UnreachedFile>& out) {
+  for (const DirEntry& entry : dir.entries) {
+    if (entry.reached) continue;
+    const std::string_view name = NameOf(dir, entry);
+    if (OsHidesName(name) || KindOf(cache, dir, entry) != EntryKind::kFile) continue;
+    UnreachedFile file;
+    file.at = at;
+    file.name.assign(name);
+    file.caseTwin = HasCaseTwin(dir, entry);
+    file.shadowedAt = ShadowingPosition(cache, at, name, UpperHash(name));
+    file.path = JoinPath(dir.path, name);
+    out.push_back(std::move(file));
+  }
+}
+
+}  // namespace
+
+void HostMarkFoundFiles(HostFs& fs) { fs.cache->marking = true; }
+
+std::vector<UnreachedFile> HostUnreachedFiles(HostFs& fs, const std::string* prefixes, int count) {
+  std::vector<UnreachedFile> out;
+  if (count <= 0 || count > kMaxIndexedSlots) return out;
+  DirCache& cache = *fs.cache;
+  if (!ListHolds(cache, prefixes, count)) BringUpToDate(cache, prefixes, count);
+  std::vector<const CachedDir*> walked;
+  for (int i = 0; i < count; ++i) {
+    const DirList::Slot& slot = cache.list.slots[i];
+    if (slot.dir == nullptr || slot.byPath) continue;
+    if (std::find(walked.begin(), walked.end(), slot.dir) != walked.end()) continue;
+    walked.push_back(slot.dir);
+    WalkUnreached(cache, i, *slot.dir, out);
+  }
+  return out;
 }
 
 }  // namespace lstchk

@@ -68,6 +68,21 @@ bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
   return true;
 }
 
+OsStat HostStatOfName(HostFs& fs, std::string_view name) {
+  DirCache& cache = *fs.cache;
+  const Located at = Locate(cache, name, CoarseNow(cache.clock));
+  if (at.dir == nullptr || at.last.empty() || at.pattern || HasNul(at.last)) return OsStat{};
+  if (!at.dir->listed) return cache.os->statPath(JoinPath(at.dir->path, at.last));
+  // The entry itself, by the name the disk gives it, in the order a
+  // lookup prefers them.
+  const DirEntry* entry = nullptr;
+  EntryKind kind = EntryKind::kMissing;
+  for (Wanted wanted : {Wanted::kFile, Wanted::kNotDirectory, Wanted::kDirectory})
+    if (entry == nullptr) entry = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind);
+  if (entry == nullptr) return OsStat{};
+  return cache.os->statPath(JoinPath(at.dir->path, NameOf(*at.dir, *entry)));
+}
+
 OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
   const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
   DirCache& cache = *fs.cache;

@@ -79,6 +79,10 @@ struct FoundFile {
 // in *found when it is given (its position is left alone; a length of 0
 // for a pattern, which names no one file).
 bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found = nullptr);
+// What bears the name, found as HostFileExists finds a file (a regular
+// file first), after links: kMissing when nothing does or the name is a
+// pattern. For a name that no regular file bears, to say what does.
+OsStat HostStatOfName(HostFs& fs, std::string_view name);
 // The first prefix for which HostFileExists(prefix + name) holds, trying
 // them in order, with the length that it measured. The list (up to 50
 // prefixes, kMaxIndexedSlots) is taken as one: the directories its prefixes name, each
@@ -98,6 +102,27 @@ void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);
 // names a directory that can be listed and searched and holds no regular
 // file, after links: what a disk that is not mounted leaves.
 uint64_t HostEmptyDirectories(HostFs& fs, const std::string* prefixes, int count);
+// From now on HostFindFirstExisting marks each file it finds in a listed
+// directory of the list as reached, and the marks stay with the names
+// when a directory is read again.
+void HostMarkFoundFiles(HostFs& fs);
+// A regular file of one of the list's directories that no lookup marked.
+struct UnreachedFile {
+  int at = 0;             // the first position of the list that names its directory
+  std::string name;       // as the directory holds it
+  bool caseTwin = false;  // another entry there has the same upper-cased name
+  int shadowedAt = -1;    // an earlier position whose directory holds a file of
+                          // the name, which a lookup of it finds first; -1: none
+  std::string path;       // the host path
+};
+// Every regular file (after links) of the list's listed directories, each
+// directory once at its first position, in listing order, that no lookup
+// marked; the names the host hides by their spelling (a leading point on
+// POSIX) are left out. The directories are brought up to date as a lookup
+// would (a changed one is read again, keeping its marks); none is read
+// for the walk itself. A prefix without a separator at its end, or a
+// directory that cannot be listed, is not walked.
+std::vector<UnreachedFile> HostUnreachedFiles(HostFs& fs, const std::string* prefixes, int count);
 
 // A position of the list whose directory the lookups could not use as it
 // is, since the list was first looked through.
@@ -112,6 +137,10 @@ std::vector<DirReport> HostDirectoryReports(const HostFs& fs);
 // Deletes the matching regular files in the order their directory lists
 // them; 53 when none matches, 75 at a read-only one (deletion stops there).
 OsError HostDeleteFiles(HostFs& fs, std::string_view name);
+// Puts the regular file the first name resolves to in the place of what
+// the second names (the existing file it matches case-insensitively,
+// else a new name as given), in one step.
+OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to);
 // The same device and inode, or for a file not there yet the same
 // directory and the same last component compared case-insensitively.
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);

@@ -96,4 +96,26 @@ OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uin
   return error;
 }
 
+OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
+  DirCache& cache = *fs.cache;
+  int64_t now = CoarseNow(cache.clock);
+  Located source = Locate(cache, from, now);
+  if (source.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  ReadAgain(cache, *source.dir, now);
+  std::string sourcePath;
+  if (source.last.empty() || Match(cache, source, Wanted::kFile, &sourcePath) != EntryKind::kFile)
+    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  Located target = Locate(cache, to, now);
+  if (target.dir == nullptr || target.last.empty() || HasNul(target.last))
+    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  ReadAgain(cache, *target.dir, now);
+  std::string targetPath;
+  if (Match(cache, target, Wanted::kNotDirectory, &targetPath) == EntryKind::kDirectory)
+    return Refused(OsReason::kIsADirectory, kAccessError);
+  const OsError error = OsReplace(sourcePath, targetPath);
+  ForgetDirectory(cache, *source.dir);
+  ForgetDirectory(cache, *target.dir);
+  return error;
+}
+
 }  // namespace lstchk

@@ -57,9 +57,13 @@ std::string OsErrorText(int code);
 // lookup, since a link's target can change without its directory changing.
 enum class EntryKind : uint8_t { kMissing, kFile, kDirectory, kOther, kUnknown };
 
+// Which kind of entry a kOther is, where the host tells.
+enum class OsSpecial : uint8_t { kNone, kFifo, kDevice, kSocket };
+
 // What a path or an open file is, after links.
 struct OsStat {
   EntryKind kind = EntryKind::kMissing;  // kMissing: error tells why
+  OsSpecial special = OsSpecial::kNone;  // for kOther
   OsError error;
   bool readOnly = false;  // no write permission of any kind
   int64_t size = 0;
@@ -95,6 +99,10 @@ bool OsIsDeviceName(std::string_view last);
 // NODIR exists, and "README." is "README". POSIX walks ".." on the disk
 // and takes every name as it stands.
 bool OsReadsNamesAsText();
+
+// Whether the host hides a file by its name alone: a leading point on
+// POSIX; none on Windows, which hides by an attribute.
+bool OsHidesName(std::string_view name);
 
 // One stat of a path ("" is the working directory).
 OsStat OsStatPath(const std::string& path);
@@ -157,6 +165,9 @@ OsError OsTruncate(OsHandle handle, int64_t length = 0);
 OsError OsClose(OsHandle handle);
 // Deletes a file.
 OsError OsDelete(const std::string& path);
+// Puts the file at `from` in the place of `to` in one step, replacing what
+// was there: a reader sees the old file or the new one, never a part.
+OsError OsReplace(const std::string& from, const std::string& to);
 
 // Up to size bytes from the offset on; 0 at the end. -1 on failure, with
 // *error set.

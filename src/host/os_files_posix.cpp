@@ -50,6 +50,9 @@ OsStat StatOf(int result, const struct stat& st) {
     return out;
   }
   out.kind = KindOfMode(st.st_mode);
+  if (S_ISFIFO(st.st_mode)) out.special = OsSpecial::kFifo;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) out.special = OsSpecial::kDevice;
+  if (S_ISSOCK(st.st_mode)) out.special = OsSpecial::kSocket;
   // Read-only on the host: no write permission bit at all.
   out.readOnly = (st.st_mode & 0222) == 0;
   out.size = static_cast<int64_t>(st.st_size);
@@ -108,6 +111,8 @@ char OsSeparator() { return '/'; }
 bool OsIsDeviceName(std::string_view) { return false; }
 
 bool OsReadsNamesAsText() { return false; }
+
+bool OsHidesName(std::string_view name) { return !name.empty() && name[0] == '.'; }
 
 OsStat OsMeasurePath(const std::string& path) { return OsStatPath(path); }
 
@@ -234,6 +239,10 @@ OsError OsClose(OsHandle handle) {
 
 OsError OsDelete(const std::string& path) {
   return unlink(path.c_str()) == 0 ? OsError{} : LastFailure();
+}
+
+OsError OsReplace(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? OsError{} : LastFailure();
 }
 
 int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {

@@ -115,6 +115,7 @@ bool NamedDevice(const std::string& path, OsStat* out) {
   for (char& c : name) c = UpperByte(c);
   *out = OsStat{};
   out->kind = EntryKind::kOther;
+  out->special = OsSpecial::kDevice;
   out->volume = kNamedDevices;
   std::memcpy(&out->fileId, name.data(), name.size());
   return true;
@@ -208,6 +209,8 @@ bool OsIsDeviceName(std::string_view last) {
 }
 
 bool OsReadsNamesAsText() { return true; }
+
+bool OsHidesName(std::string_view) { return false; }
 
 OsStat OsStatPath(const std::string& path) {
   if (OsStat device; NamedDevice(path, &device)) return device;
@@ -359,6 +362,13 @@ OsError OsClose(OsHandle handle) { return CloseHandle(Handle(handle)) ? OsError{
 
 OsError OsDelete(const std::string& path) {
   return DeleteFileW(WidePath(path).c_str()) ? OsError{} : LastFailure();
+}
+
+OsError OsReplace(const std::string& from, const std::string& to) {
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? OsError{}
+             : LastFailure();
 }
 
 int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {

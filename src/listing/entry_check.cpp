@@ -8,10 +8,6 @@ namespace lstchk {
 
 namespace {
 
-constexpr size_t kNameWidth = 12;
-constexpr size_t kPlainSizeWidth = 9;
-constexpr size_t kPrefixedSizeWidth = 8;
-
 // A separator or a drive colon would let a listing line reach outside the
 // download directories.
 bool IsPlainName(const Text& lookupName) { return lookupName.find_first_of("\\/:") == Text::npos; }
@@ -34,27 +30,21 @@ Found Find(LineContext& context, const Text& lookupName) {
   return Found{found.at + 1, found.length};
 }
 
-// Digits that do not fit the size field are never cut (that would write a
-// wrong size). Readers find the rest of an entry by its column, so the
-// extra digits take the name's padding first, down to the one blank that
-// keeps the name apart from them; only what is still missing moves the
-// rest of the line right.
-void Rebuild(const EntryFields& fields, const Text& sizeText, Text& rebuilt) {
-  const size_t nameSize = fields.lookupName.size();
-  const size_t sizeWidth = fields.equalsPrefix ? kPrefixedSizeWidth : kPlainSizeWidth;
-  const size_t extra = sizeText.size() > sizeWidth ? sizeText.size() - sizeWidth : 0;
-  const size_t spare = nameSize + 1 < kNameWidth ? kNameWidth - nameSize - 1 : 0;
-  const size_t nameWidth = kNameWidth - std::min(extra, spare);
-  rebuilt.clear();
-  if (fields.equalsPrefix) rebuilt.push_back('=');
-  rebuilt.append(fields.lookupName);
-  if (nameSize < nameWidth) rebuilt.append(nameWidth - nameSize, ' ');
-  if (sizeText.size() < sizeWidth) rebuilt.append(sizeWidth - sizeText.size(), ' ');
-  rebuilt.append(sizeText);
-  rebuilt.append(fields.restField);
-}
-
 }  // namespace
+
+bool BuildEntryLine(bool equalsPrefix, std::string_view name, std::string_view sizeText,
+                    std::string_view rest, Text& line) {
+  line.clear();
+  if (name.size() > kEntryNameWidth) return false;
+  const size_t sizeWidth = equalsPrefix ? kPrefixedSizeWidth : kPlainSizeWidth;
+  if (equalsPrefix) line.push_back('=');
+  line.append(name);
+  line.append(kEntryNameWidth - name.size(), ' ');
+  if (sizeText.size() < sizeWidth) line.append(sizeWidth - sizeText.size(), ' ');
+  line.append(sizeText);
+  line.append(rest);
+  return true;
+}
 
 EntryOutcome CheckEntry(LineContext& context, std::string_view line, const EntryFields& fields) {
   // Finding the file and measuring it are one step: the stat that confirms
@@ -72,7 +62,8 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   if (context.showProgress)
     ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
               fields.lookupName, sizeText, context.scratch.shown);
-  Rebuild(fields, sizeText, context.scratch.rebuilt);
+  BuildEntryLine(fields.equalsPrefix, fields.lookupName, sizeText, fields.restField,
+                 context.scratch.rebuilt);
   return {true, found.slot, context.scratch.rebuilt};
 }
 

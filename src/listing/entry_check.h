@@ -3,6 +3,8 @@
 #ifndef LSTCHK_LISTING_ENTRY_CHECK_H
 #define LSTCHK_LISTING_ENTRY_CHECK_H
 
+#include <string_view>
+
 #include "listing/line_context.h"
 #include "listing/line_kind.h"
 
@@ -16,6 +18,17 @@ struct EntryOutcome {
   int slot = 0;  // the download directory (1 to directoryCount) that holds the file; 0 for none
   std::string_view line;  // the line to be written
 };
+
+// The entry line for a file of the size given in digits: an equals sign
+// first for a prefixed entry, the name left-aligned in its 12 columns, the
+// size right-aligned in its field (9 columns, 8 after an equals sign, so
+// that it ends in column 21), then the rest. A size wider than its field
+// is never cut and never takes a column of the name: it runs on past
+// column 21 and moves the rest right by its extra digits, which
+// ClassifyLine takes into the size field again when the line is read. A
+// name longer than 12 bytes makes no entry: false, the line left empty.
+bool BuildEntryLine(bool equalsPrefix, std::string_view name, std::string_view sizeText,
+                    std::string_view rest, Text& line);
 
 // Looks the entry up in the download directories (slots 1 to
 // directoryCount in order, the first that holds the file; a name holding

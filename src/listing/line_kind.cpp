@@ -1,5 +1,6 @@
 #include "listing/line_kind.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace lstchk {
@@ -16,16 +17,29 @@ void CutField(std::string_view line, size_t first, size_t count, Text& field) {
   field.assign(line, first - 1, count);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A size field full of digits may run on past column 21: a size too wide
+// for its field is written that way, and its digits must not be taken for
+// the rest (the next rewrite would keep them there, and the line would
+// gain a digit every night). The rest keeps at least the bytes a line of
+// 32 gives it, so that a rewritten line is never a short line.
+size_t WideSizeDigits(std::string_view line, const Text& sizeField) {
+  if (!std::all_of(sizeField.begin(), sizeField.end(), IsDigit)) return 0;
+  size_t end = kRestColumn - 1;
+  while (end < line.size() && line.size() - end > kShortestRest && IsDigit(line[end])) ++end;
+  return end - (kRestColumn - 1);
+}
+
 void CutEntry(std::string_view line, EntryFields& fields) {
   fields.equalsPrefix = !line.empty() && line[0] == '=';
-  if (fields.equalsPrefix) {
-    CutField(line, 2, 12, fields.nameField);
-    CutField(line, 14, 8, fields.sizeField);
-  } else {
-    CutField(line, 1, 12, fields.nameField);
-    CutField(line, 13, 9, fields.sizeField);
-  }
-  CutField(line, 22, Text::npos, fields.restField);
+  const size_t nameColumn = fields.equalsPrefix ? 2 : 1;
+  const size_t sizeColumn = nameColumn + kEntryNameWidth;
+  CutField(line, nameColumn, kEntryNameWidth, fields.nameField);
+  CutField(line, sizeColumn, kRestColumn - sizeColumn, fields.sizeField);
+  const size_t wide = WideSizeDigits(line, fields.sizeField);
+  if (wide > 0) fields.sizeField.append(line, kRestColumn - 1, wide);
+  CutField(line, kRestColumn + wide, Text::npos, fields.restField);
   fields.lookupName = fields.nameField;
   while (!fields.lookupName.empty() &&
          (fields.lookupName.back() == ' ' || fields.lookupName.back() == '\0'))

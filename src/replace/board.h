@@ -43,6 +43,8 @@ struct FileId {
   unsigned group = 0;
 };
 FileId LookAt(const Folder& folder, const std::string& base);
+// The path, every link followed, reaches that file (device and inode).
+bool Reaches(const std::string& path, const FileId& file);
 // The same file, unchanged: device, inode, size and modification time.
 bool SameState(const FileId& a, const FileId& b);
 

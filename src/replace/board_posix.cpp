@@ -120,6 +120,11 @@ FileId LookAt(const Folder& folder, const std::string& base) {
   return IdOf(st);
 }
 
+bool Reaches(const std::string& path, const FileId& file) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode;
+}
+
 bool SameState(const FileId& a, const FileId& b) {
   return a.kind == b.kind && a.device == b.device && a.inode == b.inode && a.size == b.size &&
          a.mtimeNs == b.mtimeNs;

@@ -221,7 +221,8 @@ std::optional<int> Keep(Replacement& r) {
   if (!KeepAs(r.listing.folder, r.listing.base, r.listingGeneration, &why))
     return Refuse(r, r.listing.shown + r.listingGeneration + ": cannot make it: " + why);
   if (!CopyAs(r.trash.folder, r.trash.base, r.trashGeneration, &why)) {
-    RemoveName(r.listing.folder, r.listingGeneration, &why);
+    std::string ignored;
+    RemoveName(r.listing.folder, r.listingGeneration, &ignored);
     return Refuse(r, r.trash.shown + r.trashGeneration + ": cannot make it: " + why);
   }
   return std::nullopt;
@@ -231,7 +232,10 @@ std::optional<int> Keep(Replacement& r) {
 // the listing is not put in place.
 std::optional<int> PutInPlace(Replacement& r) {
   std::string why;
-  const bool same = SameState(LookAt(r.listing.folder, r.listing.base), r.listingBefore);
+  // The name given must still lead to it too: a link repointed meanwhile
+  // had lstchk read another file.
+  const bool same = SameState(LookAt(r.listing.folder, r.listing.base), r.listingBefore) &&
+                    Reaches(r.options.listing, r.listingBefore);
   if (same && RenameOver(r.fresh.folder, r.fresh.base, r.listing.folder, r.listing.base, &why))
     return std::nullopt;
   std::string ignored;

@@ -48,6 +48,12 @@ Clash ClashOfNames(Run& run) {
       SameName(run, run.trashPath, run.newListingPath))
     return Clash::kTrashIsListingOrNew;
   if (SameName(run, run.trashPath, kSettingsFileName)) return Clash::kTrashIsSettings;
+  const Text& unlisted = run.unlisted.path;
+  if (!run.unlisted.wanted) return Clash::kNone;
+  if (SameName(run, unlisted, run.listingPath) || SameName(run, unlisted, run.newListingPath) ||
+      SameName(run, unlisted, run.trashPath))
+    return Clash::kUnlistedIsListingOrOutput;
+  if (SameName(run, unlisted, kSettingsFileName)) return Clash::kUnlistedIsSettings;
   return Clash::kNone;
 }
 
@@ -78,6 +84,8 @@ bool ResolveNames(Run& run, const CommandLine& commandLine) {
   run.listingPath = SpelledOnDisk(run.files, run.listingPath, NameUse::kReading);
   run.newListingPath = SpelledOnDisk(run.files, run.newListingPath, NameUse::kWriting);
   run.trashPath = SpelledOnDisk(run.files, run.trashPath, NameUse::kWriting);
+  if (run.unlisted.wanted)
+    run.unlisted.path = SpelledOnDisk(run.files, run.unlisted.path, NameUse::kWriting);
   const Clash clash = ClashOfNames(run);
   if (clash == Clash::kNone) return true;
   RefuseClash(run, clash);
@@ -103,6 +111,13 @@ void RefuseClash(Run& run, Clash clash) {
     case Clash::kTrashIsSettings:
       return refuse({"Trashcan file cannot be LSTCHK.CNF!"},
                     run.trashPath + ": the trash file is LSTCHK.CNF");
+    case Clash::kUnlistedIsListingOrOutput:
+      return refuse({"Unlisted file cannot be the Input, Output or Trashcan file!"},
+                    run.unlisted.path +
+                        ": the unlisted file is the listing, the new listing or the trash file");
+    case Clash::kUnlistedIsSettings:
+      return refuse({"Unlisted file cannot be LSTCHK.CNF!"},
+                    run.unlisted.path + ": the unlisted file is LSTCHK.CNF");
   }
 }
 

@@ -21,8 +21,17 @@ bool ResolveNames(Run& run, const CommandLine& commandLine);
 // The outputs that are refused because opening them would destroy a file,
 // in the order they are tried: the new listing against the listing and
 // LSTCHK.CNF, then the trash file against the listing or the new listing
+// and LSTCHK.CNF, then the unlisted file against the listing, the outputs
 // and LSTCHK.CNF.
-enum class Clash { kNone, kNewIsListing, kNewIsSettings, kTrashIsListingOrNew, kTrashIsSettings };
+enum class Clash {
+  kNone,
+  kNewIsListing,
+  kNewIsSettings,
+  kTrashIsListingOrNew,
+  kTrashIsSettings,
+  kUnlistedIsListingOrOutput,
+  kUnlistedIsSettings,
+};
 // Prints the refusal's message and ends the run before the scan.
 void RefuseClash(Run& run, Clash clash);
 

@@ -1,5 +1,6 @@
 #include "run/program.h"
 
+#include "host/archive.h"
 #include "host/exit_actions.h"
 #include "host/os_files.h"
 #include "run/lint.h"
@@ -7,6 +8,7 @@
 #include "run/scan.h"
 #include "run/settings.h"
 #include "run/setup_dialog.h"
+#include "run/unlisted.h"
 #include "screen/long_date.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
@@ -19,6 +21,9 @@ namespace {
 // The manual as the host installs it: a page on POSIX, a text beside
 // lstchk.exe on Windows.
 constexpr char kManualLine[] = "Esc stops a scan. See " LSTCHK_MANUAL_NAME ".";
+
+// The Windows program is built without the archive library.
+constexpr char kNoArchivesLine[] = "(This build reads no archives: no FILE_ID.DIZ descriptions.)";
 
 constexpr const char* kUsageLines[] = {
     "Checks an FMS listing against the download directories of LSTCHK.CNF.",
@@ -33,7 +38,8 @@ constexpr const char* kUsageLines[] = {
     "not found (NOTFOUND.TXT by default); after -- a name may begin with -.",
     "--unlisted FILE (or --unlisted=FILE) also writes, after a complete check,",
     "the files of the download directories that no entry names, as entries",
-    "ready to append to the listing.",
+    "ready to append to the listing, an archive's FILE_ID.DIZ as description.",
+    kNoArchivesLine,
     "--lint prints every line of the listing that a check would stop at or",
     "lose, as LISTING:LINE: reason, and reads nothing else.",
     kManualLine,
@@ -74,7 +80,8 @@ bool AnswerOption(Run& run, const CommandLine& commandLine) {
       return true;
     case Command::kHelp:
       PrintLine(run.screen, kTitleText);
-      for (const char* line : kUsageLines) PrintLine(run.screen, line);
+      for (const char* line : kUsageLines)
+        if (line != kNoArchivesLine || !ReadsArchives()) PrintLine(run.screen, line);
       FailIfUnwritten(run);
       return true;
     case Command::kBadOption:
@@ -106,11 +113,15 @@ void DrawScreen(Run& run) {
 void CheckListing(Run& run, const CommandLine& commandLine) {
   NoteStartStage(StartStage::kOutputsUntouched);
   if (!LoadSettings(run)) return;
+  run.unlisted.wanted = commandLine.unlisted;
+  run.unlisted.path = commandLine.unlistedPath;
   if (!ResolveNames(run, commandLine)) return;
   CloseFile(run.files, kSettingsFile);
   DrawScreen(run);
   if (!OpenScanFiles(run)) return;
+  PrepareUnlisted(run);
   const ScanEnd end = ScanListing(run);
+  WriteUnlisted(run, end);
   PrintSummary(run, end);
 }
 
@@ -122,6 +133,7 @@ void RunProgram(Run& run, const CommandLine& commandLine) {
   run.titleText = kTitleText;
   ClearScreen(run.screen);
   if (!FileExists(run.files, kSettingsFileName)) {
+    if (RefuseSettingsThatAreNoFile(run)) return;
     RunSetupDialog(run);  // the command line plays no part in it
     return;
   }

@@ -12,11 +12,23 @@
 
 namespace lstchk {
 
+// --unlisted FILE: the file, and what became of it.
+struct Unlisted {
+  bool wanted = false;
+  Text path;  // spelled as the disk spells it
+  bool written = false;
+  bool checkIncomplete = false;  // the check ended early: the file was left alone
+  int64_t files = 0;             // the files no entry names, in the file
+  int64_t described = 0;         // of them, with a FILE_ID.DIZ description
+  Text failure;                  // why writing it failed; empty when it did not
+};
+
 struct Run {
   Files files;
   Screen screen;
   Settings settings;
   FileIdentity settingsFile;  // LSTCHK.CNF as it was loaded, never to be written over
+  FileStamp listingStamp;     // the listing as it was opened, to tell a change during the scan
   Text titleText;
   Text listingPath;
   Text newListingPath;
@@ -24,6 +36,7 @@ struct Run {
   RunState state;
   LineScratch scratch;
   ProgressGeometry geometry;
+  Unlisted unlisted;
   int exitStatus = kExitComplete;
 };
 

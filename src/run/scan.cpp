@@ -107,6 +107,7 @@ bool OpenScanFiles(Run& run) {
   OpenForReading(run.files, run.listingPath, kListingFile);
   if (LastError(run.files) > 0)
     return Unable(run, "Unable to open input file ", run.listingPath, "cannot open");
+  run.listingStamp = StampOfOpen(run.files, kListingFile, run.listingPath);
   const char* newMessage = "Unable to open output file ";
   const char* trashMessage = "Unable to open trashcan file ";
   return OpenOutput(run, run.newListingPath, kNewListingFile, newMessage) &&
@@ -164,6 +165,9 @@ ScanEnd ScanListing(Run& run) {
   DeferBreaks(false);
   end.longLine = longLine;
   end.emptyDirs = emptyDirs;
+  // An upload added while the listing was read may lie past what was read.
+  end.listingChanged =
+      ChangedBetween(run.listingStamp, StampOfOpen(run.files, kListingFile, run.listingPath));
   EndRouting(run.state);
   return end;
 }

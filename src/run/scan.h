@@ -24,12 +24,13 @@ enum class ScanStop {
 
 struct ScanEnd {
   ScanStop stop = ScanStop::kNaturalEnd;
-  int64_t lineNumber = 0;   // the listing line (from 1) at which it stopped
-  int error = 0;            // kReadFailure: the error number
-  Break by = Break::kNone;  // kBreak: which one
-  int64_t longLine = 0;     // the first processed line cut at 16 MiB; 0 for none
-  uint64_t emptyDirs = 0;   // the download directories (bit i: slot i + 1) that held
-                            // no file when the scan began
+  int64_t lineNumber = 0;       // the listing line (from 1) at which it stopped
+  int error = 0;                // kReadFailure: the error number
+  Break by = Break::kNone;      // kBreak: which one
+  int64_t longLine = 0;         // the first processed line cut at 16 MiB; 0 for none
+  bool listingChanged = false;  // another program changed or replaced the listing meanwhile
+  uint64_t emptyDirs = 0;       // the download directories (bit i: slot i + 1) that held
+                                // no file when the scan began
 };
 
 // Opens the listing as file 1 and the new listing and the trash file as

@@ -42,4 +42,27 @@ bool LoadSettings(Run& run) {
 
 Text ReadNewListingPath(Run& run) { return ReadItem(run.files, kSettingsFile); }
 
+namespace {
+
+const char* KindName(NotAFile kind) {
+  switch (kind) {
+    case NotAFile::kDirectory: return "a directory";
+    case NotAFile::kFifo: return "a FIFO";
+    case NotAFile::kDevice: return "a device";
+    case NotAFile::kSocket: return "a socket";
+    default: return "a special file";
+  }
+}
+
+}  // namespace
+
+bool RefuseSettingsThatAreNoFile(Run& run) {
+  const NotAFile kind = WhatBearsName(run.files, kSettingsFileName);
+  if (kind == NotAFile::kNothing) return false;
+  const Text what = KindName(kind);
+  PrintLine(run.screen, "LSTCHK.CNF is " + what + ", not a file: remove or rename it.");
+  EndBeforeScan(run, "LSTCHK.CNF: " + what + ", not a file");
+  return true;
+}
+
 }  // namespace lstchk

@@ -21,6 +21,12 @@ bool LoadSettings(Run& run);
 // One text item from the open settings file.
 Text ReadNewListingPath(Run& run);
 
+// Where no regular file is LSTCHK.CNF: true after refusing, before the
+// scan, a LSTCHK.CNF that is something else (a directory, a FIFO, a
+// device), which the setup could not write and a FIFO would make wait;
+// false when nothing bears the name and the setup may make the file.
+bool RefuseSettingsThatAreNoFile(Run& run);
+
 }  // namespace lstchk
 
 #endif

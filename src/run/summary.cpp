@@ -74,6 +74,14 @@ void WarnIfLineCut(Run& run, const ScanEnd& end) {
                 " is longer than 16 MiB; its bytes past that are in neither output.");
 }
 
+// Another program wrote the listing, or put another file under its name,
+// while it was read: what it added may be in neither output.
+void WarnIfListingChanged(Run& run, const ScanEnd& end) {
+  if (!end.listingChanged) return;
+  Warn(run, run.listingPath +
+                " changed while it was checked; the new listing does not hold what was added.");
+}
+
 // Description lines the routing wrote nowhere: past the tenth before an
 // entry, held when the first top marker came, or held when the scan ended.
 void WarnIfDescriptionsLost(Run& run) {
@@ -129,6 +137,27 @@ void PrintCounts(Run& run) {
                             "); not found: " + std::to_string(counts.checked - counts.found) + ".");
 }
 
+// What the unlisted file holds, when it was written: the files no entry
+// names, not a warning.
+void PrintUnlistedCount(Run& run) {
+  const Unlisted& unlisted = run.unlisted;
+  if (!unlisted.written) return;
+  PrintLine(run.screen,
+            "Files no entry names: " + std::to_string(unlisted.files) + ", in " + unlisted.path +
+                " (with a FILE_ID.DIZ description: " + std::to_string(unlisted.described) + ").");
+}
+
+// The unlisted file is written only after a complete check, and then whole.
+void WarnOfUnlisted(Run& run) {
+  const Unlisted& unlisted = run.unlisted;
+  if (unlisted.checkIncomplete)
+    Warn(run, unlisted.path + " was not written: the check did not reach the end of " +
+                  run.listingPath + ".");
+  else if (!unlisted.failure.empty())
+    Warn(run, "writing " + unlisted.path + " failed (" + unlisted.failure + "); " + unlisted.path +
+                  " was left as it was.");
+}
+
 }  // namespace
 
 void PrintSummary(Run& run, const ScanEnd& end) {
@@ -150,8 +179,10 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   PrintLine(screen, "");
   for (const char* line : kSignOffLines) PrintLine(screen, line);
   PrintCounts(run);
+  PrintUnlistedCount(run);
   WarnIfStoppedEarly(run, end);
   WarnIfLineCut(run, end);
+  WarnIfListingChanged(run, end);
   WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
   // A write that failed went unnoticed during the scan; the summary must
@@ -160,6 +191,7 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   FlushOutputs(run.files);
   WarnIfIncomplete(run, kNewListingFile, run.newListingPath);
   WarnIfIncomplete(run, kTrashFile, run.trashPath);
+  WarnOfUnlisted(run);
 }
 
 }  // namespace lstchk

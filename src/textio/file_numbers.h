@@ -8,6 +8,7 @@ constexpr int kSettingsFile = 1;    // LSTCHK.CNF, closed before the listing is 
 constexpr int kListingFile = 1;     // the listing, during the scan
 constexpr int kNewListingFile = 2;  // the new listing
 constexpr int kTrashFile = 3;       // the trash file
+constexpr int kUnlistedFile = 5;    // the unlisted file's temporary file, written after the scan
 
 }  // namespace lstchk
 

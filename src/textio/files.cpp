@@ -160,6 +160,28 @@ FileIdentity IdentityOfOpen(const Files& files, int number) {
   return FileIdentity{true, st.kind == EntryKind::kFile, st.volume, st.fileId};
 }
 
+FileStamp StampOfOpen(Files& files, int number, const Text& name) {
+  if (!InRange(number) || files.table[number].handle == kNoHandle) return {};
+  const OsStat st = files.fs.os->statOpen(files.table[number].handle);
+  if (st.kind == EntryKind::kMissing) return {};
+  FileStamp stamp{true, st.volume, st.fileId, st.size, st.modifiedNanos};
+  FoundFile found;
+  const OsError failure = files.failure;
+  if (HostFileExists(files.fs, name, &found) && found.identified) {
+    stamp.named = true;
+    stamp.namedDevice = found.volume;
+    stamp.namedInode = found.fileId;
+  }
+  files.failure = failure;
+  return stamp;
+}
+
+bool ChangedBetween(const FileStamp& before, const FileStamp& after) {
+  if (!before.known || !after.known) return false;
+  if (before.size != after.size || before.modifiedNanos != after.modifiedNanos) return true;
+  return after.named && (after.namedDevice != before.device || after.namedInode != before.inode);
+}
+
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.device == b.device && a.inode == b.inode;
 }
@@ -216,6 +238,23 @@ bool FileExists(Files& files, const Text& name) {
   return HostFileExists(files.fs, name);
 }
 
+NotAFile WhatBearsName(Files& files, const Text& name) {
+  const OsStat st = HostStatOfName(files.fs, name);
+  switch (st.kind) {
+    case EntryKind::kMissing:
+    case EntryKind::kFile: return NotAFile::kNothing;
+    case EntryKind::kDirectory: return NotAFile::kDirectory;
+    default: break;
+  }
+  switch (st.special) {
+    case OsSpecial::kFifo: return NotAFile::kFifo;
+    case OsSpecial::kDevice: return NotAFile::kDevice;
+    case OsSpecial::kSocket: return NotAFile::kSocket;
+    case OsSpecial::kNone: break;
+  }
+  return NotAFile::kOther;
+}
+
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
   files.failure = OsError{};
   FoundFile found = HostFindFirstExisting(files.fs, prefixes, count, name);
@@ -239,6 +278,16 @@ uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count) {
 
 std::vector<DirReport> DirectoryReports(const Files& files) {
   return HostDirectoryReports(files.fs);
+}
+
+void ReplaceFile(Files& files, const Text& from, const Text& to) {
+  Record(files, HostReplace(files.fs, from, to));
+}
+
+void MarkFoundFiles(Files& files) { HostMarkFoundFiles(files.fs); }
+
+std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, int count) {
+  return HostUnreachedFiles(files.fs, prefixes, count);
 }
 
 // The program deletes only through DeleteIfSame; the tests clear files

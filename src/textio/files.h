@@ -77,6 +77,25 @@ Text FailureReason(const Files& files);
 FileIdentity IdentityOfOpen(const Files& files, int number);
 // True when both are known and are the same file.
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
+// What a file open under a number was at one moment: which file, its size
+// and modification time, and which file its name then led to.
+struct FileStamp {
+  bool known = false;  // false: the number is not open, or its stat failed
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNanos = 0;
+  bool named = false;  // a regular file bears the name, of the identity below
+  uint64_t namedDevice = 0;
+  uint64_t namedInode = 0;
+};
+// The stamp of the file open under the number and of the name it was
+// opened by. Never records an error.
+FileStamp StampOfOpen(Files& files, int number, const Text& name);
+// True when the file changed between the two stamps: another size or
+// modification time, or another file under its name (a name that leads
+// to no file now is no change of the file that was read).
+bool ChangedBetween(const FileStamp& before, const FileStamp& after);
 // A number that is not open is left alone and the failure is not touched.
 // The lines gathered for it are handed to the kernel first (a failed write
 // records its number as WriteLine would). The number is free afterwards
@@ -147,6 +166,11 @@ Text WriteFailureReason(const Files& files, int number);
 // True when at least one regular file matches the name, which may hold
 // the wildcards ? and * in its last component. Never records an error.
 bool FileExists(Files& files, const Text& name);
+// What bears a name that FileExists does not accept, after links, for a
+// refusal that says what it is: kNothing when nothing does. Never opens
+// it (a FIFO would wait) and never records an error.
+enum class NotAFile { kNothing, kDirectory, kFifo, kDevice, kSocket, kOther };
+NotAFile WhatBearsName(Files& files, const Text& name);
 // The first of prefixes[i] + name that FileExists accepts, tried in order,
 // with the length the stat that confirmed it measured: the same answers,
 // without building the names that are not there. A file that is open for
@@ -163,6 +187,13 @@ uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count);
 // be searched, or only by exact names, at some look since that list was
 // first used; in order, with the system's words for why.
 std::vector<DirReport> DirectoryReports(const Files& files);
+// From now on FindFirstExisting marks each file it finds, so that
+// UnreachedFiles can tell the files no lookup found.
+void MarkFoundFiles(Files& files);
+// The regular files of the prefixes' directories (each once, the hidden
+// ones left out) that no lookup since MarkFoundFiles found, as
+// HostUnreachedFiles gives them. Never records an error.
+std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, int count);
 // Deletes every regular file matching the name (wildcards allowed in the
 // last component), stopping at the first that cannot be deleted.
 void DeleteFiles(Files& files, const Text& name);
@@ -170,6 +201,10 @@ void DeleteFiles(Files& files, const Text& name);
 // identity (IdentityOfOpen when it was open): one that another program put
 // under the name since is left alone, recording 53.
 void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity);
+
+// Puts the regular file `from` names in the place of `to` in one step
+// (HostReplace); LastError tells whether it was done.
+void ReplaceFile(Files& files, const Text& from, const Text& to);
 
 // True when the two names resolve to the same file: the same device and
 // inode, or, for a file not there yet, the same directory and the same last

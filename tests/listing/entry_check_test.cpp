@@ -122,27 +122,24 @@ struct LayoutCase {
   std::string head;  // the rebuilt entry up to the rest of the line
 };
 
-// A size wider than its field takes the name's padding but its last blank;
-// only then does the rest of the line move right.
-TEST(CheckEntry, WideSizesTakeTheNamePaddingBeforeMovingTheRest) {
+// A size wider than its field never takes a column of the name: it runs on
+// past column 21 and the rest moves right. Read again, the line gives the
+// same name and rest, and rewritten with the same size it stays as it is.
+TEST(CheckEntry, WideSizesMoveTheRestAndKeepTheName) {
   const LayoutCase cases[] = {
       {"EMPTY.DAT", 0, "EMPTY.DAT           0"},
       {"EIGHT.ZIP", 12345678, "EIGHT.ZIP    12345678"},
       {"NINE.ZIP", 123456789, "NINE.ZIP    123456789"},
       {"LONGNAME.ZIP", 123456789, "LONGNAME.ZIP123456789"},
-      {"TEN.ISO", 1234567890, "TEN.ISO    1234567890"},
-      {"TENCH1.ZIP", 1234567890, "TENCH1.ZIP 1234567890"},
-      {"ELEVEN1.ZIP", 1234567890, "ELEVEN1.ZIP 1234567890"},   // rest in column 23
-      {"LONGNAME.ZIP", 1234567890, "LONGNAME.ZIP1234567890"},  // rest in column 23
-      {"DVD.ISO", 3000000000, "DVD.ISO    3000000000"},
-      {"HUGE.IMG", 4294967301, "HUGE.IMG   4294967301"},
+      {"TEN.ISO", 1234567890, "TEN.ISO     1234567890"},      // rest in column 23
+      {"ELEVEN1.ZIP", 1234567890, "ELEVEN1.ZIP 1234567890"},  // rest in column 23
+      {"LONGNAME.ZIP", 1234567890, "LONGNAME.ZIP1234567890"},
+      {"HUGE.IMG", 4294967301, "HUGE.IMG    4294967301"},
       {"=EMPTY.DAT", 0, "=EMPTY.DAT          0"},
       {"=PRE8.ZIP", 12345678, "=PRE8.ZIP    12345678"},
-      {"=NINE.ZIP", 123456789, "=NINE.ZIP   123456789"},
-      {"=ELEVEN1.ZIP", 123456789, "=ELEVEN1.ZIP 123456789"},   // rest in column 23
-      {"=LONGNAME.ZIP", 123456789, "=LONGNAME.ZIP123456789"},  // rest in column 23
-      {"=TEN.ISO", 1234567890, "=TEN.ISO   1234567890"},
-      {"=TENCH1.ZIP", 1234567890, "=TENCH1.ZIP 1234567890"},  // rest in column 23
+      {"=NINE.ZIP", 123456789, "=NINE.ZIP    123456789"},  // rest in column 23
+      {"=LONGNAME.ZIP", 123456789, "=LONGNAME.ZIP123456789"},
+      {"=TEN.ISO", 1234567890, "=TEN.ISO     1234567890"},  // rest in column 24
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +149,31 @@ TEST(CheckEntry, WideSizesTakeTheNamePaddingBeforeMovingTheRest) {
     dirs.MakeFile(1, fields.lookupName, c.length);
     const EntryOutcome outcome = CheckEntry(dirs.context, line, fields);
     ASSERT_TRUE(outcome.found);
-    EXPECT_EQ(outcome.line, c.head + kRest);
+    const Text rebuilt(outcome.line);
+    EXPECT_EQ(rebuilt, c.head + kRest);
+    const EntryFields again = Classified(rebuilt);
+    EXPECT_EQ(again.lookupName, fields.lookupName);
+    EXPECT_EQ(again.restField, kRest);
+    EXPECT_EQ(CheckEntry(dirs.context, rebuilt, again).line, rebuilt);
   }
+}
+
+// A wide size that shrinks gives the rest its column back.
+TEST(CheckEntry, ASizeThatFitsAgainPutsTheRestBackInColumn22) {
+  DownloadDirs dirs;
+  dirs.MakeFile(1, "TEN.ISO", 77);
+  const Text line = "TEN.ISO     "s + "1234567890" + kRest;
+  EXPECT_EQ(CheckEntry(dirs.context, line, Classified(line)).line,
+            "TEN.ISO     "s + "       77" + kRest);
+}
+
+// What a caller that writes entries of its own is given.
+TEST(BuildEntryLine, RefusesANameWiderThanItsField) {
+  Text line = "old";
+  EXPECT_FALSE(BuildEntryLine(false, "THIRTEEN.ZIP1", "5", kRest, line));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(BuildEntryLine(true, "A.ZIP", "5", kRest, line));
+  EXPECT_EQ(line, "=A.ZIP              5" + kRest);
 }
 
 }  // namespace

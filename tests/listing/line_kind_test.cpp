@@ -66,5 +66,37 @@ TEST(ClassifyLine, KindsAndFieldsOfATableOfLines) {
   }
 }
 
+struct WideSizeCase {
+  const char* what;
+  std::string line;
+  std::string sizeField, restField;
+};
+
+// Digits that run on from a size field full of digits are the size's, as
+// the rewrite writes a size too wide for its field; anything else from
+// column 22 on is the rest.
+TEST(ClassifyLine, SizeDigitsRunningOnPastColumn21BelongToTheSize) {
+  const WideSizeCase cases[] = {
+      {"ten digits", "TEN.ZIP     "s + "1234567890" + kRest, "1234567890", kRest},
+      {"twelve digits", "HUGE.IMG    "s + "123456789012" + kRest, "123456789012", kRest},
+      {"nine digits, prefixed", "=NINE.ZIP    "s + "123456789" + kRest, "123456789", kRest},
+      {"a full field, the rest after a blank", "NINE.ZIP    "s + "123456789" + kRest, "123456789",
+       kRest},
+      {"a field with a blank keeps the rest's digits", "A.ZIP       "s + " 12345678" + "9" + kRest,
+       " 12345678", "9" + kRest},
+      {"the rest keeps the 11 bytes of a 32-byte line",
+       "A.ZIP       "s + "123456789" + "01234567890", "123456789", "01234567890"},
+      {"and gives up only what is more", "A.ZIP       "s + "123456789" + "0123456789012",
+       "12345678901", "23456789012"},
+  };
+  EntryFields fields;
+  for (const WideSizeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ClassifyLine(c.line, fields), LineKind::FileEntry);
+    EXPECT_EQ(fields.sizeField, c.sizeField);
+    EXPECT_EQ(fields.restField, c.restField);
+  }
+}
+
 }  // namespace
 }  // namespace lstchk

@@ -193,6 +193,24 @@ TEST(ReplaceRun, AListingChangedDuringTheCheckIsNotReplaced) {
   EXPECT_FALSE(board.Exists("master.fms.old"));
 }
 
+// A listing that is a link, pointed at another file while lstchk runs:
+// lstchk read that one, so the first one is not replaced with its check.
+TEST(ReplaceRun, AListingLinkRepointedDuringTheCheckIsNotReplaced) {
+  Board board;
+  FillBoard(board, 30, 0);
+  fs::create_directories(board.Path("real"));
+  fs::rename(board.Path("master.fms"), board.Path("real/a.fms"));
+  board.Write("real/b.fms", CrLf({Entry("F1000.ZIP", "3")}));
+  fs::create_symlink("real/a.fms", board.Path("master.fms"));
+  const std::string repoints =
+      WriteStandIn(board, "repoints", "ln -sfn real/b.fms master.fms\nexec \"$real\" \"$@\"\n");
+  const std::string a = board.Read("real/a.fms");
+  const ProcessResult run = RunReplace(board, {"master.fms", "NEW.FMS"}, repoints);
+  EXPECT_EQ(run.exitStatus, 4) << run.err;
+  EXPECT_EQ(board.Read("real/a.fms"), a);
+  EXPECT_TRUE(GenerationsIn(board.Path("real"), "a.fms").empty());
+}
+
 // Ten runs with --keep=3: the three newest generations of each file stay,
 // with older ones of the exact form deleted and look-alikes left alone.
 TEST(ReplaceRun, GenerationsPastKeepAreDeleted) {

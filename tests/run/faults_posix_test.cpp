@@ -473,7 +473,7 @@ TEST(Faults, ClosedStandardStreamsChangeNoOutput) {
 
 // --- Files and directories that change during the scan ------------------
 
-enum class ListingChange { Truncated, Grown, Deleted };
+enum class ListingChange { Truncated, Grown, Deleted, Replaced };
 
 struct ListingChangeCase {
   const char* name;
@@ -483,39 +483,56 @@ void PrintTo(const ListingChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class ListingChangesDuringScan : public ::testing::TestWithParam<ListingChangeCase> {};
 
-// Every entry is missing, so the trash file takes the lines exactly as read.
-TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
+// Every entry is missing, so the trash file takes the lines exactly as
+// read. The trash file is a FIFO read only once the change is made: the
+// scan waits on it, so the change comes while the listing is being read.
+TEST_P(ListingChangesDuringScan, AreToldAndTheLinesReadAreKept) {
   const std::string original = Repeated(ListedEntry("MISSING.ZIP"), kLongListingLines);
   const std::string appended = Repeated(ListedEntry("LATE.ZIP"), 3);
   Board board;
   Prepare(board, original);
   const std::string listing = board.Path(board.listingFile);
+  if (GetParam().change == ListingChange::Replaced)
+    WriteFile(listing + ".tmp", original + appended);
+  HeldNewListing held(board, "NOTFOUND.TXT");
 
-  ProcessResult outcome =
-      Spawn(board.Path(), {}, OnceWritten(board.Path("NOTFOUND.TXT"), [&](pid_t) {
-              switch (GetParam().change) {
-                case ListingChange::Truncated: ASSERT_EQ(truncate(listing.c_str(), 0), 0); break;
-                case ListingChange::Grown: {
-                  int fd = open(listing.c_str(), O_WRONLY | O_APPEND);
-                  ASSERT_EQ(write(fd, appended.data(), appended.size()),
-                            static_cast<ssize_t>(appended.size()));
-                  close(fd);
-                  break;
-                }
-                case ListingChange::Deleted: ASSERT_EQ(unlink(listing.c_str()), 0); break;
-              }
-            }));
+  RunOptions options;
+  options.directory = board.Path();
+  Child child = StartLstchk(options);
+  ASSERT_TRUE(held.AwaitScan());
+  switch (GetParam().change) {
+    case ListingChange::Truncated: ASSERT_EQ(truncate(listing.c_str(), 0), 0); break;
+    case ListingChange::Grown: {
+      int fd = open(listing.c_str(), O_WRONLY | O_APPEND);
+      ASSERT_EQ(write(fd, appended.data(), appended.size()), static_cast<ssize_t>(appended.size()));
+      close(fd);
+      break;
+    }
+    case ListingChange::Deleted: ASSERT_EQ(unlink(listing.c_str()), 0); break;
+    case ListingChange::Replaced:
+      ASSERT_EQ(rename((listing + ".tmp").c_str(), listing.c_str()), 0);
+      break;
+  }
+  held.Drain();
+  const ProcessResult outcome = FinishLstchk(child, options);
 
   // A listing cut short in the middle of a line (the end of the block read
   // ahead) ends the scan on a line without its line end, which the summary
-  // reports; cut at a line end, it ends as a whole listing would.
+  // reports. A listing written or replaced meanwhile is told, whatever was
+  // read of it; one only deleted was read whole.
   const std::string cutLine =
       "WARNING: the last line of master.fms has no line end; it is in neither output.";
-  const bool cut = GetParam().change == ListingChange::Truncated && outcome.exitStatus == 1;
-  EXPECT_EQ(outcome.exitStatus, cut ? 1 : 0) << outcome.out;
-  EXPECT_EQ(outcome.out.find(cutLine) != std::string::npos, cut) << outcome.out;
+  const std::string changedLine =
+      "WARNING: master.fms changed while it was checked; the new listing does not hold what was "
+      "added.\n";
+  const bool changed = GetParam().change != ListingChange::Deleted;
+  EXPECT_EQ(outcome.exitStatus, changed ? 1 : 0) << outcome.out;
+  const bool cut = outcome.out.find(cutLine) != std::string::npos;
+  EXPECT_TRUE(!cut || GetParam().change == ListingChange::Truncated) << outcome.out;
+  EXPECT_EQ(outcome.out.find(changedLine) != std::string::npos, changed) << outcome.out;
+  EXPECT_EQ(outcome.err.find(changedLine) != std::string::npos, changed) << outcome.err;
   EXPECT_NE(outcome.out.find("Done!"), std::string::npos);
-  const std::string trash = board.Read("NOTFOUND.TXT");
+  const std::string& trash = held.bytes;
   switch (GetParam().change) {
     case ListingChange::Truncated:
       EXPECT_LT(trash.size(), original.size()) << "the scan ends where the data now ends";
@@ -527,6 +544,7 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
       EXPECT_TRUE(trash == original + appended);
       break;
     case ListingChange::Deleted:
+    case ListingChange::Replaced:
       EXPECT_EQ(trash.size(), original.size()) << "the open listing is read to its end";
       EXPECT_TRUE(trash == original);
       break;
@@ -537,7 +555,8 @@ TEST_P(ListingChangesDuringScan, RunEndsNormallyWithTheLinesRead) {
 INSTANTIATE_TEST_SUITE_P(Faults, ListingChangesDuringScan,
                          ::testing::Values(ListingChangeCase{"Truncated", ListingChange::Truncated},
                                            ListingChangeCase{"Grown", ListingChange::Grown},
-                                           ListingChangeCase{"Deleted", ListingChange::Deleted}),
+                                           ListingChangeCase{"Deleted", ListingChange::Deleted},
+                                           ListingChangeCase{"Replaced", ListingChange::Replaced}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct DirectoryChangeCase {

@@ -1,7 +1,12 @@
 // The setup dialog where the POSIX host is needed: answered one line at a
-// time over a pipe, and a settings file that cannot be written.
+// time over a pipe, a settings file that cannot be written, and one that
+// is no file at all.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "run/e2e_posix_support.h"
 #include "run/setup_dialog_support.h"
@@ -71,50 +76,65 @@ INSTANTIATE_TEST_SUITE_P(SetupDialog, SettingsFileReplaced,
                                            ReplacedCase{"EndOfInput", kAnswers, kConfirm, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct UnwritableCase {
+struct NotAFileCase {
   const char* what;
   void (*prepare)(const Board&);
-  std::string reason;  // the host's words on the standard error
+  std::string kind;  // as the refusal names it
 };
-void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.what; }
 
-class UnwritableSettingsTest : public ::testing::TestWithParam<UnwritableCase> {};
+class SettingsNotAFileTest : public ::testing::TestWithParam<NotAFileCase> {};
 
-// A settings file that cannot be created or written whole is not called
-// saved: the next run would fail on it.
-TEST_P(UnwritableSettingsTest, IsNotSaved) {
-  const UnwritableCase& c = GetParam();
+// A LSTCHK.CNF that is no regular file is not taken for a missing one (the
+// setup could not write it) nor read (a FIFO would wait for a writer): the
+// run says what it is and ends, status 2.
+TEST_P(SettingsNotAFileTest, IsRefusedAsWhatItIs) {
+  const NotAFileCase& c = GetParam();
   EmptyBoard board;
   c.prepare(board);
-  ProcessResult result = board.RunEnding(2, {}, kAnswers + "y\r\n");
-  EXPECT_EQ(result.out.substr(0, OnStream(kAsked).size()), OnStream(kAsked));
-  const std::string end = OnStream(kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n");
-  ASSERT_GE(result.out.size(), end.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
-  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: cannot write: " + c.reason + "\n");
+  RunOptions options;
+  options.directory = board.Path();
+  options.hangGuard = std::chrono::minutes(1);
+  const ProcessResult result = RunLstchk(options);
+  EXPECT_EQ(result.exitStatus, 2) << "signal " << result.signal;
+  EXPECT_EQ(result.out,
+            OnStream("LSTCHK.CNF is " + c.kind + ", not a file: remove or rename it.\r\n"));
+  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: " + c.kind + ", not a file\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, UnwritableSettingsTest,
-    ::testing::Values(UnwritableCase{"Directory",
-                                     [](const Board& b) {
-                                       ASSERT_EQ(mkdir(b.Path("LSTCHK.CNF").c_str(), 0755), 0);
-                                     },
-                                     "Is a directory"},
-                      UnwritableCase{"FifoWithoutReader",
-                                     [](const Board& b) {
-                                       ASSERT_EQ(mkfifo(b.Path("LSTCHK.CNF").c_str(), 0644), 0);
-                                     },
-                                     "No such device or address"},
-                      // A link to /dev/full is no regular file, so it does not count as
-                      // a settings file that exists: the dialog writes into it.
-                      UnwritableCase{"FullDisk",
-                                     [](const Board& b) {
-                                       ASSERT_EQ(symlink("/dev/full", b.Path("LSTCHK.CNF").c_str()),
-                                                 0);
-                                     },
-                                     "No space left on device"}),
-    [](const ::testing::TestParamInfo<UnwritableCase>& info) { return info.param.what; });
+    Settings, SettingsNotAFileTest,
+    ::testing::Values(
+        NotAFileCase{"Directory",
+                     [](const Board& b) {
+                       ASSERT_EQ(mkdir(b.Path("LSTCHK.CNF").c_str(), 0755), 0);
+                     },
+                     "a directory"},
+        // Found as a file is: in any case.
+        NotAFileCase{"FifoInLowerCase",
+                     [](const Board& b) {
+                       ASSERT_EQ(mkfifo(b.Path("lstchk.cnf").c_str(), 0644), 0);
+                     },
+                     "a FIFO"},
+        NotAFileCase{"LinkToADevice",
+                     [](const Board& b) {
+                       ASSERT_EQ(symlink("/dev/full", b.Path("LSTCHK.CNF").c_str()), 0);
+                     },
+                     "a device"},
+        NotAFileCase{"Socket",
+                     [](const Board& b) {
+                       const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                       sockaddr_un address{};
+                       address.sun_family = AF_UNIX;
+                       const std::string path = b.Path("LSTCHK.CNF");
+                       ASSERT_LT(path.size(), sizeof address.sun_path);
+                       path.copy(address.sun_path, path.size());
+                       ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address),
+                                 0);
+                       close(fd);
+                     },
+                     "a socket"}),
+    [](const ::testing::TestParamInfo<NotAFileCase>& info) { return info.param.what; });
 
 // Files limited to 5 bytes: the second line is cut short. The part written
 // is deleted, as an abort deletes it.

@@ -1,8 +1,6 @@
 // The setup dialog on Windows: directories typed with drive letters and
-// either separator are real drives, and a settings file that cannot be
-// written is refused in the system's words.
-#include <windows.h>
-
+// either separator are real drives, and a LSTCHK.CNF that is a directory
+// is refused as one.
 #include <filesystem>
 #include <string>
 
@@ -33,17 +31,14 @@ TEST(SetupDialogOnWindows, DriveLettersAndBothSeparatorsNameRealDirectories) {
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
 }
 
-// A directory where LSTCHK.CNF should go: not saved, and the system's
-// words for a denied access on the standard error.
-TEST(SetupDialogOnWindows, DirectoryInTheWayIsNotSaved) {
+// A directory where LSTCHK.CNF should go: told as what it is, and no
+// setup that could not save its answers.
+TEST(SetupDialogOnWindows, DirectoryInTheWayIsRefused) {
   EmptyBoard board;
   std::filesystem::create_directory(board.Path("LSTCHK.CNF"));
   ProcessResult result = board.RunEnding(2, {}, kAnswers + "y\r\n");
-  const std::string end = kConfirm + "y\r\nUnable to write LSTCHK.CNF\r\n";
-  ASSERT_GE(result.out.size(), end.size());
-  EXPECT_EQ(result.out.substr(result.out.size() - end.size()), end);
-  EXPECT_EQ(result.err,
-            "lstchk: LSTCHK.CNF: cannot write: " + SystemWords(ERROR_ACCESS_DENIED) + "\r\n");
+  EXPECT_EQ(result.out, "LSTCHK.CNF is a directory, not a file: remove or rename it.\r\n");
+  EXPECT_EQ(result.err, "lstchk: LSTCHK.CNF: a directory, not a file\r\n");
   EXPECT_TRUE(std::filesystem::is_directory(board.Path("LSTCHK.CNF")));
 }
 
