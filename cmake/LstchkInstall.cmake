@@ -1,5 +1,6 @@
 # The manual, the install rules and the packages: a Debian package on a
-# POSIX host, a zip of lstchk.exe and its plain-text manual for Windows.
+# POSIX host, a zip of lstchk.exe, its plain-text manual, the replace
+# script and the copyright file for Windows.
 
 include(GNUInstallDirs)
 
@@ -32,8 +33,25 @@ if(WIN32)
     DEPENDS ${PROJECT_BINARY_DIR}/lstchk.1 ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
     VERBATIM)
   add_custom_target(lstchk_manual_text ALL DEPENDS ${PROJECT_BINARY_DIR}/lstchk.txt)
+  # The replace script and the copyright file with CR LF too: cmd reads a
+  # script with LF line ends wrongly (its labels and jumps), Notepad of old
+  # shows such a text as one line.
+  set(lstchk_windows_texts)
+  foreach(pair "contrib/lstchk-replace.cmd=lstchk-replace.cmd" "contrib/copyright=copyright.txt")
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    add_custom_command(
+      OUTPUT ${PROJECT_BINARY_DIR}/${target}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source}
+              -DOUT=${PROJECT_BINARY_DIR}/${target} -P ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
+      VERBATIM)
+    list(APPEND lstchk_windows_texts ${PROJECT_BINARY_DIR}/${target})
+  endforeach()
+  add_custom_target(lstchk_windows_texts ALL DEPENDS ${lstchk_windows_texts})
   install(TARGETS lstchk RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_BINARY_DIR}/lstchk.txt DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/lstchk.txt ${lstchk_windows_texts} DESTINATION .)
 else()
   configure_file(${PROJECT_SOURCE_DIR}/lstchk-replace.1.in ${PROJECT_BINARY_DIR}/lstchk-replace.1
                  @ONLY)

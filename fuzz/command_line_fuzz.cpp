@@ -1,7 +1,9 @@
 // ParseCommandLine over arbitrary arguments (the input cut at NUL bytes).
 // The first "--" ends the options; before it the first option word or a
-// fourth name decides; without one, every other argument is a name, kept
-// byte for byte, in order.
+// fourth name decides; --unlisted takes the next argument (or what follows
+// "=") as its file and --lint asks for the listing's faults alone; without
+// a deciding word, every other argument is a name, kept byte for byte, in
+// order.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,9 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string refused;
   std::vector<std::string> names;
   bool optionsEnded = false;
-  for (const std::string& word : args) {
+  bool lint = false;
+  bool unlisted = false;
+  std::string unlistedPath;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
     if (!optionsEnded && word == "--") {
       optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && (word == "--unlisted" || word.rfind("--unlisted=", 0) == 0)) {
+      if (unlisted || (word == "--unlisted" && i + 1 == args.size())) {
+        expected = Command::kMisused;
+        break;
+      }
+      unlisted = true;
+      unlistedPath = word == "--unlisted" ? args[++i] : word.substr(11);
+      continue;
+    }
+    if (!optionsEnded && word == "--lint") {
+      lint = true;
       continue;
     }
     expected = optionsEnded ? Command::kCheck : OptionOf(word);
@@ -63,10 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     names.push_back(word);
   }
+  // --unlisted needs a file; --lint reads one listing and writes nothing.
+  if (expected == Command::kCheck) {
+    if ((unlisted && unlistedPath.empty()) || (lint && (unlisted || names.size() > 1)))
+      expected = Command::kMisused;
+    else if (lint) expected = Command::kLint;
+  }
   Check(line.command == expected, "the first option word or fourth name decides");
   if (expected == Command::kBadOption || expected == Command::kExtraWord)
     Check(line.badOption == refused, "the word refused is the one that decided");
-  if (expected != Command::kCheck) return 0;
+  if (expected != Command::kCheck && expected != Command::kLint) return 0;
+  Check(line.unlisted == unlisted && line.unlistedPath == unlistedPath,
+        "--unlisted takes its file as given");
   const std::vector<std::string> words{line.words.first, line.words.second, line.words.third};
   Check(line.wordCount == static_cast<int>(names.size()), "every name counts");
   for (size_t i = 0; i < 3; ++i)

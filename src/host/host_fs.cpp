@@ -68,6 +68,12 @@ bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
   return true;
 }
 
+// Every yes of a lookup confirmed the file by measuring it at the cache's
+// scratch path, which holds that path until the next lookup.
+bool HostFoundIsOpen(const HostFs& fs, const OsOpenName& open) {
+  return OsIsOpenFile(fs.cache->path, open);
+}
+
 OsStat HostStatOfName(HostFs& fs, std::string_view name) {
   DirCache& cache = *fs.cache;
   const Located at = Locate(cache, name, CoarseNow(cache.clock));
@@ -175,18 +181,39 @@ CachedDir* SpellDirectory(DirCache& cache, CachedDir* dir, std::string_view comp
   return child;
 }
 
-// The directory part spelled into *spelled; false when it is to stay as
-// given.
-bool SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
+// Where a host reads "." and ".." as text, ".." goes back to the directory
+// the component before it was walked from, whether or not that component
+// exists; one with nothing before it goes to the parent (from the root it
+// stays at the root).
+CachedDir* SpellDotAsText(DirCache& cache, CachedDir* dir, std::string_view component,
+                          bool fromRoot, std::vector<CachedDir*>& walkedFrom, int64_t now,
+                          std::string* spelled) {
+  spelled->append(component);
+  if (component == ".") return dir;
+  if (!walkedFrom.empty()) {
+    dir = walkedFrom.back();
+    walkedFrom.pop_back();
+    return dir;
+  }
+  if (fromRoot || dir == nullptr || !dir->exists) return dir;
+  CachedDir* parent = &DirNode(cache, JoinPath(dir->path, component));
+  Refresh(cache, *parent, now);
+  return parent;
+}
+
+// The directory part spelled into *spelled, each component the disk holds
+// as the disk spells it.
+void SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
                         std::string* spelled) {
   std::string_view walked;
   const std::string start = OsStartOf(dirPart, &walked);
-  std::string reduced;
-  if (OsReadsNamesAsText() && ReduceDotComponents(walked, &reduced)) return false;
   const std::string_view rest = WithoutDrive(walked);
+  const bool asText = OsReadsNamesAsText();
+  const bool fromRoot = !rest.empty() && IsSeparator(rest.front());
   spelled->assign(dirPart.substr(0, dirPart.size() - rest.size()));
   CachedDir* dir = &DirNode(cache, start);
   Refresh(cache, *dir, now);
+  std::vector<CachedDir*> walkedFrom;  // as text: the directory before each component
   for (size_t i = 0; i < rest.size();) {
     if (IsSeparator(rest[i])) {
       spelled->push_back(rest[i++]);
@@ -194,10 +221,15 @@ bool SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
     }
     size_t end = i;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    dir = SpellDirectory(cache, dir, rest.substr(i, end - i), now, spelled);
+    const std::string_view component = rest.substr(i, end - i);
     i = end;
+    if (asText && (component == "." || component == "..")) {
+      dir = SpellDotAsText(cache, dir, component, fromRoot, walkedFrom, now, spelled);
+      continue;
+    }
+    if (asText) walkedFrom.push_back(dir);
+    dir = SpellDirectory(cache, dir, component, now, spelled);
   }
-  return true;
 }
 
 }  // namespace
@@ -208,8 +240,7 @@ std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting)
   const int64_t now = CoarseNow(cache.clock);
   const size_t dirLength = DirPartLength(name);
   std::string spelled;
-  if (!SpellDirectoryPart(cache, name.substr(0, dirLength), now, &spelled))
-    spelled.assign(name.substr(0, dirLength));
+  SpellDirectoryPart(cache, name.substr(0, dirLength), now, &spelled);
   const Located at = Locate(cache, name, now);
   const DirEntry* entry = nullptr;
   if (at.dir != nullptr && at.dir->listed && !at.last.empty() && !at.pattern) {

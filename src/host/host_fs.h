@@ -72,7 +72,15 @@ struct FoundFile {
   bool identified = false;
   uint64_t volume = 0;
   uint64_t fileId = 0;
+  // A file measured without its identity (Windows): HostFoundIsOpen tells
+  // whether it is an open file.
+  bool measuredOnly = false;
 };
+
+// Whether the file that the last lookup to find one (HostFileExists,
+// HostFindFirstExisting) found and measured only is the open file of that
+// name (OsNameOfOpen).
+bool HostFoundIsOpen(const HostFs& fs, const OsOpenName& open);
 
 // True when a regular file matches the name or pattern. A yes of the cache
 // is confirmed by one stat of the file's path, whose measure is then stored
@@ -149,8 +157,9 @@ bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second);
 // it would (for writing: a regular file or a device; else a regular
 // file). What is not there, a pattern, a component of a directory that
 // cannot be listed, "." and "..", the separators and a drive stay as
-// given. A host that reads dot components as text keeps a directory part
-// holding them as given.
+// given; the components after a ".." are spelled from the directory it
+// leads to (on a host that reads it as text, the one before the component
+// it takes away, whether or not that exists).
 std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting);
 
 }  // namespace lstchk

@@ -47,6 +47,7 @@ void TakeMeasure(const OsStat& st, FoundFile* found) {
   found->volume = st.volume;
   found->fileId = st.fileId;
   found->identified = st.volume != 0 || st.fileId != 0;
+  found->measuredOnly = !found->identified;
 }
 
 Answer ConfirmFile(DirCache& cache, CachedDir& dir, std::string_view name, bool pattern,

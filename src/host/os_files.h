@@ -142,6 +142,27 @@ bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink,
 // permission on POSIX; every directory on Windows): an error when not.
 OsError OsCanSearch(const std::string& path);
 
+// How a host whose measure of a found file leaves the identity out
+// (OsMeasurePath on Windows) still tells that file from an open one
+// without opening it: the open file's full name and last component, as
+// the host spells them, and its identity. Empty names where the measure
+// tells the identity itself (POSIX).
+struct OsOpenName {
+  std::string full;
+  std::string last;
+  uint64_t volume = 0;
+  uint64_t fileId = 0;
+};
+// The name of a regular file open for writing, taken once as it is opened.
+OsOpenName OsNameOfOpen(OsHandle handle);
+// Whether a path that OsMeasurePath found a file at is the open file:
+// false at once when the last components differ, true when the full names
+// are the same (both without regard to case), and where only the folders
+// differ (a link, a share, another drive letter onto the same folder) one
+// look at the path's identity decides. A file with two names of its own
+// (a hard link) counts as two files.
+bool OsIsOpenFile(const std::string& path, const OsOpenName& open);
+
 // Opens a regular file for reading, shared, without waiting for anything:
 // anything else bearing the name gives 75 and is never read.
 OsError OsOpenForReading(const std::string& path, OsHandle* handle);
@@ -149,7 +170,9 @@ OsError OsOpenForReading(const std::string& path, OsHandle* handle);
 // 76 when its directory has gone.
 OsError OsCreate(const std::string& path, OsHandle* handle);
 // The same, but only when nothing bears the path yet: an existing entry is
-// never opened and gives 75 with the host's "exists" code.
+// never opened and gives 75 with the host's "exists" code. The file can
+// be read and deleted while it is open (the setup's exit action deletes
+// it so).
 OsError OsCreateNew(const std::string& path, OsHandle* handle);
 // Opens an existing entry for writing, keeping its bytes: a device as it
 // is (one with no reader on the other side gives 68), a read-only file

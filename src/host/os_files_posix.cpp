@@ -170,6 +170,10 @@ OsError OsCanSearch(const std::string& path) {
   return faccessat(AT_FDCWD, PathName(path), X_OK, AT_EACCESS) == 0 ? OsError{} : LastFailure();
 }
 
+// The measure is a stat, which tells the identity: no name is needed.
+OsOpenName OsNameOfOpen(OsHandle) { return OsOpenName{}; }
+bool OsIsOpenFile(const std::string&, const OsOpenName&) { return false; }
+
 OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
   // The kind was read up to 50 ms ago: O_NONBLOCK and the fstat keep a
   // FIFO put there since from blocking the open or being read.

@@ -283,6 +283,68 @@ bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink,
 // Windows lets every user pass through a directory to its names.
 OsError OsCanSearch(const std::string&) { return OsError{}; }
 
+namespace {
+
+// A full name as GetFinalPathNameByHandleW gives it, without the prefix of
+// the long form ("\\?\C:\X" is "C:\X", "\\?\UNC\S\H\X" is "\\S\H\X").
+std::wstring WithoutLongPrefix(std::wstring name) {
+  if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\" + name.substr(7);
+  if (name.rfind(L"\\\\?\\", 0) == 0) return name.substr(4);
+  return name;
+}
+
+// The full name of a path as the system reads it, in code page 437; empty
+// when it has none there.
+std::string FullNameOf(const std::string& path) {
+  wchar_t full[MAX_PATH];
+  const DWORD n = GetFullPathNameW(WidePath(path).c_str(), MAX_PATH, full, nullptr);
+  std::string narrow;
+  if (n == 0 || n >= MAX_PATH || !NarrowName(full, &narrow)) return "";
+  return narrow;
+}
+
+std::string_view LastComponent(std::string_view path) { return path.substr(DirPartLength(path)); }
+
+// Names the file system takes for one: equal but for case, by the
+// system's own case folding of code page 437.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperByte(a[i]) != UpperByte(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+OsOpenName OsNameOfOpen(OsHandle handle) {
+  OsOpenName name;
+  const OsStat st = StatOfHandle(Handle(handle));
+  name.volume = st.volume;
+  name.fileId = st.fileId;
+  std::wstring wide(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(Handle(handle), wide.data(), MAX_PATH, FILE_NAME_NORMALIZED);
+  if (n >= MAX_PATH) {
+    wide.assign(n, L'\0');
+    n = GetFinalPathNameByHandleW(Handle(handle), wide.data(), n, FILE_NAME_NORMALIZED);
+  }
+  if (n == 0 || n >= wide.size()) return name;
+  wide = WithoutLongPrefix(wide.substr(0, n));
+  // A folder with a name code page 437 cannot hold leaves the identity to
+  // decide.
+  if (!NarrowName(wide.c_str(), &name.full)) name.full.clear();
+  const size_t last = wide.find_last_of(L"\\/:");
+  if (!NarrowName(wide.c_str() + (last == std::wstring::npos ? 0 : last + 1), &name.last))
+    name.last.clear();
+  return name;
+}
+
+bool OsIsOpenFile(const std::string& path, const OsOpenName& open) {
+  if (open.last.empty() || !SameIgnoringCase(LastComponent(path), open.last)) return false;
+  if (!open.full.empty() && SameIgnoringCase(FullNameOf(path), open.full)) return true;
+  const OsStat st = OsStatPath(path);
+  return st.kind == EntryKind::kFile && st.volume == open.volume && st.fileId == open.fileId;
+}
+
 OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
   // Shared with every other reader and writer: the listing and a measured
   // file are read without denying others access.
@@ -299,9 +361,10 @@ OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
 
 namespace {
 
-// Creates under the path as given, with the disposition of CreateFileW.
-OsError CreateAs(const std::string& path, DWORD disposition, OsHandle* handle) {
-  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+// Creates under the path as given, with the disposition and sharing of
+// CreateFileW.
+OsError CreateAs(const std::string& path, DWORD disposition, DWORD share, OsHandle* handle) {
+  HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD code = GetLastError();
   // Not found here can only mean the directory went away since it was read.
@@ -313,11 +376,14 @@ OsError CreateAs(const std::string& path, DWORD disposition, OsHandle* handle) {
 }  // namespace
 
 OsError OsCreate(const std::string& path, OsHandle* handle) {
-  return CreateAs(path, OPEN_ALWAYS, handle);
+  return CreateAs(path, OPEN_ALWAYS, 0, handle);
 }
 
+// The settings file of the setup: its exit action must be able to delete
+// it while it is open (the break comes on a thread of its own, at any
+// moment), and what was written so far may be read.
 OsError OsCreateNew(const std::string& path, OsHandle* handle) {
-  return CreateAs(path, CREATE_NEW, handle);
+  return CreateAs(path, CREATE_NEW, FILE_SHARE_READ | FILE_SHARE_DELETE, handle);
 }
 
 OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {

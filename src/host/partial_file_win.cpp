@@ -1,5 +1,6 @@
 // The half-written settings file on Windows: deleted by the exit actions
-// when it is still the file of that volume and index.
+// when it is still the file of that volume and index, also while the
+// dialog's handle on it is open.
 #include <windows.h>
 
 #include <cwchar>
@@ -26,13 +27,21 @@ bool IsThePartialFile(HANDLE handle) {
 }
 
 // Another file put under the name since is not the program's to delete.
+// The dialog still holds the file open for writing (shared for deletion,
+// OsCreateNew): it is opened here for deletion only, checked to be the
+// same file and marked, and goes when the last handle closes, as the
+// program ends.
 void DeletePartial() {
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileW(partialPath, 0, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle = CreateFileW(partialPath, DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return;
-  const bool same = IsThePartialFile(handle);
+  if (IsThePartialFile(handle)) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+  }
   CloseHandle(handle);
-  if (same) DeleteFileW(partialPath);
 }
 
 }  // namespace

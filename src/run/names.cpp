@@ -11,9 +11,7 @@ namespace lstchk {
 
 namespace {
 
-// The listing must exist; the message shows the name as it was given. A
-// settings file written with LF alone reads as one long line, and its
-// listing name comes out empty: the operator is told why.
+// The listing must exist; the message shows the name as it was given.
 bool ListingExists(Run& run, bool fromCommand) {
   if (FileExists(run.files, run.listingPath)) return true;
   const Text shown = SpelledOnDisk(run.files, run.listingPath, NameUse::kReading);
@@ -25,9 +23,6 @@ bool ListingExists(Run& run, bool fromCommand) {
     PrintText(run.screen, "FMS directory ");
     PrintText(run.screen, shown);
     PrintLine(run.screen, " not found.");
-  }
-  if (!HoldsCr(run.files, kSettingsFile)) {
-    PrintLine(run.screen, "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.");
   }
   EndBeforeScan(run, shown.empty() ? Text("no listing named") : shown + ": listing not found");
   return false;

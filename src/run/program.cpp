@@ -9,6 +9,7 @@
 #include "run/settings.h"
 #include "run/setup_dialog.h"
 #include "run/unlisted.h"
+#include "run/usage.h"
 #include "screen/long_date.h"
 #include "screen/progress_screen.h"
 #include "screen/screen.h"
@@ -30,7 +31,7 @@ constexpr const char* kUsageLines[] = {
     "",
     "Usage: lstchk [--unlisted FILE] [--] [LISTING [NEW-LISTING [TRASH-FILE]]]",
     "       lstchk --lint [LISTING]",
-    "       lstchk -h | --help | -V | --version",
+    kUsageOptionsLine,
     "",
     "Run it in the directory that holds LSTCHK.CNF; without that file it asks",
     "for the settings and writes it. The words override the listing and the",
@@ -47,7 +48,7 @@ constexpr const char* kUsageLines[] = {
     "Exit status: 0 every line of the listing is in one of the two files, or",
     "LSTCHK.CNF was saved; 1 the files are incomplete (each WARNING says why)",
     "or this text could not be written; 2 nothing was checked (the message",
-    "says why); 130 the break (Ctrl-C); 128+N ended by signal N.",
+    kUsageStatusEnd,
 };
 
 constexpr char kUsageSummary[] =

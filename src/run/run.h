@@ -18,6 +18,7 @@ struct Unlisted {
   Text path;  // spelled as the disk spells it
   bool written = false;
   bool checkIncomplete = false;  // the check ended early: the file was left alone
+  bool listingChanged = false;   // the listing changed during the check: likewise
   int64_t files = 0;             // the files no entry names, in the file
   int64_t described = 0;         // of them, with a FILE_ID.DIZ description
   Text failure;                  // why writing it failed; empty when it did not

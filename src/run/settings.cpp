@@ -32,11 +32,11 @@ bool LoadSettings(Run& run) {
   // A negative count is accepted and reads no directory line.
   size_t widest = 0;
   for (int i = 1; i <= settings.directoryCount; ++i) {
-    settings.downloadDirs[i] = NextLine(files, kSettingsFile);
+    settings.downloadDirs[i] = NextLineAnyEnd(files, kSettingsFile);
     if (settings.downloadDirs[i].size() > widest) widest = settings.downloadDirs[i].size();
   }
   settings.widestDir = static_cast<int>(widest) + 14;
-  run.listingPath = NextLine(files, kSettingsFile);
+  run.listingPath = NextLineAnyEnd(files, kSettingsFile);
   return true;
 }
 

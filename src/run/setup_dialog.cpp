@@ -20,17 +20,24 @@ void NotSaved(Run& run, const Text& reason) {
   EndBeforeScan(run, run.screen.inputEnded ? Text(kSettingsMissing) : reason);
 }
 
+// An end that no other message tells: said on the screen too, so that an
+// operator who pressed Enter sees why the program ended.
+void EndedUnsaved(Run& run, const Text& reason) {
+  PrintLine(run.screen, reason);
+  NotSaved(run, reason);
+}
+
 // Deletes LSTCHK.CNF only while it is the file the dialog made: one that
 // another program put under the name since is not the dialog's to delete.
 void DeleteOwnFile(Run& run, const FileIdentity& own) {
   DeleteIfSame(run.files, kSettingsFileName, own);
 }
 
-// Nothing is printed on an abort: the partly written file goes away.
+// The partly written file goes away.
 void Abort(Run& run, const FileIdentity& own) {
   CloseFile(run.files, kSettingsFile);
   DeleteOwnFile(run, own);
-  NotSaved(run, "setup ended; LSTCHK.CNF was not saved");
+  EndedUnsaved(run, "setup ended; LSTCHK.CNF was not saved");
 }
 
 // The dialog promises each answer is written at once: its line goes to
@@ -145,7 +152,7 @@ void RunSetupDialog(Run& run) {
   const Text countText = ReadLine(screen);
   const int16_t count = Low16(TextToInt(countText));
   if (count < 1) {
-    NotSaved(run, "setup ended; LSTCHK.CNF was not made");
+    EndedUnsaved(run, "setup ended; LSTCHK.CNF was not made");
     return;
   }
   if (count > kMaxDirectories) {

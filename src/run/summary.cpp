@@ -153,6 +153,9 @@ void WarnOfUnlisted(Run& run) {
   if (unlisted.checkIncomplete)
     Warn(run, unlisted.path + " was not written: the check did not reach the end of " +
                   run.listingPath + ".");
+  else if (unlisted.listingChanged)
+    Warn(run,
+         unlisted.path + " was not written: " + run.listingPath + " changed while it was checked.");
   else if (!unlisted.failure.empty())
     Warn(run, "writing " + unlisted.path + " failed (" + unlisted.failure + "); " + unlisted.path +
                   " was left as it was.");

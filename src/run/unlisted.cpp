@@ -20,17 +20,6 @@ constexpr size_t kNameWidth = 12;
 constexpr int kMaxDescriptionLines = 10;
 constexpr int kTemporaryTries = 10;
 
-// The entry rewrite's own line rule (a wider size runs on past column 21).
-bool BuildEntryLine(bool, std::string_view name, std::string_view sizeText, std::string_view rest,
-                    Text& line) {
-  line.assign(name);
-  line.append(kNameWidth - name.size(), ' ');
-  if (sizeText.size() < 9) line.append(9 - sizeText.size(), ' ');
-  line.append(sizeText);
-  line.append(rest);
-  return true;
-}
-
 // One file no entry names, as it goes into the file.
 struct Unreached {
   UnreachedFile file;
@@ -201,8 +190,9 @@ std::vector<Text> DescriptionLines(std::string_view diz) {
     if (!line.empty() || !lines.empty()) lines.push_back(std::move(line));
     at = end + (diz.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  // The first ten, and of them none empty at the end.
   if (lines.size() > kMaxDescriptionLines) lines.resize(kMaxDescriptionLines);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 
@@ -215,6 +205,11 @@ void WriteUnlisted(Run& run, const ScanEnd& end) {
   if (!unlisted.wanted) return;
   if (end.stop != ScanStop::kNaturalEnd || end.longLine != 0) {
     unlisted.checkIncomplete = true;
+    return;
+  }
+  // A listing changed meanwhile may name files the check never saw named.
+  if (end.listingChanged) {
+    unlisted.listingChanged = true;
     return;
   }
   // A break now waits until the file is in place or gone: no temporary

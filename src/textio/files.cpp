@@ -113,6 +113,7 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   file.identified = regular && st.kind == EntryKind::kFile;
   file.volume = st.volume;
   file.fileId = st.fileId;
+  if (file.identified) file.hostName = OsNameOfOpen(handle);
 }
 
 void OpenForWriting(Files& files, const Text& name, int number) {
@@ -258,13 +259,18 @@ NotAFile WhatBearsName(Files& files, const Text& name) {
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
   files.failure = OsError{};
   FoundFile found = HostFindFirstExisting(files.fs, prefixes, count, name);
-  if (!found.identified) return found;
+  if (!found.identified && !found.measuredOnly) return found;
   // An output's own lines may still be gathered in memory: its length on
   // the disk would leave them out.
-  for (const OpenFile& file : files.table)
-    if (file.identified && file.fileId == found.fileId && file.volume == found.volume &&
-        file.handle != kNoHandle)
+  for (const OpenFile& file : files.table) {
+    if (!file.identified || file.handle == kNoHandle) continue;
+    const bool same = found.identified ? file.fileId == found.fileId && file.volume == found.volume
+                                       : HostFoundIsOpen(files.fs, file.hostName);
+    if (same) {
       found.length = file.handed;
+      break;
+    }
+  }
   return found;
 }
 

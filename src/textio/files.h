@@ -38,6 +38,7 @@ struct OpenFile {
   bool identified = false;
   uint64_t volume = 0;
   uint64_t fileId = 0;
+  OsOpenName hostName;  // where a lookup's measure leaves the identity out
   int64_t handed = 0;
 };
 
@@ -113,6 +114,9 @@ void CloseAllFiles(Files& files);
 // belongs to the same end), a lone LF is part of the line, Ctrl-Z ends the
 // data; the end of the data or a Ctrl-Z before the line end records 62.
 Text NextLine(Files& files, int number);
+// NextLine for a file that any editor may have written: a line ends at
+// CR LF, at a lone CR or at a lone LF.
+Text NextLineAnyEnd(Files& files, int number);
 // NextLine as a view, good until the next operation on the file: into the
 // file's block, or for a line that crosses blocks into a buffer of the
 // file's own, so that reading a line copies and allocates nothing.

@@ -57,6 +57,21 @@ int GatherLine(ByteSource& src, Text& line) {
   return status != kNoError ? status : AfterCr(src);
 }
 
+// A line of a file edited on any host: it ends at CR LF, at a lone CR or
+// at a lone LF; a Ctrl-Z before the end ends the data as in GatherLine.
+int GatherAnyEndLine(ByteSource& src, Text& line) {
+  for (;;) {
+    const int c = Peek(src);
+    if (c < 0) return src.EndStatus();
+    if (c == kCtrlZ) return kInputPastEnd;
+    ++src.block.at;
+    if (c == '\n') return kNoError;
+    if (c == '\r') return AfterCr(src);
+    const char byte = static_cast<char>(c);
+    Keep(src, line, &byte, 1);
+  }
+}
+
 bool EndsUnquoted(int c, bool number) {
   return c == ',' || c == '\r' || c == '\n' || (number && c == ' ');
 }
@@ -221,6 +236,8 @@ std::string_view NextLineView(Files& files, int number) {
   file->readCut = src.cut;
   return file->lineCarry;
 }
+
+Text NextLineAnyEnd(Files& files, int number) { return ReadWith(files, number, GatherAnyEndLine); }
 
 Text ReadItem(Files& files, int number) { return ReadAnyItem(files, number, false); }
 

@@ -2,6 +2,7 @@
 // the same time as another run, with links planted under the names it
 // uses, with names that clash, and across file systems.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a writer puts into the FIFO, waiting at most two minutes for it, so
+// that a run that never gets there fails the test instead of hanging it.
 std::string ReadLine(const std::string& fifo) {
-  int fd = open(fifo.c_str(), O_RDONLY);
+  int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  pollfd ready{fd, POLLIN, 0};
   char buffer[64];
-  const ssize_t n = fd < 0 ? -1 : read(fd, buffer, sizeof buffer);
+  const ssize_t n = fd >= 0 && poll(&ready, 1, 120000) == 1 ? read(fd, buffer, sizeof buffer) : -1;
   if (fd >= 0) close(fd);
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
 }

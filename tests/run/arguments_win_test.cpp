@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "for\r\n"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.what; });
 
-// As Windows programs do, "/?" and "-?" print the usage, which names the
-// manual beside the program; after "--" they are names.
+// As Windows programs do, "/?" and "-?" print the usage, which names them
+// and the manual beside the program; after "--" they are names.
 TEST(WindowsArguments, QuestionMarkAsksForTheUsage) {
   const std::string start = std::string(kTitleText) + "\r\nChecks an FMS listing";
   for (const std::vector<std::string>& words :
@@ -101,6 +101,9 @@ TEST(WindowsArguments, QuestionMarkAsksForTheUsage) {
     EXPECT_EQ(result.exitStatus, 0) << words.back();
     EXPECT_EQ(result.out.rfind(start, 0), 0u) << result.out;
     EXPECT_NE(result.out.find(" See lstchk.txt.\r\n"), std::string::npos) << result.out;
+    // It names itself, and no signal: Windows has none.
+    EXPECT_NE(result.out.find("lstchk /? | -? | -h"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("signal"), std::string::npos) << result.out;
   }
   Board board;
   EXPECT_EQ(board.RunEnding(2, {"--", "-?"}).out, "FMS directory <-?> not found.\r\n");

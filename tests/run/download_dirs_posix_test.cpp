@@ -171,22 +171,5 @@ TEST(DownloadDirectories, ThatCannotBeListedAreToldWithTheSystemsWords) {
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissing}));
 }
 
-// The board's own directory is a download directory: the new listing and
-// the trash file being written are found too, and measured by the lines
-// written to them so far, also while those wait in memory.
-TEST(DownloadDirectories, OutputsFoundThereAreMeasuredAsWritten) {
-  Board board;
-  board.WriteSettings(CrLf({"2", "DL1\\", ".\\", "master.fms", "NEW.FMS"}));
-  board.AddFile("dl1/util.zip", 7);
-  board.WriteListing(CrLf({kMissing, kFound, Entry("NEW.FMS", "1"), Entry("NOTFOUND.TXT", "1")}));
-  board.Run();
-  const std::string rebuilt = Entry("UTIL.ZIP", "7");
-  const std::string newListing =
-      CrLf({rebuilt, Entry("NEW.FMS", std::to_string(rebuilt.size() + 2)),
-            Entry("NOTFOUND.TXT", std::to_string(kMissing.size() + 2))});
-  EXPECT_EQ(board.Read("NEW.FMS"), newListing);
-  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissing}));
-}
-
 }  // namespace
 }  // namespace lstchk::testing

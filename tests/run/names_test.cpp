@@ -257,5 +257,27 @@ TEST(Words, TheSummaryShowsTheDiskSpelling) {
   EXPECT_EQ(names, (std::set<std::string>{"NEWFILES.LST", "Notfound.Txt"}));
 }
 
+// "." and ".." leave the folders around them spelled as the disk spells
+// them, on every host alike.
+TEST(Words, FoldersAroundDotComponentsShowTheDiskSpelling) {
+  const struct {
+    const char* listing;
+    const char* shown;
+  } cases[] = {
+      {".\\LISTS\\FILES.BBS", ".\\Lists\\Files.BBS"},
+      {"LISTS\\..\\LISTS\\FILES.BBS", "Lists\\..\\Lists\\Files.BBS"},
+      {"lists/./../LISTS/./files.bbs", "Lists/./../Lists/./Files.BBS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listing);
+    Board board;
+    board.Write("Lists/Files.BBS", kListing);
+    ProcessResult result = board.Run({c.listing, "LISTS\\..\\LISTS\\NEW.LST", "NOTFOUND.TXT"});
+    EXPECT_EQ(result.out,
+              SummaryText(c.shown, "Lists\\..\\Lists\\NEW.LST", "NOTFOUND.TXT", {1, 0, 0}));
+    EXPECT_EQ(board.Read("NOTFOUND.TXT"), kListing);  // A.ZIP is nowhere
+  }
+}
+
 }  // namespace
 }  // namespace lstchk::testing

@@ -57,6 +57,17 @@ TEST(WindowsNames, OnTheHostDriveWithBothSeparators) {
   EXPECT_EQ(ReadFile(host.Path("master.fms")), CrLf({kFoundEntry, kMissingEntry}));
 }
 
+// ".." is read as text: the folders after one that takes away a folder
+// the disk does not hold are spelled from the folder before that one.
+TEST(WindowsNames, FoldersAfterADotDotPastAMissingFolderShowTheDiskSpelling) {
+  Board board;
+  board.Write("Lists/Files.BBS", CrLf({kMissingEntry}));
+  ProcessResult result = board.Run({"NOSUCH\\..\\LISTS\\FILES.BBS", "nosuch\\..\\lists\\NEW.LST"});
+  EXPECT_EQ(result.out, SummaryText("NOSUCH\\..\\Lists\\Files.BBS", "nosuch\\..\\Lists\\NEW.LST",
+                                    "NOTFOUND.TXT", {1, 0, 0}));
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissingEntry}));
+}
+
 // A name rooted without a drive starts at the root of the working
 // directory's drive, as the system's own tools take it, with either
 // separator; one with a drive, at that drive's root.

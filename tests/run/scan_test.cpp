@@ -1,5 +1,6 @@
 // Whole verification runs: the new listing and the trash file byte for
 // byte, the stop rules of the scan and the key poll.
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <set>
@@ -47,6 +48,33 @@ TEST(FullRun, RoutesEveryKindOfLine) {
   EXPECT_EQ(board.Read("NEW.FMS"),
             CrLf({d0, header, kFoundRewritten, pass, kFound2Rewritten, top, kFoundRewritten, d2}));
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({d1, kMissing, kMissing2, d3}));
+}
+
+// The board's own directory is a download directory: the new listing and
+// the trash file being written are found too, named in any case, and
+// measured by the lines handed to them so far, those on the disk and
+// those still waiting in memory alike.
+TEST(FullRun, OutputsFoundAreMeasuredAsWritten) {
+  // 3000 found entries fill the output's block of lines more than once.
+  for (const int before : {0, 3000}) {
+    SCOPED_TRACE(std::to_string(before) + " entries before");
+    ScanBoard board;
+    board.WriteSettings(CrLf({"2", "DL1\\", ".\\", "master.fms", "NEW.FMS"}));
+    std::string listing, found;
+    for (int i = 0; i < before; ++i) {
+      listing += kFound + "\r\n";
+      found += kFoundRewritten + "\r\n";
+    }
+    board.WriteListing(listing + CrLf({kMissing, Entry("new.fms", "1", kRest),
+                                       Entry("NotFound.Txt", "1", kRest)}));
+    board.Run();
+    const std::string written = board.Read("NEW.FMS");
+    EXPECT_TRUE(written.compare(0, found.size(), found) == 0) << "the found entries differ";
+    EXPECT_EQ(written.substr(std::min(found.size(), written.size())),
+              CrLf({Entry("new.fms", std::to_string(found.size()), kRest),
+                    Entry("NotFound.Txt", std::to_string(kMissing.size() + 2), kRest)}));
+    EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({kMissing}));
+  }
 }
 
 // A found entry counts as updated only when its line changed: a new size

@@ -75,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         SettingsCase{"CountBeyondTheLinesTakesThePathsAsDirectories", "3\r\nDL1\\\r\n" + kPaths,
                      "FMS directory  not found.\r\n"},
-        // LF alone ends no line: the first directory takes the rest.
-        SettingsCase{"LfLineEnds", "1\nDL1\\\nMASTER.FMS\nNEW.FMS\n",
-                     "FMS directory  not found.\r\n"
-                     "LSTCHK.CNF has no CR line ends: each of its lines must end with CR LF.\r\n"},
+        // A line ends at CR LF, a lone CR or a lone LF, as any editor writes it.
+        SettingsCase{"LfLineEnds", "1\nDL1\\\nMASTER.FMS\nNEW.FMS\n", ""},
+        SettingsCase{"CrLineEnds", "1\rDL1\\\rMASTER.FMS\rNEW.FMS\r", ""},
+        SettingsCase{"MixedLineEndsAndNoneAtTheEnd", "2\nDL2\\\rDL1\\\r\nMASTER.FMS\nOUT.FMS", "",
+                     "OUT.FMS"},
         SettingsCase{"NewListingItemLosesBlanksAndWhatFollowsAComma",
                      "1\r\nDL1\\\r\nMASTER.FMS\r\n   OUT.FMS,IGNORED.FMS\r\n", "", "OUT.FMS"},
         SettingsCase{"QuotedNewListingItemKeepsItsComma",

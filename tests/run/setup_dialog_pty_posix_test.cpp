@@ -31,8 +31,25 @@ TEST(SetupDialogOnTerminal, DrawsTheColouredPromptsAndEchoesFromColumn57) {
   EXPECT_EQ(CgaAttribute(vt.At(7, 1)), 3);
   EXPECT_EQ(CgaAttribute(vt.At(7, 52)), 3);
   EXPECT_EQ(RowText(vt, 8, 1, 22), "Directory path #1 --> ");
+  EXPECT_EQ(RowText(vt, 9), "setup ended; LSTCHK.CNF was not saved");
   EXPECT_TRUE(vt.unknown.empty()) << vt.unknown.front();
   EXPECT_FALSE(board.Exists("LSTCHK.CNF")) << "the abort deletes the partial file";
+}
+
+// Enter at the first prompt ends the dialog: the terminal tells it, once
+// (the standard error is the same terminal and gets no copy).
+TEST(SetupDialogOnTerminal, EnterAtTheFirstPromptTellsThatNoFileWasMade) {
+  Board board(false);
+  PtyChild child = StartProgramInPty(board.Path());
+  WaitForRawModes(child);
+  TypeKeys(child, "\r");
+  int status = 0;
+  const VtScreen vt = FinishedScreen(child, &status);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(RowText(vt, 8), "setup ended; LSTCHK.CNF was not made");
+  EXPECT_EQ(RowText(vt, 9), "");
+  EXPECT_FALSE(board.Exists("LSTCHK.CNF"));
 }
 
 }  // namespace

@@ -69,23 +69,29 @@ TEST_P(EarlyEndTest, LeavesNoSettingsFile) {
 }
 
 const std::string kDir1 = "Directory path #1 --> ";
+// Every end without a file says so, on the screen too.
+const std::string kNotMade = "setup ended; LSTCHK.CNF was not made\r\n";
+const std::string kNotSaved = "setup ended; LSTCHK.CNF was not saved\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, EarlyEndTest,
     ::testing::Values(
-        EndCase{"CountAtEndOfInput", "", "\r\n"}, EndCase{"CountEmpty", "\r\n", "\r\n"},
-        EndCase{"CountZero", "0\r\n", "0\r\n"}, EndCase{"CountNegative", "-2\r\n", "-2\r\n"},
-        EndCase{"CountNotANumber", "two\r\n", "two\r\n"},
-        EndCase{"CountWrapsTo0", "65536\r\n", "65536\r\n"},
+        EndCase{"CountAtEndOfInput", "", "\r\n" + kNotMade},
+        EndCase{"CountEmpty", "\r\n", "\r\n" + kNotMade},
+        EndCase{"CountZero", "0\r\n", "0\r\n" + kNotMade},
+        EndCase{"CountNegative", "-2\r\n", "-2\r\n" + kNotMade},
+        EndCase{"CountNotANumber", "two\r\n", "two\r\n" + kNotMade},
+        EndCase{"CountWrapsTo0", "65536\r\n", "65536\r\n" + kNotMade},
         EndCase{"CountAbove50", "51\r\n", "51\r\nSorry, 50 directories max.\r\n"},
-        EndCase{"DirectoryEmpty", "1\r\n\r\n", "1\r\n" + kDir1 + "\r\n"},
+        EndCase{"DirectoryEmpty", "1\r\n\r\n", "1\r\n" + kDir1 + "\r\n" + kNotSaved},
         EndCase{"ListingEmpty", "1\r\ndl1\r\n\r\n",
-                "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "\r\n"},
+                "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "\r\n" + kNotSaved},
         EndCase{"NewListingEmpty", "1\r\ndl1\r\nm.fms\r\n\r\n",
-                "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "m.fms\r\n" + kNewPrompt + "\r\n"},
+                "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "m.fms\r\n" + kNewPrompt + "\r\n" +
+                    kNotSaved},
         EndCase{"SameNamesIgnoringCase", "1\r\ndl1\r\nm.fms\r\nM.FMS\r\n",
                 "1\r\n" + kDir1 + "dl1\r\n" + kListingPrompt + "m.fms\r\n" + kNewPrompt +
-                    "M.FMS\r\nInput and output filenames cannot be identical!\r\n"}),
+                    "M.FMS\r\nInput and output filenames cannot be identical!\r\n" + kNotSaved}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.what; });
 
 // The input may end at any prompt: the partly written file goes away.
@@ -123,7 +129,7 @@ TEST(SetupDialog, ReadBackShowsTheItemsOfTheFile) {
 TEST(SetupDialog, WithoutAnswersSaysHowToMakeTheSettingsFile) {
   EmptyBoard board;
   ProcessResult result = board.RunEnding(2);
-  EXPECT_EQ(result.out, OnStream("\r\n"));
+  EXPECT_EQ(result.out, OnStream("\r\n" + kNotMade));
   EXPECT_EQ(
       result.err,
       OnStream("lstchk: LSTCHK.CNF is missing; run lstchk in this directory at a terminal and "

@@ -211,6 +211,22 @@ TEST(Unlisted, ShadowedAndCaseTwins) {
   EXPECT_NE(text.find(Entry("twin.zip", "4444", "")), std::string::npos) << text;
 }
 
+// A size wider than its field runs on past column 21, never into the name,
+// and the entry finds its file on the next check.
+TEST(Unlisted, AWideSizeKeepsTheNameWhole) {
+  Board board;
+  board.WriteListing(CrLf({Entry("GONE.ZIP", "1")}));
+  board.Write("dl1/big.zip", "");
+  std::filesystem::resize_file(board.Path("dl1/big.zip"), 1234567890);  // sparse
+  board.Run({"--unlisted", "u.txt"});
+  const std::string text = board.Read("u.txt");
+  EXPECT_NE(text.find("\r\nBIG.ZIP     1234567890  "), std::string::npos) << text;
+  board.WriteListing(board.Read("master.fms") + text);
+  board.Run({"--unlisted", "u2.txt"});
+  EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({Entry("GONE.ZIP", "1")}));
+  EXPECT_EQ(LinesOf(board.Read("u2.txt")).size(), 1u) << "only the top marker";
+}
+
 // Only a complete check writes the file: a short line leaves an existing
 // one as it was, with a warning and status 1. The same-file refusals come
 // before anything is created.

@@ -72,8 +72,8 @@ void CollectWaiting(PtyChild& child);
 // The terminal's modes as they are now.
 termios TerminalModes(const PtyChild& child);
 // Waits for the child (killing it after 20 s) and collects what is left of
-// its output. Returns the wait status. The terminal stays open, so its
-// modes can still be read.
+// its output, on the terminal and in a standard output pipe. Returns the
+// wait status. The terminal stays open, so its modes can still be read.
 int FinishChild(PtyChild& child);
 
 }  // namespace lstchk::testing

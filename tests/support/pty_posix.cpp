@@ -204,6 +204,12 @@ int FinishChild(PtyChild& child) {
   }
   child.pid = -1;
   CollectWaiting(child);
+  // What the child wrote to a standard output pipe just before it ended.
+  if (child.output >= 0) {
+    char buffer[8192];
+    for (ssize_t n; (n = read(child.output, buffer, sizeof buffer)) > 0;)
+      child.stdoutBytes.append(buffer, static_cast<size_t>(n));
+  }
   return status;
 }
 

@@ -166,11 +166,15 @@ bool StartProgramPane(WinePane& pane, const std::string& directory, int rows,
   std::string words;
   for (const std::string& argument : arguments) words += " " + Quoted(argument);
   // The pane's bytes are copied from inside it, before the program starts.
-  // Wine takes the host's current directory for the program's.
+  // Wine takes the host's current directory for the program's. While the
+  // program reads a line, Ctrl-C reaches the whole pane as SIGINT: the
+  // shell outlives it (a handler, which the program does not inherit) to
+  // tell the program's status.
   pane.socket = PaneSocket();
-  const std::string script = Tmux(pane) + "pipe-pane " + Quoted("cat >>" + Quoted(output)) +
-                             " && cd " + Quoted(hostDirectory) + " && " + WineCommand("", program) +
-                             words + "; " + StatusInto(status) + "; exec sleep 600";
+  const std::string script = "trap : INT; " + Tmux(pane) + "pipe-pane " +
+                             Quoted("cat >>" + Quoted(output)) + " && cd " + Quoted(hostDirectory) +
+                             " && " + WineCommand("", program) + words + "; " + StatusInto(status) +
+                             "; exec sleep 600";
   return StartPane(pane, rows, "/bin/sh -c " + Quoted(script));
 }
 

@@ -200,5 +200,32 @@ TEST_F(DevicesOnWineConsole, NulTakesTheNewListingAndConShowsTheTrash) {
     EXPECT_FALSE(testing::PathExists(dir.Path(name))) << name;
 }
 
+// A break at a prompt of the setup ends the program at once, and the
+// settings file the dialog had begun is gone: the next run asks again
+// rather than refusing a half-written one.
+class SetupOnWineConsole : public testing::WinePaneTest {};
+
+TEST_F(SetupOnWineConsole, CtrlCAtAPromptDeletesTheHalfWrittenSettings) {
+  testing::TempDir dir;
+  ASSERT_TRUE(testing::StartProgramPane(pane, dir.root, 25));
+  const struct {
+    const char* prompt;
+    const char* keys;
+  } steps[] = {
+      {"Enter number of download directories", "3 Enter"},
+      {"Directory path #1 -->", "abc Enter"},
+      {"Directory path #2 -->", "C-c"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(testing::WaitForPaneText(pane, step.prompt)) << testing::PaneText(pane);
+    if (std::strcmp(step.keys, "C-c") == 0) {  // the answers are on the disk by now
+      EXPECT_EQ(testing::ReadFile(dir.Path("LSTCHK.CNF")), "3\r\nABC\\\r\n");
+    }
+    testing::SendKeys(pane, step.keys);
+  }
+  EXPECT_EQ(testing::ProgramStatus(pane), 130) << testing::PaneText(pane);
+  EXPECT_FALSE(testing::PathExists(dir.Path("LSTCHK.CNF")));
+}
+
 }  // namespace
 }  // namespace lstchk
