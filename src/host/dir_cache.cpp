@@ -156,12 +156,6 @@ void TakeNames(CachedDir& dir, DirNames& read) {
   if (dir.names.capacity() > dir.names.size() + dir.names.size() / 8) dir.names.shrink_to_fit();
 }
 
-// A stopped clock moves by a read's cost, so that a test can tell the
-// bounds on reading apart without waiting.
-void ChargeRead(CacheClock& clock) {
-  if (clock.stopped) clock.at += clock.readTakes;
-}
-
 // A listing that worked: the directory's state and, when they changed,
 // its names, its own index and its positions of the list's. True when the
 // names changed.
@@ -169,7 +163,7 @@ bool TakeListing(DirCache& cache, CachedDir& dir, const OsStat& st) {
   dir.exists = dir.listed = true;
   // A future mtime is no recent one: the next change sets it to the
   // present, which the check sees.
-  const int64_t age = WallNow() - st.modifiedNanos;
+  const int64_t age = cache.os->wallNow() - st.modifiedNanos;
   dir.coarse = age >= 0 && age < kCoarseNanos;
   const OsError search = cache.os->canSearch(dir.path);
   dir.searchable = search.number == kNoError;
@@ -229,15 +223,15 @@ void NoteChanges(DirCache& cache, CachedDir& dir, bool presenceChanged, bool nam
 // the bound on all reads again.
 void StampRead(DirCache& cache, CachedDir& dir, int64_t started, bool counted) {
   dir.stale = dir.changed = false;
-  dir.readEndedAt = FineNow(cache.clock);
+  dir.readEndedAt = cache.os->preciseNow();
   dir.readNanos = dir.readEndedAt - started;
   if (counted) cache.readAgainNanos += dir.readNanos;
   dir.everRead = true;
-  dir.checkedAt = CoarseNow(cache.clock);
+  dir.checkedAt = cache.os->monotonicNow();
 }
 
 void Read(DirCache& cache, CachedDir& dir) {
-  const int64_t started = FineNow(cache.clock);
+  const int64_t started = cache.os->preciseNow();
   DropHandle(cache, dir);
   // The program's own changes are read at once, and are not counted
   // against the reads that other programs' changes cause.
@@ -249,7 +243,6 @@ void Read(DirCache& cache, CachedDir& dir) {
   bool namesChanged = false;
   if (ReadNames(cache, dir, st, &failed)) namesChanged = TakeListing(cache, dir, st);
   else TakeFailure(cache, dir, failed, &st);
-  ChargeRead(cache.clock);
   if (dir.exists) TakeIdentity(dir, st);
   NoteChanges(cache, dir, wasExists != dir.exists || wasListed != dir.listed, namesChanged);
   StampRead(cache, dir, started, counted);
@@ -258,7 +251,7 @@ void Read(DirCache& cache, CachedDir& dir) {
 // Ten times its own last read since that read, and ten times all reads
 // again so far with this one since the first read.
 bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
-  const int64_t now = FineNow(cache.clock);
+  const int64_t now = cache.os->preciseNow();
   return now - dir.readEndedAt >= kReadBoundFactor * dir.readNanos &&
          now - cache.firstReadAt >= kReadBoundFactor * (cache.readAgainNanos + dir.readNanos);
 }

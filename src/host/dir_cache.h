@@ -86,8 +86,8 @@ struct CachedDir {
   uint64_t fileId = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
-  int64_t checkedAt = 0;    // CoarseNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;  // FineNow, for the read bound
+  int64_t checkedAt = 0;    // os->monotonicNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;  // os->preciseNow, for the read bound
   int64_t readNanos = 0;    // how long the last read took
   uint64_t generation = 0;  // moves whenever its names change
   // Held open to measure its files without walking the path (OsOpenDirectory),
@@ -103,21 +103,6 @@ struct CachedDir {
 inline std::string_view NameOf(const CachedDir& dir, const DirEntry& entry) {
   return NameIn(dir.names, entry);
 }
-
-// The clock the cache's windows are measured by: the host's clocks, or, for
-// a test of the windows, one that stands still until the test moves it, so
-// that the test advances it rather than waits.
-struct CacheClock {
-  bool stopped = false;
-  int64_t at = 0;         // the time while stopped
-  int64_t readTakes = 0;  // while stopped: how far each directory read moves it
-};
-// MonotonicNow, or the stopped clock's time.
-inline int64_t CoarseNow(const CacheClock& clock) {
-  return clock.stopped ? clock.at : MonotonicNow();
-}
-// PreciseNow, or the stopped clock's time.
-inline int64_t FineNow(const CacheClock& clock) { return clock.stopped ? clock.at : PreciseNow(); }
 
 constexpr int64_t kRecheckNanos = 50'000'000;
 // The age on the coarse clock at which a check is due: 50 ms less one step
@@ -194,7 +179,7 @@ struct DirList {
   std::vector<Slot> slots;
   uint64_t byPath = 0;     // the positions answered by the path, one bit each
   SlotIndex index;         // the names of the other positions' directories
-  int64_t freshUntil = 0;  // CoarseNow up to which the answers hold
+  int64_t freshUntil = 0;  // os->monotonicNow up to which the answers hold
   uint64_t epoch = 0;      // the cache's epoch and changes when last brought
   uint64_t changes = 0;    // up to date
   uint64_t version = 0;    // moves whenever the index changes
@@ -205,7 +190,6 @@ struct DirList {
 };
 
 struct DirCache {
-  CacheClock clock;                          // read by the host entry points
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list
@@ -215,7 +199,7 @@ struct DirCache {
   // appearing or going, the program's own changes.
   uint64_t epoch = 1;
   uint64_t changes = 0;             // moves whenever any directory's names change
-  int64_t firstReadAt = -1;         // FineNow when the first directory read began
+  int64_t firstReadAt = -1;         // os->preciseNow when the first directory read began
   int64_t readAgainNanos = 0;       // what the reads after each directory's first took
   std::string path;                 // scratch of dir_cache.cpp alone, kept to avoid allocation
   std::string joined;               // the same: a prefix and a name

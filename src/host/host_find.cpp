@@ -47,7 +47,7 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
   ListedPrefix& memo = cache.listPrefixes[i];
   if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
   CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
-  *now = CoarseNow(cache.clock);
+  *now = cache.os->monotonicNow();
   return dir;
 }
 
@@ -57,7 +57,7 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
 bool ListHolds(const DirCache& cache, const std::string* prefixes, int count) {
   const DirList& list = cache.list;
   return list.prefixes == prefixes && list.count == count && list.epoch == cache.epoch &&
-         list.changes == cache.changes && CoarseNow(cache.clock) <= list.freshUntil;
+         list.changes == cache.changes && cache.os->monotonicNow() <= list.freshUntil;
 }
 
 // The directory part of a prefix: up to its last separator.
@@ -105,7 +105,7 @@ void BringUpToDate(DirCache& cache, const std::string* prefixes, int count) {
   if (list.prefixes != prefixes || list.count != count) list.troubles.assign(count, SlotTrouble{});
   std::vector<DirList::Slot> next(count);
   uint64_t byPath = 0;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   int64_t checkedAt = INT64_MAX;  // the oldest resolution or check an answer rests on
   for (int i = 0; i < count; ++i) {
     const std::string& prefix = prefixes[i];

@@ -269,14 +269,18 @@ TEST(Unlisted, ArchivesAreKnownByTheirContent) {
 TEST(Unlisted, OnlyAfterACompleteCheckAndNeverOverTheRunsFiles) {
   UnlistedBoard board;
   board.Write("UNLISTED.TXT", "old");
-  board.WriteListing(CrLf({Entry("LISTED.ZIP", "10"), "short", Entry("GONE.ZIP", "9")}));
-  ProcessResult cut = board.RunEnding(1, {"--unlisted", "UNLISTED.TXT"});
-  EXPECT_NE(cut.out.find("WARNING: UNLISTED.TXT was not written: the check did not reach the end "
-                         "of master.fms."),
-            std::string::npos)
-      << cut.out;
-  EXPECT_EQ(SummaryLine(cut.out, "Files no entry names:"), "");
-  EXPECT_EQ(board.Read("UNLISTED.TXT"), "old");
+  const std::string listed = CrLf({Entry("LISTED.ZIP", "10")});
+  for (const std::string& listing : {listed + CrLf({"short", Entry("GONE.ZIP", "9")}),
+                                     listed + "\x1a" + listed, listed + Entry("GONE.ZIP", "9")}) {
+    board.WriteListing(listing);
+    ProcessResult cut = board.RunEnding(1, {"--unlisted", "UNLISTED.TXT"});
+    EXPECT_NE(cut.out.find("WARNING: UNLISTED.TXT was not written: the check did not reach the "
+                           "end of master.fms."),
+              std::string::npos)
+        << cut.out;
+    EXPECT_EQ(SummaryLine(cut.out, "Files no entry names:"), "");
+    EXPECT_EQ(board.Read("UNLISTED.TXT"), "old");
+  }
   for (const char* name : {"MASTER.FMS", "new.fms", "NOTFOUND.TXT", "lstchk.cnf"}) {
     board.Write("NEW.FMS", "previous");
     ProcessResult refused = board.RunEnding(2, {"--unlisted", name});
