@@ -33,8 +33,7 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
   if (!at.dir->listed) {
     // Only an exact name can be tried where the names cannot be read.
     if (at.pattern || HasNul(at.last)) return Answer::kNo;
-    JoinPathInto(at.dir->path, at.last, cache.path);
-    const OsStat st = cache.os->statPath(cache.path);
+    const OsStat st = StatExact(cache, *at.dir, at.last);
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     TakeMeasure(st, found);
     return Answer::kYes;

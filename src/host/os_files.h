@@ -123,6 +123,13 @@ OsHandle OsOpenDirectory(const std::string& path);
 OsStat OsMeasureIn(OsHandle directory, const char* name);
 void OsCloseDirectory(OsHandle directory);
 
+// Asks the host to back a large array (aligned to kHugePageBytes) with
+// huge pages, before it is first touched: a table probed at random costs
+// fewer misses of the address translation. Only advice; nothing where the
+// host takes none.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+void OsAdviseHugePages(void* bytes, size_t size);
+
 // Called for each name of a directory but "." and "..", in listing order.
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
 // Lists a directory ("" is the working directory). Its identity and times

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -120,6 +121,8 @@ OsStat OsStatPath(const std::string& path) {
   const int result = stat(PathName(path), &st);
   return StatOf(result, st);
 }
+
+void OsAdviseHugePages(void* bytes, size_t size) { madvise(bytes, size, MADV_HUGEPAGE); }
 
 OsHandle OsOpenDirectory(const std::string& path) {
   const int fd = open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -247,6 +247,7 @@ OsStat OsMeasurePath(const std::string& path) {
 // The host measures a path in one call and has none for a name relative
 // to a directory's handle: every measure goes by the path.
 OsHandle OsOpenDirectory(const std::string&) { return kNoHandle; }
+void OsAdviseHugePages(void*, size_t) {}
 OsStat OsMeasureIn(OsHandle, const char*) {
   OsStat out;
   out.error = Failure(ERROR_INVALID_HANDLE);
