@@ -42,12 +42,13 @@ constexpr const char* kUsageLines[] = {
     "ready to append to the listing, an archive's FILE_ID.DIZ as description.",
     kNoArchivesLine,
     "--lint prints every line of the listing that a check would stop at or",
-    "lose, as LISTING:LINE: reason, and reads nothing else.",
+    "lose, as LISTING:LINE: reason, and reads nothing else: status 0 when it",
+    "prints nothing, 1 when it prints lines, 2 when the listing cannot be read.",
     kManualLine,
     "",
     "Exit status: 0 every line of the listing is in one of the two files, or",
     "LSTCHK.CNF was saved; 1 the files are incomplete (each WARNING says why)",
-    "or this text could not be written; 2 nothing was checked (the message",
+    "or the summary or this text went unwritten; 2 nothing was checked (the message",
     kUsageStatusEnd,
 };
 
