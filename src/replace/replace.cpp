@@ -1,7 +1,9 @@
 #include "replace/replace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "replace/board.h"
@@ -301,8 +303,13 @@ int RunReplace(const std::vector<std::string>& args) {
     return kRefused;
   }
   if (r.options.help) {
+    // A usage text that did not arrive is no answer: say why, as lstchk does.
+    errno = 0;
     std::fputs(kReplaceHelp, stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kReplaced : kRefused;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kReplaced;
+    std::fprintf(stderr, "lstchk-replace: standard output: cannot write: %s\n",
+                 std::strerror(errno));
+    return kRefused;
   }
   return Replace(r);
 }

@@ -36,6 +36,24 @@ struct Untouched {
   }
 };
 
+// The usage text that cannot be written is told on the standard error,
+// with a status that is not the one of a replacement.
+TEST(ReplaceRun, AHelpTextThatCannotBeWrittenIsTold) {
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const TempDir dir;
+  RunOptions options;
+  options.program = LSTCHK_REPLACE_BINARY;
+  options.directory = dir.root;
+  options.arguments = {"--help"};
+  options.stdoutFd = full;
+  options.hangGuard = std::chrono::minutes(2);
+  const ProcessResult result = RunLstchk(options);
+  close(full);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "lstchk-replace: standard output: cannot write: No space left on device\n");
+}
+
 // A whole run: the new listing in place with the old one's mode, the old
 // listing and the trash kept as the day's generations, LISTING.old a link
 // to the old one, and the outputs' names free again but for the trash.
