@@ -64,14 +64,28 @@ void Follow(Lint& lint, RunState& state, EntryFields& fields, int64_t number, co
   if (state.heldCount == 0 && lint.found.size() + lint.lost.size() >= kFlushAt) HandOver(lint);
 }
 
+// A Ctrl-Z with text after it ends the data of a check; what follows it
+// is not judged.
+void TellCtrlZ(Lint& lint, int64_t number) {
+  lint.found.push_back(
+      {number,
+       "a Ctrl-Z (end of text) with text after it; a check stops here (remove it to "
+       "keep the lines after it)"});
+}
+
 // The data ended while a line was read: the listing's end, unless the line
 // has something in it. False when nothing past it can be judged.
 bool TakeUnterminated(Lint& lint, RunState& state, EntryFields& fields, int64_t number,
                       const Text& line) {
-  if (line.empty()) return true;
-  if (number == 1 && !HoldsCr(lint.files, kListingFile)) {
+  const bool textAfter = TextAfterCtrlZ(lint.files, kListingFile);
+  if (line.empty() && !textAfter) return true;
+  if (!line.empty() && number == 1 && !HoldsCr(lint.files, kListingFile)) {
     lint.found.push_back({0, "no CR line ends"});
     return false;
+  }
+  if (textAfter) {
+    TellCtrlZ(lint, number);
+    return true;
   }
   lint.found.push_back({number, "the last line has no line end"});
   if (line.size() >= kShortestLine) Follow(lint, state, fields, number, line);
@@ -102,6 +116,7 @@ bool Scan(Lint& lint, RunState& state) {
     Follow(lint, state, fields, number, line);
     if (AtEnd(files, kListingFile)) {
       if (LastError(files) > 0) return false;
+      if (TextAfterCtrlZ(files, kListingFile)) TellCtrlZ(lint, number + 1);
       break;
     }
   }

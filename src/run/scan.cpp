@@ -82,20 +82,23 @@ bool CutOutputs(Run& run, const char* newMessage, const char* trashMessage) {
 }
 
 // The data ended or a read failed while the next line was read. An empty
-// line there is the listing's natural end; anything else gathered is a
-// line left out. Only the first line can run to the end of a listing that
-// has no CR at all: every line before it ended with one.
+// line there is the listing's natural end, unless a Ctrl-Z ended it with
+// text after it (two listings joined); anything else gathered is a line
+// left out. Only the first line can run to the end of a listing that has
+// no CR at all: every line before it ended with one.
 ScanEnd ReadStop(Run& run, std::string_view line, int64_t lineNumber) {
   const int error = LastError(run.files);
   if (error != kInputPastEnd) return {ScanStop::kReadFailure, lineNumber, error};
-  if (line.empty()) return {ScanStop::kNaturalEnd, lineNumber, 0};
-  if (lineNumber == 1 && !HoldsCr(run.files, kListingFile))
+  const bool textAfter = TextAfterCtrlZ(run.files, kListingFile);
+  if (line.empty() && !textAfter) return {ScanStop::kNaturalEnd, lineNumber, 0};
+  if (!line.empty() && lineNumber == 1 && !HoldsCr(run.files, kListingFile))
     return {ScanStop::kNoCrLineEnds, lineNumber, 0};
+  if (textAfter) return {ScanStop::kCtrlZInside, lineNumber, 0};
   return {ScanStop::kUnterminatedLine, lineNumber, 0};
 }
 
-// A short line with nothing but line ends and blanks after it is the
-// listing's natural end.
+// A short line with nothing but line ends, blanks and Ctrl-Z after it is
+// the listing's natural end.
 ScanEnd ShortLineStop(Run& run, int64_t lineNumber) {
   const bool more = TextFollows(run.files, kListingFile);
   return {more ? ScanStop::kShortLine : ScanStop::kNaturalEnd, lineNumber, 0};
@@ -141,6 +144,9 @@ ScanEnd ScanLines(Run& run, int64_t& longLine) {
       // The end test reads too: a failure there leaves the next line out.
       const int error = LastError(run.files);
       if (error > 0) return {ScanStop::kReadFailure, lineNumber + 1, error};
+      // The Ctrl-Z the end test took stands at the start of the next line.
+      if (TextAfterCtrlZ(run.files, kListingFile))
+        return {ScanStop::kCtrlZInside, lineNumber + 1, 0};
       return {ScanStop::kNaturalEnd, lineNumber, 0};
     }
   }

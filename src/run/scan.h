@@ -14,6 +14,7 @@ namespace lstchk {
 // listing reached an output.
 enum class ScanStop {
   kNaturalEnd,        // the data ended after a line end, or after a short last line
+  kCtrlZInside,       // a Ctrl-Z ended the data, and more text follows it
   kShortLine,         // a line shorter than 32 bytes with more text after it
   kNoCrLineEnds,      // the data ended inside a line, and the listing has no CR at all
   kUnterminatedLine,  // the data ended inside a line that holds something

@@ -40,6 +40,11 @@ void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
   const Text line = std::to_string(end.lineNumber);
   switch (end.stop) {
     case ScanStop::kNaturalEnd: return;
+    case ScanStop::kCtrlZInside:
+      Warn(run, "the check stopped at line " + line + " of " + listing +
+                    ", a Ctrl-Z (end of text) inside the listing; the lines after it are in "
+                    "neither output.");
+      return;
     case ScanStop::kShortLine:
       Warn(run,
            "the check stopped at line " + line + " of " + listing +

@@ -140,10 +140,16 @@ bool AtEnd(Files& files, int number);
 // Whether the open file holds a CR anywhere. Consumes nothing and leaves
 // the failure alone; a read failure counts as no CR.
 bool HoldsCr(const Files& files, int number);
-// Whether any byte other than CR, LF and blank comes after the position,
-// up to the end of the data (the end of the file or a Ctrl-Z). Consumes
-// nothing and leaves the failure alone; a read failure ends the look.
+// Whether any byte other than CR, LF, blank and Ctrl-Z comes after the
+// position, up to the end of the file. Consumes nothing and leaves the
+// failure alone; a read failure ends the look.
 bool TextFollows(const Files& files, int number);
+// Whether text follows the Ctrl-Z that ended the data: the Ctrl-Z just
+// before the position (taken by AtEnd) or at it (left by NextLine), then a
+// byte other than CR, LF, blank and Ctrl-Z within the 64 KiB after it, or
+// more bytes after 64 KiB of those. Reads at most two blocks. Consumes
+// nothing and leaves the failure alone; a read failure ends the look.
+bool TextAfterCtrlZ(const Files& files, int number);
 
 // Gathers the text and CR LF in the number's buffer of 64 KiB, which is
 // handed to the kernel when the next line would not fit, at CloseFile,

@@ -130,7 +130,7 @@ int GatherItem(ByteSource& src, Text& item, bool number) {
 // program's reason.
 OsError FailureOf(const ByteSource& src, int status) {
   if (status == kNoError) return OsError{};
-  if (src.error != 0 && status == src.error) return OsError{src.error, src.code};
+  if (src.failure.number != kNoError && status == src.failure.number) return src.failure;
   return OsError{status, OsCodeOf(OsReason::kEndOfData)};
 }
 
@@ -176,26 +176,23 @@ Text ReadAnyItem(Files& files, int number, bool isNumber) {
 
 // Looks at the bytes from the offset on, without consuming any, until one
 // of them is picked (true) or the data ends (false): at the end of the
-// file, at a read failure, and at a Ctrl-Z when that ends the look. The
-// look has a block of its own: the file's position and kept block stay
-// as they were.
-bool AnyPicked(const OsCalls* os, const OpenFile& file, int64_t from, bool untilCtrlZ,
-               bool (*picks)(int byte)) {
+// file or at a read failure. The look has a block of its own: the file's
+// position and kept block stay as they were.
+bool AnyPicked(const OsCalls* os, const OpenFile& file, int64_t from, bool (*picks)(int byte)) {
   ReadBlock look;
   look.base = from;
   ByteSource src{file.handle, look, os};
   while (Fill(src)) {
-    for (; look.at < look.len; ++look.at) {
-      const int byte = static_cast<unsigned char>(look.bytes[look.at]);
-      if (untilCtrlZ && byte == kCtrlZ) return false;
-      if (picks(byte)) return true;
-    }
+    for (; look.at < look.len; ++look.at)
+      if (picks(static_cast<unsigned char>(look.bytes[look.at]))) return true;
   }
   return false;
 }
 
 bool IsCr(int byte) { return byte == '\r'; }
-bool IsText(int byte) { return byte != '\r' && byte != '\n' && byte != ' '; }
+// What may follow the end of a text: line ends, blanks and the Ctrl-Z
+// padding of a file copied in blocks.
+bool IsText(int byte) { return byte != '\r' && byte != '\n' && byte != ' ' && byte != kCtrlZ; }
 
 // The open number's entry, or nullptr; the failure is not touched.
 const OpenFile* LookedAt(const Files& files, int number) {
@@ -213,12 +210,37 @@ bool LastReadCut(const Files& files, int number) {
 
 bool HoldsCr(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);
-  return file != nullptr && AnyPicked(files.fs.os, *file, 0, false, IsCr);
+  return file != nullptr && AnyPicked(files.fs.os, *file, 0, IsCr);
 }
 
 bool TextFollows(const Files& files, int number) {
   const OpenFile* file = LookedAt(files, number);
-  return file != nullptr && AnyPicked(files.fs.os, *file, file->read.Position(), true, IsText);
+  return file != nullptr && AnyPicked(files.fs.os, *file, file->read.Position(), IsText);
+}
+
+bool TextAfterCtrlZ(const Files& files, int number) {
+  const OpenFile* file = LookedAt(files, number);
+  if (file == nullptr) return false;
+  const int64_t position = file->read.Position();
+  ReadBlock look;
+  look.base = position > 0 ? position - 1 : 0;
+  ByteSource src{file->handle, look, files.fs.os};
+  // The Ctrl-Z is the byte before the position when the end test took it,
+  // the one at it when a line or an item stopped there.
+  if (position > 0 && Peek(src) != kCtrlZ) ++look.at;
+  if (Peek(src) != kCtrlZ) return false;
+  ++look.at;
+  // One block is enough to tell: a copy pads its last block with Ctrl-Z
+  // or blanks, never with a block's worth, so a byte past that much is
+  // more text.
+  const int64_t bound = look.Position() + static_cast<int64_t>(kReadBlockBytes);
+  while (Fill(src)) {
+    for (; look.at < look.len; ++look.at) {
+      if (look.Position() >= bound) return true;
+      if (IsText(static_cast<unsigned char>(look.bytes[look.at]))) return true;
+    }
+  }
+  return false;
 }
 
 Text NextLine(Files& files, int number) { return ReadWith(files, number, GatherLine); }
@@ -251,7 +273,7 @@ bool AtEnd(Files& files, int number) {
   ByteSource src{file->handle, file->read, files.fs.os};
   int next = Peek(src);
   if (next < 0) {
-    if (src.error != 0) files.failure = OsError{src.error, src.code};
+    if (src.failure.number != kNoError) files.failure = src.failure;
     return true;
   }
   if (next != kCtrlZ) return false;

@@ -82,6 +82,10 @@ bool IsLost(const LintFinding& f) { return f.reason.find("description line") != 
       if (!Has(lint, end.lineNumber, "the last line has no line end"))
         return ::testing::AssertionFailure() << "no line end at " << end.lineNumber;
       return ::testing::AssertionSuccess();
+    case ScanStop::kCtrlZInside:
+      if (!Has(lint, end.lineNumber, "a Ctrl-Z"))
+        return ::testing::AssertionFailure() << "Ctrl-Z at " << end.lineNumber << " not told";
+      return ::testing::AssertionSuccess();
     case ScanStop::kNaturalEnd: break;
     default: return ::testing::AssertionFailure() << "unexpected stop";
   }

@@ -146,6 +146,11 @@ std::string ShortLineAt(int line) {
          " of master.fms, a line shorter than 32 characters; the lines after it are in neither "
          "output.";
 }
+std::string CtrlZAt(int line) {
+  return "the check stopped at line " + std::to_string(line) +
+         " of master.fms, a Ctrl-Z (end of text) inside the listing; the lines after it are in "
+         "neither output.";
+}
 const std::string kNoLineEnd =
     "the last line of master.fms has no line end; it is in neither output.";
 
@@ -167,14 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                  kMissingLines,
                  ShortLineAt(2),
                  {1, 0, 0}},
-        // Only line ends, blanks and a Ctrl-Z after a short line: the listing
-        // ended there, and the bytes after a Ctrl-Z are no part of it.
+        // Only line ends, blanks and Ctrl-Z after a short line: the listing
+        // ended there. Text after them is more listing.
         StopCase{"ShortLastLine", CrLf({kFound, "end of list"}), kFoundLines, "", "", {1, 1, 1}},
         StopCase{"BlankLinesAtTheEnd",
-                 CrLf({kFound, "", "   ", ""}) + "\n\x1a" + kMissing,
+                 CrLf({kFound, "", "   ", ""}) + "\n\x1a \x1a\r\n",
                  kFoundLines,
                  "",
                  "",
+                 {1, 1, 1}},
+        StopCase{"BlankLinesThenCtrlZThenText",
+                 CrLf({kFound, "", "   ", ""}) + "\n\x1a" + CrLf({kMissing}),
+                 kFoundLines,
+                 "",
+                 ShortLineAt(2),
                  {1, 1, 1}},
         StopCase{"LineOf32BytesIsProcessed",
                  CrLf({kMissing.substr(0, 32)}),
@@ -194,18 +205,54 @@ INSTANTIATE_TEST_SUITE_P(
                  kMissingLines,
                  kNoLineEnd,
                  {1, 0, 0}},
+        // A Ctrl-Z is the end of the text only when nothing but blanks, line
+        // ends and more Ctrl-Z follow it: two listings joined end to end
+        // with the first one's Ctrl-Z between them lose the second.
         StopCase{"CtrlZAfterTheLastLineEnd",
-                 CrLf({kFound, kMissing}) + "\x1a" + CrLf({kFound2}),
+                 CrLf({kFound, kMissing}) + "\x1a\x1a  \r\n\x1a" + std::string(200, '\x1a'),
                  kFoundLines,
                  kMissingLines,
                  "",
                  {2, 1, 1}},
+        StopCase{"CtrlZBetweenJoinedListings",
+                 CrLf({kFound, kMissing}) + "\x1a" + CrLf({kFound2, kMissing2}) + "\x1a",
+                 kFoundLines,
+                 kMissingLines,
+                 CtrlZAt(3),
+                 {2, 1, 1}},
+        StopCase{"CtrlZAndLineEndsBetweenJoinedListings",
+                 CrLf({kFound}) + "\x1a\r\n \x1a" + CrLf({kFound2}),
+                 kFoundLines,
+                 "",
+                 CtrlZAt(2),
+                 {1, 1, 1}},
+        StopCase{"CtrlZFirst", "\x1a" + CrLf({kFound}), "", "", CtrlZAt(1)},
+        StopCase{"CtrlZAfterALoneCr",
+                 kMissingLines + kFound + "\r\x1a" + CrLf({kFound2}),
+                 "",
+                 kMissingLines,
+                 CtrlZAt(2),
+                 {1, 0, 0}},
         StopCase{"CtrlZInsideALine",
                  kFoundLines + kMissing + "\x1a" + "\r\n",
                  kFoundLines,
                  "",
                  kNoLineEnd,
                  {1, 1, 0}},
+        StopCase{"CtrlZInsideALineWithTextAfter",
+                 kFoundLines + kMissing + "\x1a" + CrLf({kFound}),
+                 kFoundLines,
+                 "",
+                 CtrlZAt(2),
+                 {1, 1, 0}},
+        // The look after a Ctrl-Z takes one block: a block's worth of
+        // blanks with more after it is not the padding of a text's end.
+        StopCase{"MoreThanABlockOfBlanksAfterACtrlZ",
+                 CrLf({kFound}) + "\x1a" + std::string(70000, ' ') + "\r\n",
+                 kFoundLines,
+                 "",
+                 CtrlZAt(2),
+                 {1, 1, 1}},
         StopCase{"LfLineEnds", kFound + "\n" + kMissing + "\n", "", "",
                  "master.fms has no CR line ends; nothing was checked."}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.what; });
