@@ -64,8 +64,7 @@ void PutOutHeld(OpenFile& file) {
   if (!file.held || !file.lines) return;
   file.held = false;
   for (const Text& line : file.heldLines)
-    NoteWriteFailure(file,
-                     WriteFailure(*file.lines, AppendLine(*file.lines, line.data(), line.size())));
+    NoteWriteFailure(file, AppendLine(*file.lines, line.data(), line.size()));
   file.heldLines.clear();
 }
 
