@@ -98,9 +98,13 @@ max() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : 
 # compared meet the same caches and no migration.
 pinned() { taskset -c "$pin" "$@"; }
 
+# Each program runs in a session of its own, as the headless and terminal
+# runs must: where the scheduler shares the cores among sessions
+# (autogroups), a program left in the runner's session would share its
+# slice with whatever else that session runs.
 run_lower_bound() {
-  (cd "$1" && pinned /usr/bin/time -f %M -o "$scratch/lb.mem" \
-    "$tools/lower_bound" LB-NEW.LST LB-TRASH.TXT >"$scratch/lb.out")
+  (cd "$1" && pinned setsid -w /usr/bin/time -f %M -o "$scratch/lb.mem" \
+    "$tools/lower_bound" LB-NEW.LST LB-TRASH.TXT </dev/null >"$scratch/lb.out")
 }
 
 # No controlling terminal (a new session), no input, output to a file.
@@ -244,7 +248,7 @@ for n in "${sizes[@]}"; do
   calls="- - -" lbcalls="- - -"
   if ((have_perf)); then
     calls=$(count_calls "$board" setsid -w "$lstchk")
-    lbcalls=$(count_calls "$board" "$tools/lower_bound" LB-NEW.LST LB-TRASH.TXT)
+    lbcalls=$(count_calls "$board" setsid -w "$tools/lower_bound" LB-NEW.LST LB-TRASH.TXT)
   fi
   echo "$n $(lines "$board/files.lst") $lb $hl $pty $lbmem $hlmem $ptymem $bytes ${verdict// /_} $r1 $r1lo $r1hi $r2 $r2lo $r2hi $lblo $lbhi $hllo $hlhi $calls $lbcalls" >>"$results"
   echo "   $(label "$n"): lower bound ${lb}s, headless ${hl}s (x$r1, $r1lo to $r1hi), pty ${pty}s (x$r2), $bytes bytes to the terminal"

@@ -10,7 +10,9 @@ lower layer's) and tests/support; tests/windows tests the console, a screen
 matter. tests/support serves every layer and includes what it needs of
 src/, so a test reaches whatever the support headers it includes reach.
 "version.h" is the build's, generated from the project version, and below
-every layer.
+every layer. Nothing in src/ includes a file of tests/, and every include
+names its file in quotes or angle brackets: one through a macro could name
+anything, so it is a finding too.
 
 Every include is resolved as the compiler finds it, "..." from the file's
 own directory first, then "..." and <...> from src/ (and tests/ for a
@@ -40,6 +42,7 @@ TOP = len(LAYERS)  # src/main.cpp
 BUILD_HEADERS = {"version.h"}
 THIS_TREE = pathlib.Path(__file__).resolve().parent.parent
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+ANY_INCLUDE = re.compile(r"^\s*#\s*include\b\s*(.*)")
 HOST = re.compile(r"_(posix|win)(_test)?\.(cpp|h)$")
 # The start of a function's declaration or definition at namespace level:
 # the return type at the start of the line, then the name and "(".
@@ -104,6 +107,14 @@ class Tree:
             match = INCLUDE.match(line)
             if match:
                 yield number, match.group(2), self.resolve(path, match.group(1), match.group(2))
+
+    def macro_includes(self, path):
+        """(line number, what follows #include) of each include that names no
+        file in quotes or angle brackets."""
+        for number, line in enumerate(self.lines.get(path, []), 1):
+            match = ANY_INCLUDE.match(line)
+            if match and not INCLUDE.match(line):
+                yield number, match.group(1).strip()
 
     def rank_reached(self, path):
         """The highest layer a file of the tree brings in: its own, but for
@@ -180,11 +191,16 @@ def check(root):
         if rank is None:
             findings.append(f"{where}: in no layer")
             continue
+        for number, written in tree.macro_includes(path):
+            findings.append(f"{where}:{number}: #include {written} names no file the check can follow")
         for number, name, found in tree.includes(path):
             if found is None:
                 continue
             if found == "unknown" or not tree.inside(found):
                 findings.append(f"{where}:{number}: \"{name}\" is in no layer")
+                continue
+            if where.startswith("src/") and found.is_relative_to(root / "tests"):
+                findings.append(f"{where}:{number}: \"{name}\" is a file of the tests")
                 continue
             reached = tree.rank_reached(found)
             if reached is None:

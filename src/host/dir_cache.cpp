@@ -45,7 +45,7 @@ bool SameEntries(const CachedDir& dir, const DirNames& read) {
   if (dir.entries.size() != read.entries.size() || dir.names != read.names) return false;
   for (size_t i = 0; i < dir.entries.size(); ++i)
     if (dir.entries[i].kind != read.entries[i].kind ||
-        dir.entries[i].nameSize != read.entries[i].nameSize)
+        NameOf(dir, dir.entries[i]) != NameIn(read.names, read.entries[i]))
       return false;
   return true;
 }
@@ -56,18 +56,18 @@ void IndexEntries(CachedDir& dir) {
     DirEntry& entry = dir.entries[i];
     const std::string_view name = NameOf(dir, entry);
     entry.nextSame = -1;
+    entry.alone = true;
     const uint64_t hash = UpperHash(name);
-    entry.hashLow = static_cast<uint32_t>(hash);
-    entry.hashHigh = static_cast<uint32_t>(hash >> 32);
     int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
-      return dir.entries[other].UpperHashOf() == hash &&
-             SameUpper(NameOf(dir, dir.entries[other]), name);
+      return SameUpper(NameOf(dir, dir.entries[other]), name);
     });
     if (first < 0) {
       dir.byUpper.Insert(hash, static_cast<int32_t>(i));
       continue;
     }
     // Names that differ only in case are chained in the order listed.
+    dir.entries[first].alone = false;
+    entry.alone = false;
     while (dir.entries[first].nextSame >= 0) first = dir.entries[first].nextSame;
     dir.entries[first].nextSame = static_cast<int32_t>(i);
   }
@@ -89,11 +89,15 @@ void AddName(void* context, const char* name, EntryKind kind) {
     return;
   }
   DirEntry entry;
-  entry.nameAt = static_cast<uint32_t>(read.names.size());
   entry.nameSize = static_cast<uint16_t>(size);
   entry.kind = kind;
+  if (size <= DirEntry::kInline) {
+    std::memcpy(entry.name.bytes, name, size);
+  } else {
+    entry.name.at = static_cast<uint32_t>(read.names.size());
+    read.names.append(name, size);
+  }
   read.entries.push_back(entry);
-  read.names.append(name, size);
 }
 
 // Reads the names of a directory; returns false when it cannot be listed.
@@ -113,28 +117,31 @@ bool MayBeFile(EntryKind kind) { return kind == EntryKind::kFile || kind == Entr
 
 // False when the index ran out of room on the way: it is then to be built
 // anew (a name takes at most one slot, so it never fills up).
-bool AddNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
-  for (const DirEntry& entry : entries) {
+bool AddNames(SlotIndex& index, const CachedDir& dir, int i) {
+  for (size_t e = 0; e < dir.entries.size(); ++e) {
+    const DirEntry& entry = dir.entries[e];
     if (!MayBeFile(entry.kind)) continue;
     if (!index.HasRoomFor(1)) return false;
-    index.Add(entry.UpperHashOf(), i);
+    index.Add(UpperHash(NameOf(dir, entry)), i, static_cast<uint32_t>(e));
   }
   return true;
 }
 
-void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, int i) {
+// The names of entries whose longer names are in `names`.
+void RemoveNames(SlotIndex& index, const std::vector<DirEntry>& entries, const std::string& names,
+                 int i) {
   for (const DirEntry& entry : entries)
-    if (MayBeFile(entry.kind)) index.Remove(entry.UpperHashOf(), i);
+    if (MayBeFile(entry.kind)) index.Remove(UpperHash(NameIn(names, entry)), i);
 }
 
 // The directory's positions of the list's index moved from the names it
 // held (`old`) to the ones it holds now, leaving every other position alone.
-void Reindex(DirList& list, CachedDir& dir, const std::vector<DirEntry>& old) {
+void Reindex(DirList& list, CachedDir& dir, const DirNames& old) {
   if (dir.listPositions == 0) return;
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    RemoveNames(list.index, old, std::countr_zero(bits));
+    RemoveNames(list.index, old.entries, old.names, std::countr_zero(bits));
   for (uint64_t bits = dir.listPositions; bits != 0; bits &= bits - 1)
-    if (!AddNames(list.index, dir.entries, std::countr_zero(bits))) return BuildListIndex(list);
+    if (!AddNames(list.index, dir, std::countr_zero(bits))) return BuildListIndex(list);
   ++list.version;
 }
 
@@ -149,10 +156,24 @@ void TakeNames(CachedDir& dir, DirNames& read) {
   if (dir.names.capacity() > dir.names.size() + dir.names.size() / 8) dir.names.shrink_to_fit();
 }
 
-// A stopped clock moves by a read's cost, so that a test can tell the
-// bounds on reading apart without waiting.
-void ChargeRead(CacheClock& clock) {
-  if (clock.stopped) clock.at += clock.readTakes;
+// A listing that worked: the directory's state and, when they changed,
+// its names, its own index and its positions of the list's. True when the
+// names changed.
+bool TakeListing(DirCache& cache, CachedDir& dir, const OsStat& st) {
+  dir.exists = dir.listed = true;
+  // A future mtime is no recent one: the next change sets it to the
+  // present, which the check sees.
+  const int64_t age = cache.os->wallNow() - st.modifiedNanos;
+  dir.coarse = age >= 0 && age < kCoarseNanos;
+  const OsError search = cache.os->canSearch(dir.path);
+  dir.searchable = search.number == kNoError;
+  dir.troubleCode = search.code;
+  if (SameEntries(dir, cache.readBuffer)) return false;
+  TakeNames(dir, cache.readBuffer);
+  IndexEntries(dir);
+  if (cache.marking) CarryReached(dir, cache.readBuffer);
+  Reindex(cache.list, dir, cache.readBuffer);
+  return true;
 }
 
 // Why a directory that could not be listed is of no full use: missing,
@@ -169,71 +190,68 @@ void TakeUnlistedTrouble(const DirCache& cache, CachedDir& dir, const OsStat& st
                        : search.code;
 }
 
+// A listing that failed: with no read permission the directory may still
+// be searched, and lookups fall back to a stat of the exact path. Its
+// names are dropped; *st is its stat.
+void TakeFailure(DirCache& cache, CachedDir& dir, const OsError& failed, OsStat* st) {
+  *st = cache.os->statPath(dir.path);
+  dir.exists = st->kind == EntryKind::kDirectory;
+  dir.listed = false;
+  dir.coarse = false;
+  TakeUnlistedTrouble(cache, dir, *st, failed);
+  cache.readBuffer.entries.clear();
+  cache.readBuffer.names.clear();
+  TakeNames(dir, cache.readBuffer);
+  dir.byUpper.Clear();
+  Reindex(cache.list, dir, cache.readBuffer);
+}
+
+// What a read changed, told to those who depend on it: the epoch for what
+// directory parts resolve to, the counts of changed names.
+void NoteChanges(DirCache& cache, CachedDir& dir, bool presenceChanged, bool namesChanged) {
+  // Only names that others were found through can change what a
+  // directory part resolves to: a download directory's own files cannot.
+  if (presenceChanged || (namesChanged && dir.walkedThrough)) ++cache.epoch;
+  if (presenceChanged || namesChanged) {
+    ++dir.generation;
+    ++cache.changes;
+  }
+}
+
+// Stamped when the read ends, so that a long read is not due again at
+// once, and timed for the read bounds; `counted` when it counts toward
+// the bound on all reads again.
+void StampRead(DirCache& cache, CachedDir& dir, int64_t started, bool counted) {
+  dir.stale = dir.changed = false;
+  dir.readEndedAt = cache.os->preciseNow();
+  dir.readNanos = dir.readEndedAt - started;
+  if (counted) cache.readAgainNanos += dir.readNanos;
+  dir.everRead = true;
+  dir.checkedAt = cache.os->monotonicNow();
+}
+
 void Read(DirCache& cache, CachedDir& dir) {
-  const int64_t started = FineNow(cache.clock);
+  const int64_t started = cache.os->preciseNow();
   DropHandle(cache, dir);
   // The program's own changes are read at once, and are not counted
   // against the reads that other programs' changes cause.
   const bool counted = dir.everRead && !dir.stale;
   if (cache.firstReadAt < 0) cache.firstReadAt = started;
-  bool wasExists = dir.exists, wasListed = dir.listed;
+  const bool wasExists = dir.exists, wasListed = dir.listed;
   OsStat st;
   OsError failed;
-  bool changed = false;
-  if (ReadNames(cache, dir, st, &failed)) {
-    dir.exists = dir.listed = true;
-    // A future mtime is no recent one: the next change sets it to the
-    // present, which the check sees.
-    const int64_t age = WallNow() - st.modifiedNanos;
-    dir.coarse = age >= 0 && age < kCoarseNanos;
-    const OsError search = cache.os->canSearch(dir.path);
-    dir.searchable = search.number == kNoError;
-    dir.troubleCode = search.code;
-    if (!SameEntries(dir, cache.readBuffer)) {
-      TakeNames(dir, cache.readBuffer);
-      IndexEntries(dir);
-      if (cache.marking) CarryReached(dir, cache.readBuffer);
-      Reindex(cache.list, dir, cache.readBuffer.entries);
-      changed = true;
-    }
-  } else {
-    // Not listable: with no read permission the directory may still be
-    // searched, and lookups fall back to a stat of the exact path.
-    st = cache.os->statPath(dir.path);
-    dir.exists = st.kind == EntryKind::kDirectory;
-    dir.listed = false;
-    dir.coarse = false;
-    TakeUnlistedTrouble(cache, dir, st, failed);
-    cache.readBuffer.entries.clear();
-    cache.readBuffer.names.clear();
-    TakeNames(dir, cache.readBuffer);
-    dir.byUpper.Clear();
-    Reindex(cache.list, dir, cache.readBuffer.entries);
-  }
-  ChargeRead(cache.clock);
+  bool namesChanged = false;
+  if (ReadNames(cache, dir, st, &failed)) namesChanged = TakeListing(cache, dir, st);
+  else TakeFailure(cache, dir, failed, &st);
   if (dir.exists) TakeIdentity(dir, st);
-  const bool presenceChanged = wasExists != dir.exists || wasListed != dir.listed;
-  // Only names that others were found through can change what a
-  // directory part resolves to: a download directory's own files cannot.
-  if (presenceChanged || (changed && dir.walkedThrough)) ++cache.epoch;
-  if (presenceChanged || changed) {
-    ++dir.generation;
-    ++cache.changes;
-  }
-  dir.stale = dir.changed = false;
-  // Stamped when the read ends, so that a long read is not due again at
-  // once, and timed for the read bounds.
-  dir.readEndedAt = FineNow(cache.clock);
-  dir.readNanos = dir.readEndedAt - started;
-  if (counted) cache.readAgainNanos += dir.readNanos;
-  dir.everRead = true;
-  dir.checkedAt = CoarseNow(cache.clock);
+  NoteChanges(cache, dir, wasExists != dir.exists || wasListed != dir.listed, namesChanged);
+  StampRead(cache, dir, started, counted);
 }
 
 // Ten times its own last read since that read, and ten times all reads
 // again so far with this one since the first read.
 bool MayReadAgain(const DirCache& cache, const CachedDir& dir) {
-  const int64_t now = FineNow(cache.clock);
+  const int64_t now = cache.os->preciseNow();
   return now - dir.readEndedAt >= kReadBoundFactor * dir.readNanos &&
          now - cache.firstReadAt >= kReadBoundFactor * (cache.readAgainNanos + dir.readNanos);
 }
@@ -265,6 +283,17 @@ OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
   }
   JoinPathInto(dir.path, name, cache.path);
   return cache.os->measurePath(cache.path);
+}
+
+OsStat StatExact(DirCache& cache, const CachedDir& dir, std::string_view name) {
+  JoinPathInto(dir.path, name, cache.path);
+  return cache.os->statPath(cache.path);
+}
+
+const std::string& JoinedPrefix(DirCache& cache, std::string_view prefix, std::string_view name) {
+  cache.joined.assign(prefix);
+  cache.joined.append(name);
+  return cache.joined;
 }
 
 void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
@@ -326,8 +355,7 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
                           uint64_t upperHash, Wanted wanted, EntryKind* kind) {
   // A name holding NUL finds nothing: no host name holds one.
   int32_t first = dir.byUpper.Probe(upperHash, [&](int32_t entry) {
-    return dir.entries[entry].UpperHashOf() == upperHash &&
-           SameUpper(NameOf(dir, dir.entries[entry]), name);
+    return SameUpper(NameOf(dir, dir.entries[entry]), name);
   });
   if (first < 0) return nullptr;
   const DirEntry* best = nullptr;
@@ -372,7 +400,7 @@ void BuildListIndex(DirList& list) {
   for (int i = 0; i < list.count; ++i) {
     const DirList::Slot& slot = list.slots[i];
     if (slot.dir != nullptr && !slot.byPath) {
-      AddNames(list.index, slot.dir->entries, i);  // sized for them all: never short
+      AddNames(list.index, *slot.dir, i);  // sized for them all: never short
       slot.dir->listPositions |= uint64_t{1} << i;
     }
   }
@@ -382,12 +410,12 @@ void BuildListIndex(DirList& list) {
 
 void IndexAtPosition(DirList& list, CachedDir& dir, int i) {
   dir.listPositions |= uint64_t{1} << i;
-  if (!AddNames(list.index, dir.entries, i)) return BuildListIndex(list);
+  if (!AddNames(list.index, dir, i)) return BuildListIndex(list);
   ++list.version;
 }
 
 void UnindexAtPosition(DirList& list, CachedDir& dir, int i) {
-  RemoveNames(list.index, dir.entries, i);
+  RemoveNames(list.index, dir.entries, dir.names, i);
   dir.listPositions &= ~(uint64_t{1} << i);
   ++list.version;
 }
@@ -408,8 +436,7 @@ namespace {
 std::string MissingPath(const CachedDir& dir, std::string_view component) {
   const uint64_t hash = UpperHash(component);
   const int32_t first = dir.byUpper.Probe(hash, [&](int32_t entry) {
-    return dir.entries[entry].UpperHashOf() == hash &&
-           SameUpper(NameOf(dir, dir.entries[entry]), component);
+    return SameUpper(NameOf(dir, dir.entries[entry]), component);
   });
   return JoinPath(dir.path, first < 0 ? component : NameOf(dir, dir.entries[first]));
 }
@@ -538,11 +565,9 @@ void MarkReached(CachedDir& dir, const DirEntry& entry) {
 void CarryReached(CachedDir& dir, const DirNames& old) {
   for (const DirEntry& was : old.entries) {
     if (!was.reached) continue;
-    const std::string_view name = std::string_view(old.names).substr(was.nameAt, was.nameSize);
-    const uint64_t hash = was.UpperHashOf();
-    int32_t i = dir.byUpper.Probe(hash, [&](int32_t entry) {
-      return dir.entries[entry].UpperHashOf() == hash &&
-             SameUpper(NameOf(dir, dir.entries[entry]), name);
+    const std::string_view name = NameIn(old.names, was);
+    int32_t i = dir.byUpper.Probe(UpperHash(name), [&](int32_t entry) {
+      return SameUpper(NameOf(dir, dir.entries[entry]), name);
     });
     for (; i >= 0; i = dir.entries[i].nextSame)
       if (NameOf(dir, dir.entries[i]) == name) dir.entries[i].reached = true;

@@ -29,25 +29,36 @@
 
 namespace lstchk {
 
-// One name of a directory. The names themselves are kept one after
-// another in the directory's `names` (NameOf), so that a cached name costs
-// its bytes and these 20.
+// One name of a directory, in 20 bytes. A name of up to 12 bytes (every
+// 8.3 name) is kept in the entry itself, so that a lookup that reaches the
+// entry has the name at hand; a longer one is kept in the directory's
+// `names`, one after another (NameOf).
 struct DirEntry {
-  uint32_t nameAt = 0;  // where the name starts in the directory's names
+  static constexpr size_t kInline = 12;
+  union {
+    char bytes[kInline];
+    uint32_t at;  // where a longer name starts in the directory's names
+  } name = {};
   uint16_t nameSize = 0;
   EntryKind kind = EntryKind::kUnknown;
-  bool reached = false;   // a lookup through the list found this file (DirCache::marking)
-  int32_t nextSame = -1;  // next entry with the same upper-cased name, in read order
-  uint32_t hashLow = 0;   // UpperHash of the name, in two halves, so that
-  uint32_t hashHigh = 0;  // an entry needs no eight-byte alignment
-  uint64_t UpperHashOf() const { return uint64_t{hashHigh} << 32 | hashLow; }
+  bool alone : 1 = true;     // no other entry has the same upper-cased name
+  bool reached : 1 = false;  // a lookup through the list found this file (DirCache::marking)
+  int32_t nextSame = -1;     // next entry with the same upper-cased name, in read order
 };
+static_assert(sizeof(DirEntry) == 20, "a cached name costs its entry's 20 bytes");
 
 // A directory's names as one read gave them.
 struct DirNames {
   std::vector<DirEntry> entries;  // in the order the directory lists them
-  std::string names;              // the bytes of every name, one after another
+  std::string names;              // the bytes of the longer names, one after another
 };
+
+// The name of an entry of a read whose longer names are in `names`.
+inline std::string_view NameIn(const std::string& names, const DirEntry& entry) {
+  if (entry.nameSize <= DirEntry::kInline)
+    return std::string_view(entry.name.bytes, entry.nameSize);
+  return std::string_view(names).substr(entry.name.at, entry.nameSize);
+}
 
 struct TextHash {
   using is_transparent = void;
@@ -75,8 +86,8 @@ struct CachedDir {
   uint64_t fileId = 0;
   int64_t modifiedNanos = 0;
   int64_t changedNanos = 0;
-  int64_t checkedAt = 0;    // CoarseNow; a read counts as a check when it ends
-  int64_t readEndedAt = 0;  // FineNow, for the read bound
+  int64_t checkedAt = 0;    // os->monotonicNow; a read counts as a check when it ends
+  int64_t readEndedAt = 0;  // os->preciseNow, for the read bound
   int64_t readNanos = 0;    // how long the last read took
   uint64_t generation = 0;  // moves whenever its names change
   // Held open to measure its files without walking the path (OsOpenDirectory),
@@ -90,23 +101,8 @@ struct CachedDir {
 
 // The name of one of the directory's entries.
 inline std::string_view NameOf(const CachedDir& dir, const DirEntry& entry) {
-  return std::string_view(dir.names).substr(entry.nameAt, entry.nameSize);
+  return NameIn(dir.names, entry);
 }
-
-// The clock the cache's windows are measured by: the host's clocks, or, for
-// a test of the windows, one that stands still until the test moves it, so
-// that the test advances it rather than waits.
-struct CacheClock {
-  bool stopped = false;
-  int64_t at = 0;         // the time while stopped
-  int64_t readTakes = 0;  // while stopped: how far each directory read moves it
-};
-// MonotonicNow, or the stopped clock's time.
-inline int64_t CoarseNow(const CacheClock& clock) {
-  return clock.stopped ? clock.at : MonotonicNow();
-}
-// PreciseNow, or the stopped clock's time.
-inline int64_t FineNow(const CacheClock& clock) { return clock.stopped ? clock.at : PreciseNow(); }
 
 constexpr int64_t kRecheckNanos = 50'000'000;
 // The age on the coarse clock at which a check is due: 50 ms less one step
@@ -183,7 +179,7 @@ struct DirList {
   std::vector<Slot> slots;
   uint64_t byPath = 0;     // the positions answered by the path, one bit each
   SlotIndex index;         // the names of the other positions' directories
-  int64_t freshUntil = 0;  // CoarseNow up to which the answers hold
+  int64_t freshUntil = 0;  // os->monotonicNow up to which the answers hold
   uint64_t epoch = 0;      // the cache's epoch and changes when last brought
   uint64_t changes = 0;    // up to date
   uint64_t version = 0;    // moves whenever the index changes
@@ -194,7 +190,6 @@ struct DirList {
 };
 
 struct DirCache {
-  CacheClock clock;                          // read by the host entry points
   TextMap<std::unique_ptr<CachedDir>> dirs;  // by host path; nodes never move
   PrefixTable prefixes;
   std::vector<ListedPrefix> listPrefixes;  // by position in the list
@@ -204,10 +199,10 @@ struct DirCache {
   // appearing or going, the program's own changes.
   uint64_t epoch = 1;
   uint64_t changes = 0;             // moves whenever any directory's names change
-  int64_t firstReadAt = -1;         // FineNow when the first directory read began
+  int64_t firstReadAt = -1;         // os->preciseNow when the first directory read began
   int64_t readAgainNanos = 0;       // what the reads after each directory's first took
-  std::string path;                 // scratch, kept to avoid allocation
-  std::string joined;               // scratch: a prefix and a name
+  std::string path;                 // scratch of dir_cache.cpp alone, kept to avoid allocation
+  std::string joined;               // the same: a prefix and a name
   DirNames readBuffer;              // scratch for a directory read
   const OsCalls* os = &kHostCalls;  // the host calls (HostFs::os)
   int heldHandles = 0;              // directories held open, at most kMaxHeldHandles
@@ -283,6 +278,10 @@ void BuildListIndex(DirList& list);
 // The names of dir entered into (or taken out of) position i of the index.
 void IndexAtPosition(DirList& list, CachedDir& dir, int i);
 void UnindexAtPosition(DirList& list, CachedDir& dir, int i);
+// One stat of the exact name in the directory (one that cannot be listed).
+OsStat StatExact(DirCache& cache, const CachedDir& dir, std::string_view name);
+// A prefix of a list and a name as one DOS name, good until the next call.
+const std::string& JoinedPrefix(DirCache& cache, std::string_view prefix, std::string_view name);
 // The measure of a file the directory's listing showed, by its name on
 // disk: through the directory's handle where the host gives one, else by
 // the joined path.

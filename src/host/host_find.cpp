@@ -18,10 +18,7 @@ namespace lstchk {
 namespace {
 
 bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name, FoundFile* found) {
-  DirCache& cache = *fs.cache;
-  cache.joined.assign(prefix);
-  cache.joined.append(name);
-  return HostFileExists(fs, cache.joined, found);
+  return HostFileExists(fs, JoinedPrefix(*fs.cache, prefix, name), found);
 }
 
 // Each prefix tried as HostFileExists itself would try it.
@@ -50,7 +47,7 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
   ListedPrefix& memo = cache.listPrefixes[i];
   if (ListedHolds(cache, memo, prefix, *now)) return memo.value.dir;
   CachedDir* dir = ResolveListed(cache, memo, prefix, *now);
-  *now = CoarseNow(cache.clock);
+  *now = cache.os->monotonicNow();
   return dir;
 }
 
@@ -60,7 +57,7 @@ CachedDir* ListedDir(DirCache& cache, int i, std::string_view prefix, int64_t* n
 bool ListHolds(const DirCache& cache, const std::string* prefixes, int count) {
   const DirList& list = cache.list;
   return list.prefixes == prefixes && list.count == count && list.epoch == cache.epoch &&
-         list.changes == cache.changes && CoarseNow(cache.clock) <= list.freshUntil;
+         list.changes == cache.changes && cache.os->monotonicNow() <= list.freshUntil;
 }
 
 // The directory part of a prefix: up to its last separator.
@@ -108,7 +105,7 @@ void BringUpToDate(DirCache& cache, const std::string* prefixes, int count) {
   if (list.prefixes != prefixes || list.count != count) list.troubles.assign(count, SlotTrouble{});
   std::vector<DirList::Slot> next(count);
   uint64_t byPath = 0;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   int64_t checkedAt = INT64_MAX;  // the oldest resolution or check an answer rests on
   for (int i = 0; i < count; ++i) {
     const std::string& prefix = prefixes[i];
@@ -133,17 +130,34 @@ void BringUpToDate(DirCache& cache, const std::string* prefixes, int count) {
   list.freshUntil = checkedAt == INT64_MAX ? INT64_MAX : checkedAt + CheckDueNanos();
 }
 
+// The entry the list's index gives for the name at position i, when it is
+// the one FindEntry would give there: the only one of its upper-cased
+// name in the directory, a file by the listing's own word, and the name's.
+const DirEntry* Hinted(const DirList& list, const SlotIndex::Hit& hit, int i,
+                       std::string_view name) {
+  if (hit.entry == SlotIndex::kNoEntry || std::countr_zero(hit.positions) != i) return nullptr;
+  const CachedDir* dir = list.slots[i].dir;
+  if (dir == nullptr || list.slots[i].byPath || hit.entry >= dir->entries.size()) return nullptr;
+  const DirEntry& entry = dir->entries[hit.entry];
+  if (!entry.alone || entry.kind != EntryKind::kFile || !SameUpper(NameOf(*dir, entry), name))
+    return nullptr;
+  return &entry;
+}
+
 // Whether position i gives the file; a name its directory showed and the
 // disk no longer holds is looked for again once the list is up to date.
+// `hint` (or nullptr) is the entry FindEntry would find there now.
 bool TrySlot(HostFs& fs, const std::string* prefixes, int count, int i, std::string_view name,
-             uint64_t hash, FoundFile* found) {
+             uint64_t hash, const DirEntry* hint, FoundFile* found) {
   DirCache& cache = *fs.cache;
   for (bool again = false;; again = true) {
     const DirList::Slot& slot = cache.list.slots[i];
     if (slot.byPath) return TryJoined(fs, prefixes[i], name, found);
     if (slot.dir == nullptr) return false;
     EntryKind kind;
-    const DirEntry* entry = FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
+    const DirEntry* entry = !again && hint != nullptr
+                                ? hint
+                                : FindEntry(cache, *slot.dir, name, hash, Wanted::kFile, &kind);
     if (entry == nullptr) return false;
     const Answer answer = ConfirmFile(cache, *slot.dir, NameOf(*slot.dir, *entry), false, found);
     if (answer == Answer::kYes && cache.marking) MarkReached(*slot.dir, *entry);
@@ -168,10 +182,11 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
   const DirList& list = cache.list;
   FoundFile found;
   uint64_t version = list.version;
-  uint64_t candidates = list.byPath | list.index.PositionsOf(hash);
+  SlotIndex::Hit hit = list.index.Find(hash);
+  uint64_t candidates = list.byPath | hit.positions;
   while (candidates != 0) {
     const int i = std::countr_zero(candidates);
-    if (TrySlot(fs, prefixes, count, i, name, hash, &found)) {
+    if (TrySlot(fs, prefixes, count, i, name, hash, Hinted(list, hit, i, name), &found)) {
       found.at = i;
       return found;
     }
@@ -179,7 +194,8 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
     // A position read again on the way may hold the name now.
     if (list.version != version) {
       version = list.version;
-      candidates = (list.byPath | list.index.PositionsOf(hash)) & (~uint64_t{1} << i);
+      hit = list.index.Find(hash);
+      candidates = (list.byPath | hit.positions) & (~uint64_t{1} << i);
     }
   }
   return found;
@@ -231,10 +247,8 @@ namespace {
 bool HasCaseTwin(const CachedDir& dir, const DirEntry& entry) {
   if (entry.nextSame >= 0) return true;
   const std::string_view name = NameOf(dir, entry);
-  const uint64_t hash = entry.UpperHashOf();
-  const int32_t first = dir.byUpper.Probe(hash, [&](int32_t other) {
-    return dir.entries[other].UpperHashOf() == hash &&
-           SameUpper(NameOf(dir, dir.entries[other]), name);
+  const int32_t first = dir.byUpper.Probe(UpperHash(name), [&](int32_t other) {
+    return SameUpper(NameOf(dir, dir.entries[other]), name);
   });
   return first >= 0 && &dir.entries[first] != &entry;
 }
@@ -264,7 +278,7 @@ void WalkUnreached(DirCache& cache, int at, CachedDir& dir, std::vector<Unreache
     file.at = at;
     file.name.assign(name);
     file.caseTwin = HasCaseTwin(dir, entry);
-    file.shadowedAt = ShadowingPosition(cache, at, name, entry.UpperHashOf());
+    file.shadowedAt = ShadowingPosition(cache, at, name, UpperHash(name));
     file.path = JoinPath(dir.path, name);
     out.push_back(std::move(file));
   }

@@ -27,14 +27,13 @@ namespace {
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
 Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) {
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
   if (!at.dir->listed) {
     // Only an exact name can be tried where the names cannot be read.
     if (at.pattern || HasNul(at.last)) return Answer::kNo;
-    JoinPathInto(at.dir->path, at.last, cache.path);
-    const OsStat st = cache.os->statPath(cache.path);
+    const OsStat st = StatExact(cache, *at.dir, at.last);
     if (st.kind != EntryKind::kFile) return Answer::kNo;
     TakeMeasure(st, found);
     return Answer::kYes;
@@ -77,7 +76,7 @@ bool HostFoundIsOpen(const HostFs& fs, const OsOpenName& open) {
 
 OsStat HostStatOfName(HostFs& fs, std::string_view name) {
   DirCache& cache = *fs.cache;
-  const Located at = Locate(cache, name, CoarseNow(cache.clock));
+  const Located at = Locate(cache, name, cache.os->monotonicNow());
   if (at.dir == nullptr || at.last.empty() || at.pattern || HasNul(at.last)) return OsStat{};
   if (!at.dir->listed) return cache.os->statPath(JoinPath(at.dir->path, at.last));
   // The entry itself, by the name the disk gives it, in the order a
@@ -93,7 +92,7 @@ OsStat HostStatOfName(HostFs& fs, std::string_view name) {
 OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
   const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
   DirCache& cache = *fs.cache;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
   if (at.last.empty() || HasNul(at.last)) return noFile;
@@ -238,7 +237,7 @@ void SpellDirectoryPart(DirCache& cache, std::string_view dirPart, int64_t now,
 std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting) {
   if (HasNul(name)) return std::string(name);
   DirCache& cache = *fs.cache;
-  const int64_t now = CoarseNow(cache.clock);
+  const int64_t now = cache.os->monotonicNow();
   const size_t dirLength = DirPartLength(name);
   std::string spelled;
   SpellDirectoryPart(cache, name.substr(0, dirLength), now, &spelled);
@@ -254,7 +253,7 @@ std::string HostDiskSpelling(HostFs& fs, std::string_view name, bool forWriting)
 }
 
 bool HostSameFile(HostFs& fs, std::string_view first, std::string_view second) {
-  int64_t now = CoarseNow(fs.cache->clock);
+  int64_t now = fs.cache->os->monotonicNow();
   Identity a, b;
   if (!IdentityOf(*fs.cache, first, now, &a) || !IdentityOf(*fs.cache, second, now, &b)) {
     // Names that lead nowhere cannot be told apart by the host: compare

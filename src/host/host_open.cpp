@@ -15,7 +15,7 @@ OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(r
 
 OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
   DirCache& cache = *fs.cache;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty()) return Refused(OsReason::kNoSuchFile, kFileNotFound);
@@ -40,7 +40,7 @@ OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, 
 OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular,
                    bool newOnly) {
   DirCache& cache = *fs.cache;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
     return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
@@ -79,7 +79,7 @@ OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool*
 
 OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
   DirCache& cache = *fs.cache;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty() || HasNul(at.last)) return Refused(OsReason::kNoSuchFile, kFileNotFound);
@@ -98,7 +98,7 @@ OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uin
 
 OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
   DirCache& cache = *fs.cache;
-  int64_t now = CoarseNow(cache.clock);
+  int64_t now = cache.os->monotonicNow();
   Located source = Locate(cache, from, now);
   if (source.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *source.dir, now);

@@ -123,6 +123,13 @@ OsHandle OsOpenDirectory(const std::string& path);
 OsStat OsMeasureIn(OsHandle directory, const char* name);
 void OsCloseDirectory(OsHandle directory);
 
+// Asks the host to back a large array (aligned to kHugePageBytes) with
+// huge pages, before it is first touched: a table probed at random costs
+// fewer misses of the address translation. Only advice; nothing where the
+// host takes none.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+void OsAdviseHugePages(void* bytes, size_t size);
+
 // Called for each name of a directory but "." and "..", in listing order.
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
 // Lists a directory ("" is the working directory). Its identity and times
@@ -185,9 +192,15 @@ OsError OsDelete(const std::string& path);
 // was there: a reader sees the old file or the new one, never a part.
 OsError OsReplace(const std::string& from, const std::string& to);
 
-// Up to size bytes from the offset on; 0 at the end. -1 on failure, with
-// *error set.
-int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
+// What a read or a write moved: its bytes, or its failure (then bytes is
+// 0), the same record every host call gives.
+struct OsMoved {
+  int64_t bytes = 0;
+  OsError error;
+};
+
+// Up to size bytes from the offset on; none at the end.
+OsMoved OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset);
 
 // A piece of one gathered write.
 struct OsPiece {
@@ -195,8 +208,8 @@ struct OsPiece {
   size_t size;
 };
 // Writes up to two pieces in one call, retrying when interrupted: the bytes it
-// stored (which may be fewer), or -1 on failure with *error set.
-int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
+// stored (which may be fewer), or its failure.
+OsMoved OsWrite(OsHandle handle, const OsPiece* pieces, int count);
 // OsWrite for what is no regular file (a pipe, a FIFO, a terminal, a
 // device), whose writes cannot be asked afterwards how much of them landed:
 // *landed grows by the count before a signal handler can run, so a handler
@@ -207,33 +220,51 @@ int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* erro
 // kLandedUnknown meanwhile, and the handler leaves that write alone rather
 // than risk sending its bytes twice.
 constexpr size_t kLandedUnknown = SIZE_MAX;
-int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
-                       std::atomic<size_t>* landed, OsError* error);
-// The calls above that the file layer makes while it runs, as one table
-// (HostFs::os): the host's own (kHostCalls) unless a test puts in one that
-// makes a call fail. The exit actions below call the host directly.
+OsMoved OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed);
+// One call of a table of host calls, called as the host's function is:
+// the function and the state it keeps (none for the host's own calls; a
+// test's table keeps its armed fault and its clock there).
+template <typename Signature>
+struct HostCall;
+template <typename R, typename... Args>
+struct HostCall<R(Args...)> {
+  R (*function)(void* state, Args... args);
+  void* state = nullptr;
+  R operator()(Args... args) const { return function(state, args...); }
+};
+
+// The calls above that the file layer makes while it runs, and the clocks
+// the directory cache measures its windows by (host/clock.h), as one
+// table (HostFs::os): the host's own (kHostCalls) unless a test puts in one
+// that makes a call fail or stops the clock. The exit actions below call
+// the host directly.
 struct OsCalls {
-  OsStat (*statPath)(const std::string& path);
-  OsStat (*statOpen)(OsHandle handle);
-  OsStat (*measurePath)(const std::string& path);
-  bool (*listDirectory)(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
-                        OsError* failed);
-  OsError (*canSearch)(const std::string& path);
-  OsError (*openForReading)(const std::string& path, OsHandle* handle);
-  OsError (*create)(const std::string& path, OsHandle* handle);
-  OsError (*createNew)(const std::string& path, OsHandle* handle);
-  OsError (*openExisting)(const std::string& path, EntryKind kind, OsHandle* handle);
-  OsError (*readyForWriting)(OsHandle handle, bool* regular);
-  OsError (*truncate)(OsHandle handle, int64_t length);
-  OsError (*close)(OsHandle handle);
-  OsError (*remove)(const std::string& path);
-  int64_t (*readAt)(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error);
-  int64_t (*write)(OsHandle handle, const OsPiece* pieces, int count, OsError* error);
-  int64_t (*writeCounted)(OsHandle handle, const OsPiece* pieces, int count,
-                          std::atomic<size_t>* landed, OsError* error);
-  OsHandle (*openDirectory)(const std::string& path);
-  OsStat (*measureIn)(OsHandle directory, const char* name);
-  void (*closeDirectory)(OsHandle directory);
+  HostCall<OsStat(const std::string& path)> statPath;
+  HostCall<OsStat(OsHandle handle)> statOpen;
+  HostCall<OsStat(const std::string& path)> measurePath;
+  HostCall<bool(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
+                OsError* failed)>
+      listDirectory;
+  HostCall<OsError(const std::string& path)> canSearch;
+  HostCall<OsError(const std::string& path, OsHandle* handle)> openForReading;
+  HostCall<OsError(const std::string& path, OsHandle* handle)> create;
+  HostCall<OsError(const std::string& path, OsHandle* handle)> createNew;
+  HostCall<OsError(const std::string& path, EntryKind kind, OsHandle* handle)> openExisting;
+  HostCall<OsError(OsHandle handle, bool* regular)> readyForWriting;
+  HostCall<OsError(OsHandle handle, int64_t length)> truncate;
+  HostCall<OsError(OsHandle handle)> close;
+  HostCall<OsError(const std::string& path)> remove;
+  HostCall<OsMoved(OsHandle handle, char* bytes, size_t size, int64_t offset)> readAt;
+  HostCall<OsMoved(OsHandle handle, const OsPiece* pieces, int count)> write;
+  HostCall<OsMoved(OsHandle handle, const OsPiece* pieces, int count, std::atomic<size_t>* landed)>
+      writeCounted;
+  HostCall<OsHandle(const std::string& path)> openDirectory;
+  HostCall<OsStat(OsHandle directory, const char* name)> measureIn;
+  HostCall<void(OsHandle directory)> closeDirectory;
+  HostCall<int64_t()> monotonicNow;  // MonotonicNow
+  HostCall<int64_t()> preciseNow;    // PreciseNow
+  HostCall<int64_t()> wallNow;       // WallNow
 };
 // Defined in os_calls.cpp.
 extern const OsCalls kHostCalls;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -120,6 +121,8 @@ OsStat OsStatPath(const std::string& path) {
   const int result = stat(PathName(path), &st);
   return StatOf(result, st);
 }
+
+void OsAdviseHugePages(void* bytes, size_t size) { madvise(bytes, size, MADV_HUGEPAGE); }
 
 OsHandle OsOpenDirectory(const std::string& path) {
   const int fd = open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -246,49 +249,49 @@ OsError OsReplace(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? OsError{} : LastFailure();
 }
 
-int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {
+OsMoved OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset) {
   ssize_t n;
   do {
     n = pread(Fd(handle), bytes, size, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
-  if (n < 0) *error = LastFailure();
-  return n;
+  if (n < 0) return OsMoved{0, LastFailure()};
+  return OsMoved{n, {}};
 }
 
-int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error) {
+OsMoved OsWrite(OsHandle handle, const OsPiece* pieces, int count) {
   iovec parts[2];
   if (count > 2) count = 2;
   for (int i = 0; i < count; ++i) parts[i] = {const_cast<char*>(pieces[i].bytes), pieces[i].size};
   for (;;) {
     const ssize_t n = writev(Fd(handle), parts, count);
-    if (n >= 0) return n;
+    if (n >= 0) return OsMoved{n, {}};
     if (errno == EINTR) continue;
-    *error = LastFailure();
-    return -1;
+    return OsMoved{0, LastFailure()};
   }
 }
 
 // The signals are held while the write runs and until its count is in
 // *landed; ppoll lets them through only while nothing is being written, so
 // a handler that ends the program meanwhile knows exactly which bytes went.
-int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
-                       std::atomic<size_t>* landed, OsError* error) {
+OsMoved OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed) {
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &previous);
-  int64_t n;
-  while ((n = OsWrite(handle, pieces, count, error)) < 0 &&
-         (error->code == EAGAIN || error->code == EWOULDBLOCK)) {
+  OsMoved moved;
+  while ((moved = OsWrite(handle, pieces, count)).error.number != kNoError &&
+         (moved.error.code == EAGAIN || moved.error.code == EWOULDBLOCK)) {
     pollfd room{Fd(handle), POLLOUT, 0};
     if (ppoll(&room, 1, nullptr, &previous) < 0 && errno != EINTR) {
-      *error = LastFailure();
+      moved.error = LastFailure();
       break;
     }
   }
-  if (n > 0) landed->fetch_add(static_cast<size_t>(n), std::memory_order_relaxed);
+  if (moved.bytes > 0)
+    landed->fetch_add(static_cast<size_t>(moved.bytes), std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_release);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return n;
+  return moved;
 }
 
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {

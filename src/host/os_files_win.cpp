@@ -247,6 +247,7 @@ OsStat OsMeasurePath(const std::string& path) {
 // The host measures a path in one call and has none for a name relative
 // to a directory's handle: every measure goes by the path.
 OsHandle OsOpenDirectory(const std::string&) { return kNoHandle; }
+void OsAdviseHugePages(void*, size_t) {}
 OsStat OsMeasureIn(OsHandle, const char*) {
   OsStat out;
   out.error = Failure(ERROR_INVALID_HANDLE);
@@ -436,44 +437,42 @@ OsError OsReplace(const std::string& from, const std::string& to) {
              : LastFailure();
 }
 
-int64_t OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset, OsError* error) {
+OsMoved OsReadAt(OsHandle handle, char* bytes, size_t size, int64_t offset) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
   DWORD n = 0;
-  if (ReadFile(Handle(handle), bytes, chunk, &n, &at)) return n;
+  if (ReadFile(Handle(handle), bytes, chunk, &n, &at)) return OsMoved{n, {}};
   const DWORD code = GetLastError();
-  if (code == ERROR_HANDLE_EOF) return 0;
-  *error = Failure(code);
-  return -1;
+  if (code == ERROR_HANDLE_EOF) return OsMoved{};
+  return OsMoved{0, Failure(code)};
 }
 
-int64_t OsWrite(OsHandle handle, const OsPiece* pieces, int count, OsError* error) {
+OsMoved OsWrite(OsHandle handle, const OsPiece* pieces, int count) {
   int64_t stored = 0;
   for (int i = 0; i < count && i < 2; ++i) {
     const DWORD size = pieces[i].size > 0x40000000 ? 0x40000000
                                                    : static_cast<DWORD>(pieces[i].size);
     DWORD n = 0;
     if (!WriteFile(Handle(handle), pieces[i].bytes, size, &n, nullptr)) {
-      if (stored > 0) return stored;
-      *error = LastFailure();
-      return -1;
+      if (stored > 0) return OsMoved{stored, {}};
+      return OsMoved{0, LastFailure()};
     }
     stored += n;
     if (n < pieces[i].size) break;
   }
-  return stored;
+  return OsMoved{stored, {}};
 }
 
 // The console's control handler runs on a thread of its own, at any
 // moment of a write: while one is made the count is unknown.
-int64_t OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
-                       std::atomic<size_t>* landed, OsError* error) {
+OsMoved OsWriteCounted(OsHandle handle, const OsPiece* pieces, int count,
+                       std::atomic<size_t>* landed) {
   const size_t before = landed->exchange(kLandedUnknown);
-  const int64_t n = OsWrite(handle, pieces, count, error);
-  landed->store(before + static_cast<size_t>(n > 0 ? n : 0));
-  return n;
+  const OsMoved moved = OsWrite(handle, pieces, count);
+  landed->store(before + static_cast<size_t>(moved.bytes));
+  return moved;
 }
 
 void OsWriteOnExit(OsHandle handle, const char* bytes, size_t size) {

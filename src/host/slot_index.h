@@ -5,10 +5,40 @@
 #ifndef LSTCHK_HOST_SLOT_INDEX_H
 #define LSTCHK_HOST_SLOT_INDEX_H
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
+#include "host/os_files.h"
+
 namespace lstchk {
+
+// Storage for a table probed at random: from kHugePageBytes up, aligned to
+// them and offered to the host's huge pages before it is filled.
+template <typename T>
+struct HugePageAllocator {
+  using value_type = T;
+  HugePageAllocator() = default;
+  template <typename U>
+  explicit HugePageAllocator(const HugePageAllocator<U>&) {}
+  static bool Huge(size_t n) { return n * sizeof(T) >= kHugePageBytes; }
+  T* allocate(size_t n) {
+    if (!Huge(n)) return static_cast<T*>(::operator new(n * sizeof(T)));
+    const size_t bytes = (n * sizeof(T) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    void* p = ::operator new (bytes, std::align_val_t{kHugePageBytes});
+    OsAdviseHugePages(p, bytes);
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t n) {
+    if (!Huge(n)) return ::operator delete(p);
+    ::operator delete (p, std::align_val_t{kHugePageBytes});
+  }
+  bool operator==(const HugePageAllocator&) const = default;
+};
+template <typename T>
+using HugePageVector = std::vector<T, HugePageAllocator<T>>;
 
 // One bit per position, in the low bits of a slot.
 constexpr int kMaxIndexedSlots = 50;
@@ -20,9 +50,18 @@ constexpr int kMaxIndexedSlots = 50;
 // the name up in each position's own directory, which decides. A slot
 // whose last position is taken out keeps its tag with no position, so that
 // the probe runs through it stay whole; such slots go at the next Reset.
+//
+// Beside each slot, in an array of its own (loaded in parallel with the
+// slot, not after it), the number of an entry of the lowest position's
+// directory that bears the slot's name, so that a name found there costs
+// no probe of that directory: the first entry added at the lowest
+// position, or kNoEntry once that position was taken out. The caller
+// checks the entry's name, which may be another name of the same slot.
 struct SlotIndex {
   static constexpr uint64_t kPositions = (uint64_t{1} << kMaxIndexedSlots) - 1;
-  std::vector<uint64_t> slots;
+  static constexpr uint32_t kNoEntry = UINT32_MAX;
+  HugePageVector<uint64_t> slots;
+  HugePageVector<uint32_t> entries;
   size_t filled = 0;  // slots that are not empty
 
   // Empty, with room for n names: at most three quarters full, where a
@@ -31,6 +70,7 @@ struct SlotIndex {
     size_t size = 16;
     while (size * 3 < n * 4) size *= 2;
     slots.assign(size, 0);
+    entries.assign(size, kNoEntry);
     filled = 0;
   }
 
@@ -38,13 +78,16 @@ struct SlotIndex {
   // come and go between builds without each change building it anew).
   bool HasRoomFor(size_t n) const { return (filled + n) * 8 <= slots.size() * 7; }
 
-  // Records that position i holds a name of this UpperHash.
-  void Add(uint64_t upperHash, int i) {
+  // Records that position i holds a name of this UpperHash, as the given
+  // entry of its directory.
+  void Add(uint64_t upperHash, int i, uint32_t entry) {
     const uint64_t tag = upperHash & ~kPositions;
     const size_t mask = slots.size() - 1;
     size_t at = upperHash & mask;
     while (slots[at] != 0 && (slots[at] & ~kPositions) != tag) at = (at + 1) & mask;
     if (slots[at] == 0) ++filled;
+    const uint64_t positions = slots[at] & kPositions;
+    if (positions == 0 || i < std::countr_zero(positions)) entries[at] = entry;
     slots[at] |= tag | uint64_t{1} << i;
   }
 
@@ -57,6 +100,7 @@ struct SlotIndex {
     const size_t mask = slots.size() - 1;
     for (size_t at = upperHash & mask; slots[at] != 0; at = (at + 1) & mask)
       if ((slots[at] & ~kPositions) == tag) {
+        if (std::countr_zero(slots[at] & kPositions) == i) entries[at] = kNoEntry;
         slots[at] &= ~(uint64_t{1} << i);
         // Never empty again: a name of tag 0 leaves a slot that reads as
         // another tag's, with no position.
@@ -65,17 +109,23 @@ struct SlotIndex {
       }
   }
 
-  // The positions that may hold a name of this UpperHash, 0 for none.
-  uint64_t PositionsOf(uint64_t upperHash) const {
-    if (slots.empty()) return 0;
+  // The positions that may hold a name of this UpperHash (none: 0), and
+  // the entry of the lowest one's directory that may be it.
+  struct Hit {
+    uint64_t positions = 0;
+    uint32_t entry = kNoEntry;
+  };
+  Hit Find(uint64_t upperHash) const {
+    if (slots.empty()) return {};
     const uint64_t tag = upperHash & ~kPositions;
     const size_t mask = slots.size() - 1;
     for (size_t at = upperHash & mask;; at = (at + 1) & mask) {
       const uint64_t slot = slots[at];
-      if (slot == 0) return 0;
-      if ((slot & ~kPositions) == tag) return slot & kPositions;
+      if (slot == 0) return {};
+      if ((slot & ~kPositions) == tag) return {slot & kPositions, entries[at]};
     }
   }
+  uint64_t PositionsOf(uint64_t upperHash) const { return Find(upperHash).positions; }
 };
 
 }  // namespace lstchk

@@ -54,9 +54,11 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   const Found found = Find(context, fields.lookupName);
   if (found.slot == 0) {
     if (context.showProgress) ShowNotFound(context.screen, fields.lookupName);
+    context.checkingShown = -1;
     return {false, 0, line};
   }
   const Text sizeText = IntToText(found.length);
+  context.checkingShown = -1;
   if (context.showProgress)
     ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
               fields.lookupName, sizeText, context.scratch.shown);

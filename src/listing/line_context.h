@@ -24,6 +24,10 @@ struct LineContext {
   // Whether the progress boxes are drawn: not when no terminal shows the
   // screen, where drawing them would cost every line for nothing.
   bool showProgress = true;
+  // The entry number the Checking box shows while it was the last thing
+  // drawn (-1: anything else was drawn since): a description line, which
+  // keeps the number, then draws nothing new.
+  int64_t checkingShown = -1;
 };
 
 }  // namespace lstchk

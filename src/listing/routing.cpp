@@ -95,7 +95,10 @@ void RouteLine(LineContext& context, std::string_view line) {
 
 void ProcessLine(LineContext& context, std::string_view line) {
   RunState& state = context.state;
-  if (context.showProgress) ShowCheckingBox(context.screen, state.entryNumber);
+  if (context.showProgress && context.checkingShown != state.entryNumber) {
+    ShowCheckingBox(context.screen, state.entryNumber);
+    context.checkingShown = state.entryNumber;
+  }
   EntryFields& fields = context.scratch.fields;
   switch (ClassifyLine(line, fields)) {
     case LineKind::DescriptionLine: TakeDescription(context, line); return;

@@ -37,8 +37,7 @@ struct ByteSource {
   OsHandle handle;
   ReadBlock& block;
   const OsCalls* os = &kHostCalls;  // the host calls it reads through
-  int error = 0;                    // the error number of a failed read
-  int code = 0;                     // the host's code behind it
+  OsError failure = {};             // of a failed read
   bool ended = false;               // no byte left
   bool cut = false;  // the text gathered reached kMaxLineBytes and bytes were dropped
 

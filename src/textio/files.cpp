@@ -45,12 +45,6 @@ void Take(Files& files, int number, const OsError& error, OsHandle handle, bool 
   file.forWriting = forWriting;
 }
 
-// A write of the buffer's that failed: the number given and the host's
-// code the buffer kept for it.
-OsError WriteFailure(const LineBuffer& buffer, int number) {
-  return number == kNoError ? OsError{} : OsError{number, buffer.failure.code};
-}
-
 // The file's first failed write is kept beside the last operation's.
 void NoteWriteFailure(OpenFile& file, const OsError& failure) {
   if (failure.number != kNoError && file.writeFailure.number == kNoError)
@@ -60,7 +54,7 @@ void NoteWriteFailure(OpenFile& file, const OsError& failure) {
 // The gathered lines go out; a failure counts as a failed WriteLine.
 OsError Flush(OpenFile& file) {
   if (!file.lines) return OsError{};
-  const OsError failure = WriteFailure(*file.lines, FlushLines(*file.lines));
+  const OsError failure = FlushLines(*file.lines);
   NoteWriteFailure(file, failure);
   return failure;
 }
@@ -212,8 +206,7 @@ void WriteLine(Files& files, int number, std::string_view text) {
   }
   if (!LineFits(*file->lines, text.size())) FlushOthers(files, number);
   file->handed += static_cast<int64_t>(text.size()) + 2;
-  const int error = AppendLine(*file->lines, text.data(), text.size());
-  if (Record(files, WriteFailure(*file->lines, error)) == kNoError) return;
+  if (Record(files, AppendLine(*file->lines, text.data(), text.size())) == kNoError) return;
   NoteWriteFailure(*file, files.failure);
 }
 

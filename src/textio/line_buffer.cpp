@@ -62,15 +62,14 @@ void Advance(OsPiece*& parts, int& count, size_t n) {
 OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
   std::atomic<size_t>& landed = buffer.flight.landed;
   while (count > 0) {
-    OsError failed;
-    const int64_t n = buffer.regularFile
-                          ? buffer.os->write(buffer.handle, parts, count, &failed)
-                          : buffer.os->writeCounted(buffer.handle, parts, count, &landed, &failed);
+    const OsMoved moved = buffer.regularFile
+                              ? buffer.os->write(buffer.handle, parts, count)
+                              : buffer.os->writeCounted(buffer.handle, parts, count, &landed);
+    if (moved.error.number != kNoError) return moved.error;
     // A write that stores nothing after a short one is a full disk.
-    if (n == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
-    if (n < 0) return failed;
-    if (buffer.regularFile) landed.fetch_add(static_cast<size_t>(n), kRelaxed);
-    Advance(parts, count, static_cast<size_t>(n));
+    if (moved.bytes == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
+    if (buffer.regularFile) landed.fetch_add(static_cast<size_t>(moved.bytes), kRelaxed);
+    Advance(parts, count, static_cast<size_t>(moved.bytes));
   }
   return OsError{};
 }
@@ -110,7 +109,7 @@ void DropTornLine(LineBuffer& buffer, const OsPiece* parts, int count, size_t la
 // Writes the pieces whole. The bytes written are counted (in `written` too
 // when they come from the block) and a failure is marked before the flight
 // ends, so a handler never sends them again, nor anything after a failure.
-int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
+OsError WriteInFlight(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   const OsPiece given[2] = {parts[0], count > 1 ? parts[1] : OsPiece{nullptr, 0}};
   TakeOff(buffer, parts, count);
   const OsError failed = WriteWhole(buffer, parts, count);
@@ -128,7 +127,7 @@ int WriteAll(LineBuffer& buffer, OsPiece* parts, int count, bool fromBlock) {
   Publish();
   buffer.inFlight.store(false, kRelaxed);
   Publish();
-  return failed.number;
+  return failed;
 }
 
 // --- The exit action -------------------------------------------------------
@@ -206,17 +205,17 @@ bool LineFits(const LineBuffer& buffer, size_t size) {
   return size + sizeof kLineEnd <= kLineBufferBytes - buffer.committed.load(kRelaxed);
 }
 
-int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
-  if (buffer.failed.load(kRelaxed)) return buffer.failure.number;
+OsError AppendLine(LineBuffer& buffer, const char* text, size_t size) {
+  if (buffer.failed.load(kRelaxed)) return buffer.failure;
   size_t committed = buffer.committed.load(kRelaxed);
   if (!LineFits(buffer, size)) {
-    const int error = FlushLines(buffer);
-    if (error != kNoError) return error;
+    const OsError error = FlushLines(buffer);
+    if (error.number != kNoError) return error;
     committed = 0;
   }
   if (size + sizeof kLineEnd > kLineBufferBytes) {
     OsPiece parts[2] = {{text, size}, {kLineEnd, sizeof kLineEnd}};
-    return WriteAll(buffer, parts, 2, false);
+    return WriteInFlight(buffer, parts, 2, false);
   }
   char* end = buffer.bytes.get() + committed;
   if (size > 0) std::memcpy(end, text, size);
@@ -224,16 +223,16 @@ int AppendLine(LineBuffer& buffer, const char* text, size_t size) {
   Publish();
   buffer.committed.store(committed + size + sizeof kLineEnd, kRelaxed);
   Publish();
-  return kNoError;
+  return OsError{};
 }
 
-int FlushLines(LineBuffer& buffer) {
+OsError FlushLines(LineBuffer& buffer) {
   const size_t written = buffer.written.load(kRelaxed);
   const size_t committed = buffer.committed.load(kRelaxed);
-  int error = kNoError;
+  OsError error;
   if (written < committed && !buffer.failed.load(kRelaxed)) {
     OsPiece part{buffer.bytes.get() + written, committed - written};
-    error = WriteAll(buffer, &part, 1, true);
+    error = WriteInFlight(buffer, &part, 1, true);
   }
   // `committed` first: a handler between the two stores sees nothing to
   // write, never the whole block again.

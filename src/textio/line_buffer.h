@@ -66,15 +66,14 @@ struct LineBuffer {
 bool LineFits(const LineBuffer& buffer, size_t size);
 
 // Gathers the text and CR LF. A line that does not fit first sends the
-// block; one longer than the block then goes out by itself. 0, or the
-// error number of the first write that failed (61 when one stored less
-// than it was given and the next stored nothing); once one failed the
-// line is dropped and that number given again.
-int AppendLine(LineBuffer& buffer, const char* text, size_t size);
-// Hands every gathered byte to the kernel. 0 or the error number of the
-// failed write (also of an earlier one); the bytes it could not write are
-// dropped either way.
-int FlushLines(LineBuffer& buffer);
+// block; one longer than the block then goes out by itself. No failure,
+// or that of the first write that failed (61 when one stored less than it
+// was given and the next stored nothing), as `failure` keeps it; once one
+// failed the line is dropped and that failure given again.
+OsError AppendLine(LineBuffer& buffer, const char* text, size_t size);
+// Hands every gathered byte to the kernel. No failure, or that of the
+// write that failed; the bytes it could not write are dropped either way.
+OsError FlushLines(LineBuffer& buffer);
 // The exit action: writes what every registered buffer holds and has not
 // written yet. Async-signal-safe: OsWriteOnExit and OsPositionOnExit only,
 // no allocation, no lock.

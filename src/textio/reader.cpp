@@ -130,7 +130,7 @@ int GatherItem(ByteSource& src, Text& item, bool number) {
 // program's reason.
 OsError FailureOf(const ByteSource& src, int status) {
   if (status == kNoError) return OsError{};
-  if (src.error != 0 && status == src.error) return OsError{src.error, src.code};
+  if (src.failure.number != kNoError && status == src.failure.number) return src.failure;
   return OsError{status, OsCodeOf(OsReason::kEndOfData)};
 }
 
@@ -273,7 +273,7 @@ bool AtEnd(Files& files, int number) {
   ByteSource src{file->handle, file->read, files.fs.os};
   int next = Peek(src);
   if (next < 0) {
-    if (src.error != 0) files.failure = OsError{src.error, src.code};
+    if (src.failure.number != kNoError) files.failure = src.failure;
     return true;
   }
   if (next != kCtrlZ) return false;

@@ -74,19 +74,4 @@ Text MidPart(const Text& text, int64_t start, int64_t count) {
   return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
 }
 
-// FindText and RepeatChar complete the text operations; today only the
-// tests call them.
-// cppcheck-suppress unusedFunction
-int64_t FindText(const Text& text, const Text& pattern) {
-  if (text.empty()) return 0;
-  size_t at = text.find(pattern);
-  return at == Text::npos ? 0 : static_cast<int64_t>(at) + 1;
-}
-
-// cppcheck-suppress unusedFunction
-Text RepeatChar(int64_t count, char character) {
-  if (count <= 0) return Text();
-  return Text(static_cast<size_t>(count), character);
-}
-
 }  // namespace lstchk

@@ -31,10 +31,6 @@ Text LeftPart(const Text& text, int64_t count);
 Text RightPart(const Text& text, int64_t count);
 // Empty when start is below 1 or beyond the end, or count is 0.
 Text MidPart(const Text& text, int64_t start, int64_t count);
-// 1-based position of the first occurrence, 0 when there is none; an empty
-// pattern is found at 1 in a non-empty text.
-int64_t FindText(const Text& text, const Text& pattern);
-Text RepeatChar(int64_t count, char character);
 
 }  // namespace lstchk
 

@@ -17,6 +17,7 @@
 
 #include "listing/entry_check.h"
 #include "listing_support.h"
+#include "support/text_ops.h"
 
 // The largest block asked of operator new since the test last set it to 0:
 // what shows whether a long text was built.
@@ -38,6 +39,7 @@ namespace {
 using testing::CellText;
 using testing::Classified;
 using testing::DownloadDirs;
+using testing::RepeatChar;
 
 using namespace std::string_literals;
 

@@ -23,6 +23,7 @@ const std::string kFoundRewritten = Entry("UTIL.ZIP", "5", kRest);
 // A run over the standard board, its screen in memory, its standard output
 // a file of the board and its input at its end.
 struct InProcessRun {
+  TestCalls calls;  // outlives the run's files, which call through it
   Board board;
   lstchk::Run run;
 
@@ -53,7 +54,7 @@ TEST(ScanFaults, AReadThatFailsMidListingStopsTheScanAtItsLine) {
   r.board.WriteListing(listing);
   ASSERT_TRUE(OpenScanFiles(r.run));
   const OsError io{ErrorNumberOf(EIO), EIO};
-  ArmFault(r.run.files.fs, {OsCall::kReadAt, 2, io});
+  ArmFault(r.run.files.fs, r.calls, {OsCall::kReadAt, 2, io});
 
   const ScanEnd end = ScanListing(r.run);
   const int64_t whole = static_cast<int64_t>(kReadBlockBytes / (kFound.size() + 2));
@@ -71,7 +72,7 @@ TEST(ScanFaults, AReadThatFailsMidListingStopsTheScanAtItsLine) {
 TEST(ScanFaults, AWriteThatFailsLeavesItsOutputToldAsIncomplete) {
   InProcessRun r;
   r.board.WriteListing(CrLf({kFound, Entry("GONE.ZIP", "1", kRest)}));
-  ArmFault(r.run.files.fs, {OsCall::kWrite, 1, {kDiskFull, ENOSPC}});
+  ArmFault(r.run.files.fs, r.calls, {OsCall::kWrite, 1, {kDiskFull, ENOSPC}});
   ASSERT_TRUE(OpenScanFiles(r.run));
 
   const ScanEnd end = ScanListing(r.run);
@@ -98,20 +99,20 @@ SignalAfter signalAfter = SignalAfter::kFirstTruncation;
 int truncations = 0;
 int outputsReady = 0;
 
-OsError TruncateThenSignal(OsHandle handle, int64_t length) {
+OsError TruncateThenSignal(void* /*state*/, OsHandle handle, int64_t length) {
   const OsError error = kHostCalls.truncate(handle, length);
   if (++truncations == 1 && signalAfter == SignalAfter::kFirstTruncation) raise(SIGTERM);
   return error;
 }
-OsError ReadyThenSignal(OsHandle handle, bool* regular) {
+OsError ReadyThenSignal(void* /*state*/, OsHandle handle, bool* regular) {
   const OsError error = kHostCalls.readyForWriting(handle, regular);
   if (++outputsReady == 2 && signalAfter == SignalAfter::kTrashOpened) raise(SIGTERM);
   return error;
 }
 const OsCalls kSignallingCalls = [] {
   OsCalls calls = kHostCalls;
-  calls.truncate = TruncateThenSignal;
-  calls.readyForWriting = ReadyThenSignal;
+  calls.truncate = {TruncateThenSignal};
+  calls.readyForWriting = {ReadyThenSignal};
   return calls;
 }();
 

@@ -50,6 +50,30 @@ std::string Zip(const Members& members, const char* passphrase = nullptr) {
   return bytes;
 }
 
+// A gzip-compressed tar of the members.
+std::string TarGz(const Members& members) {
+  archive* a = archive_write_new();
+  archive_write_set_format_pax_restricted(a);
+  archive_write_add_filter_gzip(a);
+  std::string bytes(1 << 20, '\0');
+  size_t used = 0;
+  archive_write_open_memory(a, bytes.data(), bytes.size(), &used);
+  for (const auto& [name, data] : members) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
+    archive_write_header(a, entry);
+    archive_write_data(a, data.data(), data.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  bytes.resize(used);
+  return bytes;
+}
+
 // Sets a file's modification time, seconds since the epoch.
 void Dated(const std::string& path, time_t when) {
   utimbuf times{when, when};
@@ -227,20 +251,36 @@ TEST(Unlisted, AWideSizeKeepsTheNameWhole) {
   EXPECT_EQ(LinesOf(board.Read("u2.txt")).size(), 1u) << "only the top marker";
 }
 
+// An archive is known by its content, whatever its name says.
+TEST(Unlisted, ArchivesAreKnownByTheirContent) {
+  Board board;
+  board.WriteListing(CrLf({Entry("GONE.ZIP", "1")}));
+  board.Write("dl1/pack.dat", TarGz({{"./file_id.diz", "Packed as a tar\n"}, {"a.txt", "a"}}));
+  board.Write("dl1/named.zip", "PK\x03\x04 but no archive");
+  board.Run({"--unlisted", "u.txt"});
+  const std::string text = board.Read("u.txt");
+  EXPECT_NE(text.find("  Packed as a tar\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(Entry("NAMED.ZIP", "19", "  ")), std::string::npos) << text;
+}
+
 // Only a complete check writes the file: a short line leaves an existing
 // one as it was, with a warning and status 1. The same-file refusals come
 // before anything is created.
 TEST(Unlisted, OnlyAfterACompleteCheckAndNeverOverTheRunsFiles) {
   UnlistedBoard board;
   board.Write("UNLISTED.TXT", "old");
-  board.WriteListing(CrLf({Entry("LISTED.ZIP", "10"), "short", Entry("GONE.ZIP", "9")}));
-  ProcessResult cut = board.RunEnding(1, {"--unlisted", "UNLISTED.TXT"});
-  EXPECT_NE(cut.out.find("WARNING: UNLISTED.TXT was not written: the check did not reach the end "
-                         "of master.fms."),
-            std::string::npos)
-      << cut.out;
-  EXPECT_EQ(SummaryLine(cut.out, "Files no entry names:"), "");
-  EXPECT_EQ(board.Read("UNLISTED.TXT"), "old");
+  const std::string listed = CrLf({Entry("LISTED.ZIP", "10")});
+  for (const std::string& listing : {listed + CrLf({"short", Entry("GONE.ZIP", "9")}),
+                                     listed + "\x1a" + listed, listed + Entry("GONE.ZIP", "9")}) {
+    board.WriteListing(listing);
+    ProcessResult cut = board.RunEnding(1, {"--unlisted", "UNLISTED.TXT"});
+    EXPECT_NE(cut.out.find("WARNING: UNLISTED.TXT was not written: the check did not reach the "
+                           "end of master.fms."),
+              std::string::npos)
+        << cut.out;
+    EXPECT_EQ(SummaryLine(cut.out, "Files no entry names:"), "");
+    EXPECT_EQ(board.Read("UNLISTED.TXT"), "old");
+  }
   for (const char* name : {"MASTER.FMS", "new.fms", "NOTFOUND.TXT", "lstchk.cnf"}) {
     board.Write("NEW.FMS", "previous");
     ProcessResult refused = board.RunEnding(2, {"--unlisted", name});

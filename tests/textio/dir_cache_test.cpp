@@ -24,6 +24,7 @@ using testing::k100ms;
 using testing::MakeOld;
 using testing::StopClock;
 using testing::TempDir;
+using testing::TestCalls;
 using testing::WriteFile;
 
 TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
@@ -46,8 +47,9 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
     WriteFile(dir.Path("area/other.zip"), "");
     if (!c.create) WriteFile(file, "");
     if (c.oldDirectory) MakeOld(dir.Path("area"));
+    TestCalls calls;
     Files files;
-    if (!c.hostClock) StopClock(files);
+    if (!c.hostClock) StopClock(files.fs, calls);
     const Text name = dir.Path("AREA\\FILE.ZIP");
     EXPECT_EQ(FileExists(files, name), !c.create);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OTHER.ZIP")));
@@ -63,7 +65,7 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
       for (int i = 0; i < 50 && FileExists(files, name) != c.create; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } else {
-      AdvanceClock(files, k100ms);
+      AdvanceClock(calls, k100ms);
     }
     EXPECT_EQ(FileExists(files, name), c.create);
     OpenForReading(files, name, 4);
@@ -76,15 +78,16 @@ TEST(DirCache, SeesADirectoryAppearAndGo) {
   TempDir dir;
   WriteFile(dir.Path("board/keep"), "");
   MakeOld(dir.Path("board"));
+  TestCalls calls;
   Files files;
-  StopClock(files);
+  StopClock(files.fs, calls);
   const Text name = dir.Path("BOARD\\NEW\\A.ZIP");
   EXPECT_FALSE(FileExists(files, name));
   InAnotherProcess([&] { WriteFile(dir.Path("board/new/a.zip"), ""); });
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   EXPECT_TRUE(FileExists(files, name));
   InAnotherProcess([&] { fs::rename(dir.Path("board/new"), dir.Path("board/old")); });
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   EXPECT_FALSE(FileExists(files, name));
   EXPECT_TRUE(FileExists(files, dir.Path("BOARD\\OLD\\A.ZIP")));
 }
@@ -134,8 +137,9 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   WriteFile(dir.Path("area/renamed.zip"), "r\r\n");
   WriteFile(dir.Path("moved/x.zip"), "");
   MakeOld(dir.Path("area"));
+  TestCalls calls;
   Files files;
-  StopClock(files);
+  StopClock(files.fs, calls);
   const Text gone = dir.Path("AREA\\GONE.ZIP");
   const Text renamed = dir.Path("AREA\\RENAMED.ZIP");
   const Text moved = dir.Path("MOVED\\X.ZIP");
@@ -150,7 +154,7 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   // A found file is measured through its directory, held since the read:
   // a directory moved away is seen at its next check, as a change of its
   // names would be.
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   EXPECT_FALSE(FileExists(files, moved));
   OpenForReading(files, renamed, 4);
   EXPECT_EQ(LastError(files), 0);
@@ -165,14 +169,15 @@ TEST(DirCache, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
   TempDir dir;
   WriteFile(dir.Path("area/keep.zip"), "");
   ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));  // checked by its times
+  TestCalls calls;
   Files files;
-  StopClock(files);
+  StopClock(files.fs, calls);
   const Text name = dir.Path("AREA/NEW.ZIP");
   EXPECT_FALSE(FileExists(files, name));
   WriteFile(dir.Path("area/new.zip"), "");  // as another program would
-  AdvanceClock(files, kRecheckNanos - std::min(MonotonicStep(), kRecheckNanos / 2));
+  AdvanceClock(calls, kRecheckNanos - std::min(MonotonicStep(), kRecheckNanos / 2));
   EXPECT_FALSE(FileExists(files, name));
-  AdvanceClock(files, 1);
+  AdvanceClock(calls, 1);
   EXPECT_TRUE(FileExists(files, name));
 }
 
@@ -188,15 +193,16 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
     if (oldDirectory) {
       ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));
     }
+    TestCalls calls;
     Files files;
-    StopClock(files);
+    StopClock(files.fs, calls);
     const Text added = dir.Path("AREA\\ADDED.ZIP");
     EXPECT_FALSE(FileExists(files, added));
     CachedDir* area = testing::CachedDirOf(files, dir.Path("area"));
     ASSERT_NE(area, nullptr);
     area->readNanos = 10'000'000'000;
     InAnotherProcess([&] { WriteFile(dir.Path("area/added.zip"), ""); });
-    AdvanceClock(files, k100ms);
+    AdvanceClock(calls, k100ms);
     EXPECT_FALSE(FileExists(files, added));
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\KEEP.ZIP")));
     OpenForWriting(files, dir.Path("AREA\\OWN.TXT"), 2);
@@ -204,13 +210,6 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
     EXPECT_TRUE(FileExists(files, added));
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OWN.TXT")));
   }
-}
-
-// On the stopped clock each directory read moves the clock by readTakes,
-// so that the test tells a read from a check, and the read bounds act.
-void ChargeEachRead(Files& files, int64_t nanos) {
-  StopClock(files);
-  files.fs.cache->clock.readTakes = nanos;
 }
 
 // A directory is read again only when its check says it changed, or when
@@ -232,17 +231,18 @@ TEST(DirCache, ChecksAFutureDatedDirectoryByItsTimes) {
     TempDir dir;
     WriteFile(dir.Path("area/a.zip"), "");
     testing::DateFromNow(dir.Path("area"), c.fromNow);
+    TestCalls calls;
     Files files;
-    ChargeEachRead(files, 1'000'000);
+    StopClock(files.fs, calls, 1'000'000);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\A.ZIP")));
     const CachedDir* area = testing::CachedDirOf(files, dir.Path("area"));
     ASSERT_NE(area, nullptr);
     const int64_t readAt = area->readEndedAt;
-    AdvanceClock(files, k100ms);
+    AdvanceClock(calls, k100ms);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\A.ZIP")));
     EXPECT_EQ(area->readEndedAt != readAt, c.readAgain);
     InAnotherProcess([&] { WriteFile(dir.Path("area/b.zip"), ""); });
-    AdvanceClock(files, k100ms);
+    AdvanceClock(calls, k100ms);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\B.ZIP")));
   }
 }
@@ -260,17 +260,18 @@ TEST(DirCache, AllReadsAgainTogetherTakeAtMostATenthOfTheRun) {
     MakeOld(dir.Path(area));
     added.push_back(dir.Path(area + "\\ADDED.ZIP"));
   }
+  TestCalls calls;
   Files files;
-  ChargeEachRead(files, 10'000'000);
+  StopClock(files.fs, calls, 10'000'000);
   for (const Text& name : added) EXPECT_FALSE(FileExists(files, name));
   InAnotherProcess([&] {
     for (int i = 0; i < 5; ++i) WriteFile(dir.Path("area" + std::to_string(i) + "/added.zip"), "");
   });
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   int seen = 0;
   for (const Text& name : added) seen += FileExists(files, name) ? 1 : 0;
   EXPECT_LT(seen, 5);
-  AdvanceClock(files, 10 * k100ms);
+  AdvanceClock(calls, 10 * k100ms);
   for (const Text& name : added) EXPECT_TRUE(FileExists(files, name));
 }
 
@@ -285,8 +286,9 @@ TEST(DirCache, AChangedDirectoryOfAListUpdatesOnlyItsOwnPartOfTheIndex) {
   MakeOld(dir.Path("b"));
   const Text a = testing::Dos(dir.Path("a/")), b = testing::Dos(dir.Path("b/"));
   const std::vector<Text> prefixes = {a, b, b};  // b in two positions
+  TestCalls calls;
   Files files;
-  StopClock(files);
+  StopClock(files.fs, calls);
   EXPECT_EQ(testing::FindFirst(files, prefixes, "X5.ZIP"), 0);
   EXPECT_EQ(testing::FindFirst(files, prefixes, "Y.ZIP"), 1);
   const DirList& list = files.fs.cache->list;
@@ -297,7 +299,7 @@ TEST(DirCache, AChangedDirectoryOfAListUpdatesOnlyItsOwnPartOfTheIndex) {
     fs::remove(dir.Path("b/y.zip"));
     WriteFile(dir.Path("b/w.zip"), "");
   });
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   const std::pair<const char*, int> expected[] = {{"X5.ZIP", -1},
                                                   {"X6.ZIP", 0},
                                                   {"Z.ZIP", 0},

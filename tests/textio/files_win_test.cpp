@@ -14,6 +14,7 @@
 #include "host/error_numbers.h"
 #include "host/exit_actions.h"
 #include "host/partial_file.h"
+#include "support/os_faults.h"
 #include "support/temp_dir.h"
 #include "textio/files.h"
 
@@ -278,14 +279,15 @@ TEST(WindowsFiles, AShareIsARootOfItsOwn) {
 TEST(WindowsFiles, TheDirectoryCacheSeesOthersChangesAfterItsWindow) {
   WinTempDir dir;
   fs::create_directories(dir.root / "sub");
+  testing::TestCalls calls;
   Files files;
-  files.fs.cache->clock = CacheClock{true, int64_t{1} << 40};
+  testing::StopClock(files.fs, calls);
   EXPECT_FALSE(FileExists(files, dir.Path("sub\\late.txt")));
   Put(dir.root / "sub" / "late.txt", "x");
-  files.fs.cache->clock.at += 100'000'000;  // past the 50 ms without a look
+  testing::AdvanceClock(calls, 100'000'000);  // past the 50 ms without a look
   EXPECT_TRUE(FileExists(files, dir.Path("SUB\\LATE.TXT")));
   fs::remove(dir.root / "sub" / "late.txt");
-  files.fs.cache->clock.at += 100'000'000;
+  testing::AdvanceClock(calls, 100'000'000);
   EXPECT_FALSE(FileExists(files, dir.Path("sub/late.txt")));
   // The program's own changes show at once.
   OpenForWriting(files, dir.Path("sub\\own.txt"), 2);

@@ -20,6 +20,7 @@ using testing::OsCall;
 using testing::OsFault;
 using testing::ReadFile;
 using testing::TempDir;
+using testing::TestCalls;
 using testing::WriteFile;
 
 // Some failure the host could report, with its words.
@@ -30,6 +31,29 @@ void ExpectFailure(const Files& files, const OsError& error) {
   EXPECT_EQ(FailureReason(files), OsErrorText(error.code));
 }
 
+// A call the table does not fail is the host's own: an exclusive creation
+// refuses what exists, an open for reading refuses a directory, and the
+// next call of the armed kind is the one that fails.
+TEST(OsFaults, CallsThatDoNotFailAnswerAsTheHostsOwn) {
+  TempDir dir;
+  WriteFile(dir.Path("exists"), "x");
+  WriteFile(dir.Path("sub/inner"), "");
+  TestCalls calls;
+  calls.fault = {OsCall::kCreate, 2, kIoError};
+  const OsCalls* tables[] = {&kHostCalls, &calls.calls};
+  for (const OsCalls* table : tables) {
+    SCOPED_TRACE(table == &kHostCalls ? "the host's" : "the test's");
+    OsHandle handle = kNoHandle;
+    EXPECT_EQ(table->createNew(dir.Path("exists"), &handle).number, 75);
+    EXPECT_EQ(handle, kNoHandle);
+    EXPECT_EQ(table->openForReading(dir.Path("sub"), &handle).number, 75);
+    EXPECT_EQ(handle, kNoHandle);
+  }
+  OsHandle handle = kNoHandle;
+  EXPECT_EQ(calls.calls.createNew(dir.Path("new"), &handle).number, kIoError.number);
+  EXPECT_EQ(handle, kNoHandle);
+}
+
 // A failed open, a failed read past the first block and a failed stat of
 // an open file: each is recorded whole, and the next success clears it.
 TEST(OsFaults, EachFailureIsRecordedWithItsOwnReason) {
@@ -38,9 +62,10 @@ TEST(OsFaults, EachFailureIsRecordedWithItsOwnReason) {
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes += line + "\r\n";  // more than one read block
   WriteFile(dir.Path("list"), bytes);
+  TestCalls calls;
   Files files;
 
-  ArmFault(files.fs, {OsCall::kOpenForReading, 1, kIoError});
+  ArmFault(files.fs, calls, {OsCall::kOpenForReading, 1, kIoError});
   OpenForReading(files, dir.Path("list"), 1);
   ExpectFailure(files, kIoError);
   OpenForReading(files, dir.Path("list"), 1);
@@ -49,13 +74,13 @@ TEST(OsFaults, EachFailureIsRecordedWithItsOwnReason) {
 
   // The lines wholly in the first block come; the one the second block's
   // read would end is where the reading stops.
-  ArmFault(files.fs, {OsCall::kReadAt, 2, kIoError});
+  ArmFault(files.fs, calls, {OsCall::kReadAt, 2, kIoError});
   int lines = 0;
   while (NextLine(files, 1) == line) ++lines;
   ExpectFailure(files, kIoError);
   EXPECT_EQ(lines, static_cast<int>(kReadBlockBytes / (line.size() + 2)));
 
-  ArmFault(files.fs, {OsCall::kStatOpen, 1, kIoError});
+  ArmFault(files.fs, calls, {OsCall::kStatOpen, 1, kIoError});
   CutToLengthZero(files, 1);
   ExpectFailure(files, kIoError);
   CloseAllFiles(files);
@@ -65,8 +90,9 @@ TEST(OsFaults, EachFailureIsRecordedWithItsOwnReason) {
 // file holds every line once.
 TEST(OsFaults, AShortWriteIsCarriedOn) {
   TempDir dir;
+  TestCalls calls;
   Files files;
-  ArmFault(files.fs, {OsCall::kShortWrite, 1, {}});
+  ArmFault(files.fs, calls, {OsCall::kShortWrite, 1, {}});
   OpenForWriting(files, dir.Path("out"), 2);
   ASSERT_EQ(LastError(files), 0);
   WriteLine(files, 2, "first line");
@@ -78,8 +104,9 @@ TEST(OsFaults, AShortWriteIsCarriedOn) {
 }
 
 // One line written to a new output under the fault, and the output closed.
-void WriteOneLine(Files& files, const std::string& path, const OsFault& fault, const Text& line) {
-  ArmFault(files.fs, fault);
+void WriteOneLine(Files& files, TestCalls& calls, const std::string& path, const OsFault& fault,
+                  const Text& line) {
+  ArmFault(files.fs, calls, fault);
   OpenForWriting(files, path, 2);
   WriteLine(files, 2, line);
   CloseFile(files, 2);
@@ -90,14 +117,15 @@ void WriteOneLine(Files& files, const std::string& path, const OsFault& fault, c
 // number is free again either way.
 TEST(OsFaults, FailedWritesAndClosesAreTold) {
   TempDir dir;
+  TestCalls calls;
   Files files;
   const OsError full{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
-  WriteOneLine(files, dir.Path("out"), {OsCall::kWrite, 1, full}, "lost");
+  WriteOneLine(files, calls, dir.Path("out"), {OsCall::kWrite, 1, full}, "lost");
   ExpectFailure(files, full);
   EXPECT_TRUE(WriteFailed(files, 2));
   EXPECT_EQ(WriteFailureReason(files, 2), OsErrorText(full.code));
 
-  WriteOneLine(files, dir.Path("out"), {OsCall::kClose, 1, kIoError}, "kept");
+  WriteOneLine(files, calls, dir.Path("out"), {OsCall::kClose, 1, kIoError}, "kept");
   ExpectFailure(files, kIoError);
   EXPECT_FALSE(WriteFailed(files, 2));
   OpenForReading(files, dir.Path("out"), 2);
@@ -115,16 +143,18 @@ TEST(OsFaults, AFileGoneBetweenTheReadAndTheStatIsNotFound) {
   const Text prefix = dir.Path() + "/";
   const OsError gone{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
   {
+    TestCalls calls;
     Files files;
-    ArmFault(files.fs, {OsCall::kMeasurePath, 1, gone});
+    ArmFault(files.fs, calls, {OsCall::kMeasurePath, 1, gone});
     EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
     const FoundFile found = FindFirstExisting(files, &prefix, 1, "A.ZIP");
     EXPECT_EQ(found.at, 0);
     EXPECT_EQ(found.length, 5);
   }
   {
+    TestCalls calls;
     Files files;
-    ArmFault(files.fs, {OsCall::kMeasurePath, 0, gone});
+    ArmFault(files.fs, calls, {OsCall::kMeasurePath, 0, gone});
     EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
     EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
   }
@@ -135,8 +165,9 @@ TEST(OsFaults, ADirectoryThatCannotBeListedIsSearchedByName) {
   TempDir dir;
   WriteFile(dir.Path("A.ZIP"), "123");
   const Text prefix = dir.Path() + "/";
+  TestCalls calls;
   Files files;
-  ArmFault(files.fs, {OsCall::kListDirectory, 0, kIoError});
+  ArmFault(files.fs, calls, {OsCall::kListDirectory, 0, kIoError});
   const FoundFile found = FindFirstExisting(files, &prefix, 1, "A.ZIP");
   EXPECT_EQ(found.at, 0);
   EXPECT_EQ(found.length, 3);

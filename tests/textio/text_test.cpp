@@ -4,8 +4,13 @@
 
 #include <climits>
 
+#include "support/text_ops.h"
+
 namespace lstchk {
 namespace {
+
+using testing::FindText;
+using testing::RepeatChar;
 
 TEST(TextToInt, FollowsTheConversionRules) {
   struct Case {

@@ -15,6 +15,7 @@
 #include "host/dir_cache.h"
 #include "host/dos_name.h"
 #include "host/os_files.h"
+#include "support/os_faults.h"
 #include "support/temp_dir.h"
 #include "textio/files.h"
 #include "textio/text.h"
@@ -64,9 +65,6 @@ void ExpectNames(Files& files, const Text& dirPart, const NameCase (&cases)[N]) 
   }
 }
 
-// From now on the directory cache's clock moves only by AdvanceClock.
-inline void StopClock(Files& files) { files.fs.cache->clock = CacheClock{true, int64_t{1} << 40}; }
-inline void AdvanceClock(Files& files, int64_t nanos) { files.fs.cache->clock.at += nanos; }
 // Longer than the 50 ms the cache goes without looking at a directory.
 constexpr int64_t k100ms = 100'000'000;
 
@@ -108,12 +106,11 @@ inline Text WrittenSoFar(const Files& files, int number, const std::string& path
     return Text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   Text bytes;
   std::vector<char> block(kReadBlockBytes);
-  OsError error;
   for (int64_t at = 0;;) {
-    const int64_t n = OsReadAt(files.table[number].handle, block.data(), block.size(), at, &error);
-    if (n <= 0) break;
-    bytes.append(block.data(), static_cast<size_t>(n));
-    at += n;
+    const OsMoved read = OsReadAt(files.table[number].handle, block.data(), block.size(), at);
+    if (read.bytes <= 0) break;
+    bytes.append(block.data(), static_cast<size_t>(read.bytes));
+    at += read.bytes;
   }
   return bytes;
 }

@@ -39,17 +39,18 @@ TEST(UnreachedFiles, AreTheFilesNoLookupFoundEachDirectoryOnce) {
   ASSERT_EQ(symlink("y.zip", dir.Path("a/link.zip").c_str()), 0);
   const std::vector<Text> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/")),
                                       Dos(dir.Path("a/"))};
+  testing::TestCalls calls;
   Files files;
-  files.fs.cache->clock = CacheClock{true, int64_t{1} << 40};
+  testing::StopClock(files.fs, calls);
   MarkFoundFiles(files);
   EXPECT_EQ(FindFirstExisting(files, prefixes.data(), 3, "X.ZIP").at, 0);
   EXPECT_EQ(FindFirstExisting(files, prefixes.data(), 3, "z.zip").at, 1);
   // Another program's change has the directory read again: the marks stay.
   WriteFile(dir.Path("a/new.zip"), "2");
-  files.fs.cache->clock.at += 100'000'000;
+  testing::AdvanceClock(calls, 100'000'000);
   EXPECT_EQ(FindFirstExisting(files, prefixes.data(), 3, "NEW.ZIP").at, 0);
   WriteFile(dir.Path("a/late.zip"), "3");
-  files.fs.cache->clock.at += 100'000'000;
+  testing::AdvanceClock(calls, 100'000'000);
 
   std::vector<Seen> seen;
   for (const UnreachedFile& f : UnreachedFiles(files, prefixes.data(), 3)) {

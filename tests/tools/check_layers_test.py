@@ -59,6 +59,10 @@ FAULTS = [
     ("an include of no file of the tree", "src/textio/files.cpp",
      '#include "nowhere.h"\n', '"nowhere.h" is in no layer'),
     ("a source outside the layers", "src/tools/extra.cpp", "", "src/tools/extra.cpp: in no layer"),
+    ("a source that includes a helper of the tests", "src/screen/cell.h",
+     '#include "../../tests/support/cells.h"\n', 'cell.h:1: "../../tests/support/cells.h" is a file of the tests'),
+    ("an include through a macro", "src/textio/files.cpp",
+     '#define UP "run/program.h"\n#include UP\n', "files.cpp:2: #include UP names no file"),
 ]
 
 

@@ -27,6 +27,7 @@ using testing::MakeOld;
 using testing::OnDrive;
 using testing::StopClock;
 using testing::TempDir;
+using testing::TestCalls;
 using testing::WriteFile;
 
 TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
@@ -85,8 +86,9 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   WriteFile(dir.Path("d36/moved.zip"), "");
   WriteFile(dir.Path("d38/moved.zip"), "");
   names.push_back("NONE.ZIP");
+  TestCalls calls;
   Files files;
-  StopClock(files);
+  StopClock(files.fs, calls);
   for (const Text& name : names) {
     SCOPED_TRACE(name);
     const int expected = ByCandidates(prefixes, name);
@@ -96,7 +98,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   EXPECT_EQ(FindFirst(files, prefixes, "BOTH.ZIP"), 47);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 36);
   InAnotherProcess([&] { fs::remove(dir.Path("d36/moved.zip")); });
-  AdvanceClock(files, k100ms);
+  AdvanceClock(calls, k100ms);
   EXPECT_EQ(FindFirst(files, prefixes, "MOVED.ZIP"), 38);
 }
 
@@ -125,22 +127,23 @@ TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
     }
     const std::vector<Text> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
                                         Dos(dir.Path("b/"))};
+    TestCalls calls;
     Files files;
-    StopClock(files);
+    StopClock(files.fs, calls);
     // The second lookup finds every directory read and nothing changed.
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     InAnotherProcess([&] { WriteFile(dir.Path("later/new.zip"), ""); });
-    AdvanceClock(files, k100ms);
+    AdvanceClock(calls, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 0);  // a directory that came since
     InAnotherProcess([&] {
       fs::remove(dir.Path("later/new.zip"));
       fs::remove(dir.Path("later"));
     });
-    AdvanceClock(files, k100ms);
+    AdvanceClock(calls, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);
     InAnotherProcess([&] { WriteFile(dir.Path("b/new.zip"), ""); });
-    AdvanceClock(files, k100ms);
+    AdvanceClock(calls, k100ms);
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), 2);
 
     OpenForWriting(files, prefixes[1] + "NEW.ZIP", 5);
