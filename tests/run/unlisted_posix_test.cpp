@@ -270,8 +270,12 @@ TEST(Unlisted, OnlyAfterACompleteCheckAndNeverOverTheRunsFiles) {
   UnlistedBoard board;
   board.Write("UNLISTED.TXT", "old");
   const std::string listed = CrLf({Entry("LISTED.ZIP", "10")});
-  for (const std::string& listing : {listed + CrLf({"short", Entry("GONE.ZIP", "9")}),
-                                     listed + "\x1a" + listed, listed + Entry("GONE.ZIP", "9")}) {
+  // A short line, a Ctrl-Z with more text after it, no line end at the end.
+  std::string joined = listed;
+  joined += '\x1a';
+  joined += listed;
+  for (const std::string& listing : {listed + CrLf({"short", Entry("GONE.ZIP", "9")}), joined,
+                                     listed + Entry("GONE.ZIP", "9")}) {
     board.WriteListing(listing);
     ProcessResult cut = board.RunEnding(1, {"--unlisted", "UNLISTED.TXT"});
     EXPECT_NE(cut.out.find("WARNING: UNLISTED.TXT was not written: the check did not reach the "
