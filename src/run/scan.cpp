@@ -121,8 +121,8 @@ bool OpenScanFiles(Run& run) {
 namespace {
 
 // The loop of ScanListing; longLine takes the first processed line that was
-// cut at 16 MiB.
-ScanEnd ScanLines(Run& run, int64_t& longLine) {
+// cut at 16 MiB, longLines counts them.
+ScanEnd ScanLines(Run& run, int64_t& longLine, int64_t& longLines) {
   LineContext context = LineContextOf(run);
   // The order of the tests is part of the behaviour: a line that fails the
   // error, key or length test is not processed, and the end test comes
@@ -137,7 +137,7 @@ ScanEnd ScanLines(Run& run, int64_t& longLine) {
     const Break by = RecordedBreak();
     if (by != Break::kNone) return {ScanStop::kBreak, lineNumber, 0, by};
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
-    if (longLine == 0 && LastReadCut(run.files, kListingFile)) longLine = lineNumber;
+    if (LastReadCut(run.files, kListingFile) && ++longLines == 1) longLine = lineNumber;
     run.state.lineNumber = lineNumber;
     ProcessLine(context, line);
     if (AtEnd(run.files, kListingFile)) {
@@ -164,12 +164,13 @@ ScanEnd ScanListing(Run& run) {
   // files come there later, since the entries looked for before went to
   // the trash.
   const uint64_t emptyDirs = EmptyDirectories(run.files, &run.settings.downloadDirs[1], count);
-  int64_t longLine = 0;
+  int64_t longLine = 0, longLines = 0;
   NoteStartStage(StartStage::kScanning);
   DeferBreaks(true);
-  ScanEnd end = ScanLines(run, longLine);
+  ScanEnd end = ScanLines(run, longLine, longLines);
   DeferBreaks(false);
   end.longLine = longLine;
+  end.longLines = longLines;
   end.emptyDirs = emptyDirs;
   // An upload added while the listing was read may lie past what was read.
   end.listingChanged =

@@ -29,6 +29,7 @@ struct ScanEnd {
   int error = 0;                // kReadFailure: the error number
   Break by = Break::kNone;      // kBreak: which one
   int64_t longLine = 0;         // the first processed line cut at 16 MiB; 0 for none
+  int64_t longLines = 0;        // how many processed lines were cut at 16 MiB
   bool listingChanged = false;  // another program changed or replaced the listing meanwhile
   uint64_t emptyDirs = 0;       // the download directories (bit i: slot i + 1) that held
                                 // no file when the scan began

@@ -71,12 +71,19 @@ void WarnIfStoppedEarly(Run& run, const ScanEnd& end) {
   }
 }
 
-// The part of a line past 16 MiB was skipped, not written: told for the
-// first such line only, which is enough to know the outputs are not whole.
+// The part of a line past 16 MiB was skipped, not written: told by the
+// number of such lines and the first of them, where to start looking.
 void WarnIfLineCut(Run& run, const ScanEnd& end) {
   if (end.longLine == 0) return;
-  Warn(run, "line " + std::to_string(end.longLine) + " of " + run.listingPath +
-                " is longer than 16 MiB; its bytes past that are in neither output.");
+  const Text first = std::to_string(end.longLine);
+  if (end.longLines <= 1) {
+    Warn(run, "line " + first + " of " + run.listingPath +
+                  " is longer than 16 MiB; its bytes past that are in neither output.");
+    return;
+  }
+  Warn(run, std::to_string(end.longLines) + " lines of " + run.listingPath +
+                " are longer than 16 MiB; the first is line " + first +
+                "; their bytes past that are in neither output.");
 }
 
 // Another program wrote the listing, or put another file under its name,
@@ -193,6 +200,9 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   WarnIfListingChanged(run, end);
   WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
+  // An output that is the terminal shows its lines below the summary.
+  FlushScreen(screen);
+  WriteHeldLines(run.files);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are
   // written first, so that their failure is told too.

@@ -341,8 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 1, 1}}),
     [](const ::testing::TestParamInfo<LostCase>& info) { return info.param.what; });
 
-// A line past 16 MiB is written cut; the summary tells the first such line,
-// before the description lines lost.
+// A line past 16 MiB is written cut; the summary tells how many and the
+// first such line, before the description lines lost.
 TEST(LongLines, AreToldAfterTheSummary) {
   ScanBoard board;
   const std::string big = Entry("BIG.ZIP", "1", std::string(20 << 20, 'b'));
@@ -350,13 +350,23 @@ TEST(LongLines, AreToldAfterTheSummary) {
   board.WriteListing(CrLf({kFound, big, exact, big, D(1)}));
   ProcessResult result = board.RunEnding(1);
   EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {4, 1, 1}) +
-                                 "WARNING: line 2 of master.fms is longer than 16 MiB; its bytes "
-                                 "past that are in neither output.\r\n"
+                                 "WARNING: 2 lines of master.fms are longer than 16 MiB; the first "
+                                 "is line 2; their bytes past that are in neither output.\r\n"
                                  "WARNING: 1 description line of master.fms is in neither output "
                                  "(line 5).\r\n"));
   const std::string cut = big.substr(0, size_t{16} << 20);
   EXPECT_EQ(board.Read("NEW.FMS"), kFoundLines);
   EXPECT_EQ(board.Read("NOTFOUND.TXT"), CrLf({cut, exact, cut}));
+}
+
+TEST(LongLines, OneIsToldByItsNumber) {
+  ScanBoard board;
+  const std::string big = Entry("BIG.ZIP", "1", std::string(17 << 20, 'b'));
+  board.WriteListing(CrLf({big, kFound}));
+  ProcessResult result = board.RunEnding(1);
+  EXPECT_EQ(result.out, OnStream(SummaryText("master.fms", "NEW.FMS", "NOTFOUND.TXT", {2, 1, 1}) +
+                                 "WARNING: line 1 of master.fms is longer than 16 MiB; its bytes "
+                                 "past that are in neither output.\r\n"));
 }
 
 struct KeyCase {

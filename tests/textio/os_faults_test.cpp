@@ -19,6 +19,7 @@ using testing::ArmFault;
 using testing::OsCall;
 using testing::OsFault;
 using testing::ReadFile;
+using testing::StopClock;
 using testing::TempDir;
 using testing::TestCalls;
 using testing::WriteFile;
@@ -137,6 +138,9 @@ TEST(OsFaults, FailedWritesAndClosesAreTold) {
 // A file the cache lists that is gone when its stat comes is not found:
 // the cache's yes is never given without the stat. Once the file answers
 // again it is found with its length, and a file no stat reaches never is.
+// The clock stands still and each listing takes 1 ms on it, so the bound on
+// reading again keeps the directory from being read again at once however
+// the host schedules the test (a read again would rightly find the file).
 TEST(OsFaults, AFileGoneBetweenTheReadAndTheStatIsNotFound) {
   TempDir dir;
   WriteFile(dir.Path("A.ZIP"), "12345");
@@ -146,6 +150,7 @@ TEST(OsFaults, AFileGoneBetweenTheReadAndTheStatIsNotFound) {
     TestCalls calls;
     Files files;
     ArmFault(files.fs, calls, {OsCall::kMeasurePath, 1, gone});
+    StopClock(files.fs, calls, 1'000'000);
     EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
     const FoundFile found = FindFirstExisting(files, &prefix, 1, "A.ZIP");
     EXPECT_EQ(found.at, 0);
@@ -155,6 +160,7 @@ TEST(OsFaults, AFileGoneBetweenTheReadAndTheStatIsNotFound) {
     TestCalls calls;
     Files files;
     ArmFault(files.fs, calls, {OsCall::kMeasurePath, 0, gone});
+    StopClock(files.fs, calls, 1'000'000);
     EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
     EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "A.ZIP").at, -1);
   }
