@@ -153,6 +153,9 @@ struct OsOpenName {
   uint64_t volume = 0;
   uint64_t fileId = 0;
 };
+// Whether an open file is a terminal (the console on Windows), which the
+// progress screen may be drawn on.
+bool OsIsTerminal(OsHandle handle);
 // The name of a regular file open for writing, taken once as it is opened.
 OsOpenName OsNameOfOpen(OsHandle handle);
 // Whether a path that OsMeasurePath found a file at is the open file:

@@ -170,6 +170,8 @@ OsError OsCanSearch(const std::string& path) {
   return faccessat(AT_FDCWD, PathName(path), X_OK, AT_EACCESS) == 0 ? OsError{} : LastFailure();
 }
 
+bool OsIsTerminal(OsHandle handle) { return isatty(static_cast<int>(handle)) == 1; }
+
 // The measure is a stat, which tells the identity: no name is needed.
 OsOpenName OsNameOfOpen(OsHandle) { return OsOpenName{}; }
 bool OsIsOpenFile(const std::string&, const OsOpenName&) { return false; }

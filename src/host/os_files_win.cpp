@@ -316,6 +316,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool OsIsTerminal(OsHandle handle) {
+  DWORD mode = 0;
+  return GetFileType(Handle(handle)) == FILE_TYPE_CHAR && GetConsoleMode(Handle(handle), &mode);
+}
+
 OsOpenName OsNameOfOpen(OsHandle handle) {
   OsOpenName name;
   const OsStat st = StatOfHandle(Handle(handle));

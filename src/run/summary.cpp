@@ -200,6 +200,9 @@ void PrintSummary(Run& run, const ScanEnd& end) {
   WarnIfListingChanged(run, end);
   WarnOfDownloadDirs(run, end);
   WarnIfDescriptionsLost(run);
+  // An output that is the terminal shows its lines below the summary.
+  FlushScreen(screen);
+  WriteHeldLines(run.files);
   // A write that failed went unnoticed during the scan; the summary must
   // not pass such a file off as complete. The lines still gathered are
   // written first, so that their failure is told too.

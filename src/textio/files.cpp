@@ -59,6 +59,15 @@ OsError Flush(OpenFile& file) {
   return failure;
 }
 
+// The lines an output that is the terminal held, into its buffer.
+void PutOutHeld(OpenFile& file) {
+  if (!file.held || !file.lines) return;
+  file.held = false;
+  for (const Text& line : file.heldLines)
+    NoteWriteFailure(file, AppendLine(*file.lines, line.data(), line.size()));
+  file.heldLines.clear();
+}
+
 // The lines gathered for every other number go out before this one's do
 // (or before a line of its goes out by itself): the outputs reach the
 // kernel at the same moments, so that whenever the program ends, a kill
@@ -71,6 +80,7 @@ void FlushOthers(Files& files, int number) {
 // Writes what is gathered and gives the number up; the exit action no
 // longer reaches the buffer by the time the descriptor is closed.
 OsError Release(const OsCalls& os, OpenFile& file) {
+  PutOutHeld(file);
   OsError error = Flush(file);
   file.lines.reset();
   // The host releases the handle even when closing reports a failure, so
@@ -108,6 +118,7 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   file.volume = st.volume;
   file.fileId = st.fileId;
   if (file.identified) file.hostName = OsNameOfOpen(handle);
+  file.held = !regular && OsIsTerminal(handle);
 }
 
 void OpenForWriting(Files& files, const Text& name, int number) {
@@ -204,6 +215,11 @@ void WriteLine(Files& files, int number, std::string_view text) {
     NoteWriteFailure(*file, files.failure);
     return;
   }
+  if (file->held) {
+    file->handed += static_cast<int64_t>(text.size()) + 2;
+    file->heldLines.emplace_back(text);
+    return;
+  }
   if (!LineFits(*file->lines, text.size())) FlushOthers(files, number);
   file->handed += static_cast<int64_t>(text.size()) + 2;
   if (Record(files, AppendLine(*file->lines, text.data(), text.size())) == kNoError) return;
@@ -215,6 +231,14 @@ void FlushOutputs(Files& files) {
   for (int number = 1; number <= kMaxFileNumber; ++number) {
     const OsError error = Flush(files.table[number]);
     if (files.failure.number == kNoError) Record(files, error);
+  }
+}
+
+void WriteHeldLines(Files& files) {
+  for (OpenFile& file : files.table) {
+    if (!file.held) continue;
+    PutOutHeld(file);
+    Flush(file);
   }
 }
 

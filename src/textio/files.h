@@ -39,6 +39,11 @@ struct OpenFile {
   uint64_t volume = 0;
   uint64_t fileId = 0;
   OsOpenName hostName;  // where a lookup's measure leaves the identity out
+  // An output that is the terminal holds its lines until WriteHeldLines:
+  // written during the scan, the progress screen and the summary's clear
+  // would leave nothing of them on the screen.
+  bool held = false;
+  std::vector<Text> heldLines;
   int64_t handed = 0;
 };
 
@@ -166,6 +171,9 @@ void WriteLine(Files& files, int number, std::string_view text);
 // kernel, so that WriteFailed also tells about them. Records the first
 // failure's number.
 void FlushOutputs(Files& files);
+// Hands the held lines of every output that is the terminal to it, after
+// the summary (closing the file does so too).
+void WriteHeldLines(Files& files);
 // True when a write of the number's lines failed since it was last opened,
 // also after it was closed.
 bool WriteFailed(const Files& files, int number);

@@ -177,8 +177,8 @@ TEST_F(ProgramOnWineConsole, EscStopsTheCheckWithTheLinesBeforeItWritten) {
 }
 
 // Two devices are two files unless they are one: NUL takes the new
-// listing and CON shows the trash on the console (before the summary's
-// screen takes its place), and the run is a whole one.
+// listing and CON shows the trash on the console, below the summary that
+// would otherwise have cleared it away, and the run is a whole one.
 class DevicesOnWineConsole : public testing::WinePaneTest {};
 
 TEST_F(DevicesOnWineConsole, NulTakesTheNewListingAndConShowsTheTrash) {
@@ -191,11 +191,10 @@ TEST_F(DevicesOnWineConsole, NulTakesTheNewListingAndConShowsTheTrash) {
   testing::WriteFile(dir.Path("master.fms"), EntryLine(kFoundName) + gone + "\r\n");
   ASSERT_TRUE(testing::StartProgramPane(pane, dir.root, 25, {"MASTER.FMS", "NUL", "CON"}));
   EXPECT_EQ(testing::ProgramStatus(pane), 0) << testing::PaneText(pane);
-  EXPECT_NE(testing::PaneOutput(pane).find("11-11-11  Nowhere on the board"), std::string::npos)
-      << testing::PaneOutput(pane);
-  EXPECT_NE(testing::PaneText(pane).find("CON contains a list of files not found."),
-            std::string::npos)
-      << testing::PaneText(pane);
+  const std::string shown = testing::PaneText(pane);
+  const size_t summary = shown.find("CON contains a list of files not found.");
+  EXPECT_NE(summary, std::string::npos) << shown;
+  EXPECT_NE(shown.find("not found: 1.\n" + gone + "\n", summary), std::string::npos) << shown;
   for (const char* name : {"NEW.FMS", "NOTFOUND.TXT", "NUL", "CON"})
     EXPECT_FALSE(testing::PathExists(dir.Path(name))) << name;
 }
