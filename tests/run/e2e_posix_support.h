@@ -83,13 +83,23 @@ struct HeldNewListing {
   // is under way and cannot end before the pipe is read.
   bool AwaitScan(const std::function<void()>& meanwhile = [] {}) const {
     for (int tries = 0; tries < 2000; ++tries) {
-      int waiting = 0;
-      if (ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) return true;
+      if (Waiting()) return true;
       meanwhile();
       pollfd p{fd, POLLIN, 0};
       poll(&p, 1, 10);
     }
     return false;
+  }
+  // Whether the program has written into it and the bytes wait unread.
+  bool Waiting() const {
+    int waiting = 0;
+    return ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+  }
+  // Takes what the program has written so far, without waiting.
+  void ReadWaiting() {
+    char buffer[65536];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+      bytes.append(buffer, static_cast<size_t>(n));
   }
   // Reads it until the program closes it (at its end), calling meanwhile
   // between reads (at most 20 s without a byte).

@@ -179,17 +179,21 @@ TEST(Faults, FileSizeLimitIsAFailedWrite) {
 
 // Esc typed on the keyboard in the middle of a long scan: the summary's
 // warning names the line at which it stopped, and every line before it is
-// in the trash file, which takes the missing entries as read.
+// in the trash file, which takes the missing entries as read. The trash
+// file is a FIFO that the test reads only once Esc is typed: the scan waits
+// on it, so the key comes while the listing is being read, however fast.
 TEST(Faults, EscOnTheKeyboardIsReportedWithItsLine) {
   const std::string entry = ListedEntry("MISSING.ZIP");
   Board board;
   Prepare(board, Repeated(entry, kLongListingLines));
-  const std::string trashPath = board.Path("NOTFOUND.TXT");
+  HeldNewListing trash(board, "NOTFOUND.TXT");
   bool typed = false;
 
   PtyOutcome outcome = RunInPty(board.Path(), {}, [&](pid_t, const std::string&, int master) {
-    if (!typed && SizeOf(trashPath) > 0) typed = write(master, "\x1b", 1) == 1;
+    if (!typed && trash.Waiting()) typed = write(master, "\x1b", 1) == 1;
+    if (typed) trash.ReadWaiting();
   });
+  trash.Drain();
 
   ASSERT_TRUE(typed);
   EXPECT_EQ(outcome.exitStatus, 1) << "signal " << outcome.signal;
@@ -204,7 +208,7 @@ TEST(Faults, EscOnTheKeyboardIsReportedWithItsLine) {
   const size_t line = std::stoul(shown.substr(at + start.size()));
   const std::string end = " of master.fms; the lines from it on are in neither output.";
   EXPECT_EQ(shown.substr(at + start.size() + std::to_string(line).size(), end.size()), end);
-  EXPECT_EQ(ReadFile(trashPath), Repeated(entry, static_cast<int>(line) - 1));
+  EXPECT_EQ(trash.bytes, Repeated(entry, static_cast<int>(line) - 1));
 }
 
 // --- Killed ----------------------------------------------------------------
