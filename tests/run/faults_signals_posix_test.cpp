@@ -48,9 +48,7 @@ std::string FoundAndMissing() {
 // What a run stopped in the middle leaves: in each output whole lines
 // only, the start of what the complete run writes there, and the two in
 // step, their counts at most one apart.
-void ExpectWholeLinesInStep(const Board& board) {
-  const std::string kept = board.Read("NEW.FMS");
-  const std::string trashed = board.Read("NOTFOUND.TXT");
+void ExpectWholeLinesInStep(const std::string& kept, const std::string& trashed) {
   const size_t k = kept.size() / (FoundEntry().size() + 2);
   const size_t t = trashed.size() / (kLongMissingEntry.size() + 2);
   EXPECT_TRUE(kept == Repeated(FoundEntry(), static_cast<int>(k)))
@@ -63,12 +61,26 @@ void ExpectWholeLinesInStep(const Board& board) {
   EXPECT_LT(t, static_cast<size_t>(kPairs)) << "the scan was stopped in the middle";
 }
 
-// Calls the action once, when the trash file has had its first lines:
-// the scan is then well under way.
-std::function<void(pid_t)> OnceTrashWritten(const Board& board,
-                                            const std::function<void(pid_t)>& action) {
-  return OnceWritten(board.Path("NOTFOUND.TXT"), action);
-}
+// The trash file held as a FIFO: the scan cannot get past its second
+// buffer of trash before the test reads it, so a stop sent once its first
+// bytes wait always comes in the middle of the scan, however fast the scan.
+// Calls the stop once those bytes wait, and from then on takes what the
+// program writes.
+struct HeldTrash {
+  HeldNewListing fifo;
+  bool stopped = false;
+
+  explicit HeldTrash(const Board& board) : fifo(board, "NOTFOUND.TXT") {}
+  void Tick(const std::function<bool()>& stop) {
+    if (!stopped && fifo.Waiting()) stopped = stop();
+    if (stopped) fifo.ReadWaiting();
+  }
+  // Everything the program wrote into it, once it has ended.
+  const std::string& Bytes() {
+    fifo.Drain();
+    return fifo.bytes;
+  }
+};
 
 struct StopCase {
   const char* name;
@@ -89,8 +101,7 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   Board board;
   Prepare(board, FoundAndMissing());
   const FileState before = StateOf(board.Path(board.listingFile));
-  bool sent = false;
-  const auto stop = OnceTrashWritten(board, [&](pid_t pid) { sent = kill(pid, c.signal) == 0; });
+  HeldTrash trash(board);
 
   PtyOptions options;
   options.inputIsTerminal = !c.typed;
@@ -98,15 +109,17 @@ TEST_P(SignalDuringScan, TerminalRestoredAndLinesKept) {
   PtyOutcome outcome = RunInPty(
       board.Path(), {},
       [&](pid_t pid, const std::string&, int master) {
-        if (!c.typed) return stop(pid);
-        if (!sent && SizeOf(board.Path("NOTFOUND.TXT")) > 0) sent = write(master, "\x03", 1) == 1;
+        trash.Tick([&] {
+          return c.typed ? write(master, "\x03", 1) == 1 : kill(pid, c.signal) == 0;
+        });
       },
       options);
+  const std::string& trashed = trash.Bytes();
 
-  ASSERT_TRUE(sent);
+  ASSERT_TRUE(trash.stopped);
   EXPECT_EQ(outcome.signal, c.signal) << "exit status " << outcome.exitStatus;
   EXPECT_TRUE(outcome.modesRestored);
-  ExpectWholeLinesInStep(board);
+  ExpectWholeLinesInStep(board.Read("NEW.FMS"), trashed);
   EXPECT_TRUE(board.ListingKept(before));
 }
 
@@ -124,15 +137,16 @@ class SignalDuringHeadlessScan : public ::testing::TestWithParam<int> {};
 TEST_P(SignalDuringHeadlessScan, LinesKept) {
   Board board;
   Prepare(board, FoundAndMissing());
-  bool sent = false;
+  HeldTrash trash(board);
 
-  ProcessResult outcome = Spawn(board.Path(), {}, OnceTrashWritten(board, [&](pid_t pid) {
-                                  sent = kill(pid, GetParam()) == 0;
-                                }));
+  ProcessResult outcome = Spawn(board.Path(), {}, [&](pid_t pid) {
+    trash.Tick([&] { return kill(pid, GetParam()) == 0; });
+  });
+  const std::string& trashed = trash.Bytes();
 
-  ASSERT_TRUE(sent);
+  ASSERT_TRUE(trash.stopped);
   EXPECT_EQ(outcome.signal, GetParam()) << "exit status " << outcome.exitStatus;
-  ExpectWholeLinesInStep(board);
+  ExpectWholeLinesInStep(board.Read("NEW.FMS"), trashed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringHeadlessScan,
@@ -145,16 +159,17 @@ INSTANTIATE_TEST_SUITE_P(Faults, SignalDuringHeadlessScan,
 TEST(Faults, EscDuringScanKeepsEveryLine) {
   Board board;
   Prepare(board, FoundAndMissing());
-  bool typed = false;
+  HeldTrash trash(board);
 
   PtyOutcome outcome = RunInPty(board.Path(), {}, [&](pid_t, const std::string&, int master) {
-    if (!typed && SizeOf(board.Path("NOTFOUND.TXT")) > 0) typed = write(master, "\x1b", 1) == 1;
+    trash.Tick([&] { return write(master, "\x1b", 1) == 1; });
   });
+  const std::string& trashed = trash.Bytes();
 
-  ASSERT_TRUE(typed);
+  ASSERT_TRUE(trash.stopped);
   EXPECT_EQ(outcome.exitStatus, 1) << "signal " << outcome.signal;
   EXPECT_NE(outcome.terminal.find("Done!"), std::string::npos);
-  ExpectWholeLinesInStep(board);
+  ExpectWholeLinesInStep(board.Read("NEW.FMS"), trashed);
 }
 
 // A file-size limit makes the writes fail, which the summary reports; the
