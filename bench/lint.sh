@@ -16,14 +16,9 @@ bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 rounds=${ROUNDS:-7}
 entries=${1:-500000}
 build=${BUILD_DIR:-$root/build/release}
-if [[ -z ${NO_BUILD:-} ]]; then
-  if [[ -z ${BUILD_DIR:-} ]]; then
-    (cd "$root" && cmake --preset release -DLSTCHK_BENCH=ON >/dev/null)
-  else
-    cmake -B "$build" -DLSTCHK_BENCH=ON >/dev/null
-  fi
-  cmake --build "$build" --target lstchk make_board read_classify >/dev/null
-fi
+# shellcheck source=build_tools.sh
+. "$here/build_tools.sh"
+build_tools lstchk make_board read_classify
 
 board=$bench_dir/lint$entries
 mkdir -p "$bench_dir"

@@ -15,14 +15,9 @@ root=$(dirname "$here")
 bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 rounds=${ROUNDS:-7}
 build=${BUILD_DIR:-$root/build/release}
-if [[ -z ${NO_BUILD:-} ]]; then
-  if [[ -z ${BUILD_DIR:-} ]]; then
-    (cd "$root" && cmake --preset release -DLSTCHK_BENCH=ON >/dev/null)
-  else
-    cmake -B "$build" -DLSTCHK_BENCH=ON >/dev/null
-  fi
-  cmake --build "$build" --target lstchk make_board >/dev/null
-fi
+# shellcheck source=build_tools.sh
+. "$here/build_tools.sh"
+build_tools lstchk make_board
 lstchk=$build/src/lstchk
 
 # "wall cpu" seconds of one headless run in the board (cpu: user + system,

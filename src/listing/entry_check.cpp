@@ -52,13 +52,14 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   // file the program may not read still shows its true size (a pattern,
   // which names no one file, shows 0).
   const Found found = Find(context, fields.lookupName);
+  // A found text may run over the Checking box: it is drawn again for
+  // the next line.
+  context.checkingShown = -1;
   if (found.slot == 0) {
     if (context.showProgress) ShowNotFound(context.screen, fields.lookupName);
-    context.checkingShown = -1;
     return {false, 0, line};
   }
   const Text sizeText = IntToText(found.length);
-  context.checkingShown = -1;
   if (context.showProgress)
     ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
               fields.lookupName, sizeText, context.scratch.shown);
