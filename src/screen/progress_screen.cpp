@@ -154,7 +154,8 @@ int64_t HoldText(Screen& screen, HeldBoxes::Box box, HeldText& held, int row, in
     const int64_t end = at + static_cast<int64_t>(piece.size());
     const int64_t from = std::max(shown.from, at), to = std::min(shown.to, end);
     if (from < to)
-      held.text.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
+      held.text.append(piece.substr(static_cast<size_t>(from - at),
+                                    static_cast<size_t>(to - from)));
     at = end;
   }
   return length;
@@ -247,8 +248,8 @@ void ShowFound(Screen& screen, const ProgressGeometry& geometry, const Text& pre
 }
 
 void ShowNotFound(Screen& screen, const Text& lookupName) {
-  const int64_t length = HoldText(screen, HeldBoxes::kNotFound, screen.boxes.notFound,
-                                  kNotFoundRow, kNotFoundColumn, kNotFoundWidth, {lookupName});
+  const int64_t length = HoldText(screen, HeldBoxes::kNotFound, screen.boxes.notFound, kNotFoundRow,
+                                  kNotFoundColumn, kNotFoundWidth, {lookupName});
   PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(length));
 }
 

@@ -61,9 +61,9 @@ struct FrameArea {
 };
 
 // Starts a frame by either host's renderer, the grid settled first
-// (SettleGrid): false when there is no terminal to draw on. Otherwise the terminal's size is read again, a
-// change to it or to the grid's size calls for a full redraw, and `area`
-// is what the frame covers.
+// (SettleGrid): false when there is no terminal to draw on. Otherwise the terminal's size is read
+// again, a change to it or to the grid's size calls for a full redraw, and `area` is what the frame
+// covers.
 bool StartFrame(Screen& screen, FrameArea& area);
 
 // Ends a drawn frame: the scrolls, the clear and the bells it was to show

@@ -263,7 +263,6 @@ TEST(ShowFound, WritesTheTextWholeAndClearsTheBoxLine) {
   EXPECT_EQ(screen.cursorColumn, 2 + static_cast<int>(shortText.size()));
 }
 
-
 // The boxes' draws held back and settled only now and then (as a frame
 // does) leave the cells and the cursor that settling after every draw
 // leaves: found texts longer than their box run into the rows below, over
@@ -272,8 +271,7 @@ TEST(ShowFound, WritesTheTextWholeAndClearsTheBoxLine) {
 TEST(HeldBoxes, SettledOnceAFrameTheCellsAreThoseOfEveryDrawAtOnce) {
   std::mt19937 random(28);
   const Text longPrefix = "C:\\" + Text(300, 'P') + "\\";
-  const Text prefixes[] = {"C:\\BBS\\FILES\\", "D:\\A\\", longPrefix,
-                           Text(5000, '/') + "E:\\"};
+  const Text prefixes[] = {"C:\\BBS\\FILES\\", "D:\\A\\", longPrefix, Text(5000, '/') + "E:\\"};
   for (const int widestDir : {14, 60, 200, 5003}) {
     SCOPED_TRACE(widestDir);
     Screen atOnce, held;
