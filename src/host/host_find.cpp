@@ -18,10 +18,10 @@ namespace lstchk {
 namespace {
 
 bool TryJoined(HostFs& fs, const std::string& prefix, std::string_view name, FoundFile* found) {
-  return HostFileExists(fs, JoinedPrefix(*fs.cache, prefix, name), found);
+  return FileExistsMarking(fs, JoinedPrefix(*fs.cache, prefix, name), found);
 }
 
-// Each prefix tried as HostFileExists itself would try it.
+// Each prefix tried as HostFileExists itself would try it, marking.
 FoundFile FindByPath(HostFs& fs, const std::string* prefixes, int count, std::string_view name) {
   FoundFile found;
   for (int i = 0; i < count; ++i)
