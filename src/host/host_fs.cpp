@@ -26,7 +26,8 @@ namespace {
 // The regular file a last component names, from the cache. The cache's no
 // may lag by up to 50 ms, which no run can tell from the file coming a
 // moment later; its yes is confirmed, since a found file is measured by it.
-Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) {
+// With `marks`, the entry found is marked reached (DirCache::marking).
+Answer FileExistsOnce(DirCache& cache, std::string_view name, bool marks, FoundFile* found) {
   int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty()) return Answer::kNo;
@@ -51,21 +52,31 @@ Answer FileExistsOnce(DirCache& cache, std::string_view name, FoundFile* found) 
       }
   }
   if (entry == nullptr) return Answer::kNo;
-  return ConfirmFile(cache, *at.dir, NameOf(*at.dir, *entry), at.pattern, found);
+  const Answer answer = ConfirmFile(cache, *at.dir, NameOf(*at.dir, *entry), at.pattern, found);
+  if (answer == Answer::kYes && marks) MarkReached(*at.dir, *entry);
+  return answer;
 }
 
-}  // namespace
-
-bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
+bool FileExists(HostFs& fs, std::string_view name, bool marks, FoundFile* found) {
   FoundFile measured;
-  Answer answer = FileExistsOnce(*fs.cache, name, &measured);
-  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, &measured);
+  Answer answer = FileExistsOnce(*fs.cache, name, marks, &measured);
+  if (answer == Answer::kStale) answer = FileExistsOnce(*fs.cache, name, marks, &measured);
   if (answer != Answer::kYes) return false;
   if (found != nullptr) {
     measured.at = found->at;
     *found = measured;
   }
   return true;
+}
+
+}  // namespace
+
+bool HostFileExists(HostFs& fs, std::string_view name, FoundFile* found) {
+  return FileExists(fs, name, false, found);
+}
+
+bool FileExistsMarking(HostFs& fs, std::string_view name, FoundFile* found) {
+  return FileExists(fs, name, fs.cache->marking, found);
 }
 
 // Every yes of a lookup confirmed the file by measuring it at the cache's

@@ -56,6 +56,11 @@ void TakeMeasure(const OsStat& st, FoundFile* found);
 Answer ConfirmFile(DirCache& cache, CachedDir& dir, std::string_view name, bool pattern,
                    FoundFile* found);
 
+// HostFileExists for a lookup through the list, one of a name with
+// wildcards or separators included: while the cache is marking, the file
+// it found is marked reached, as the list's own lookups mark theirs.
+bool FileExistsMarking(HostFs& fs, std::string_view name, FoundFile* found);
+
 }  // namespace lstchk
 
 #endif

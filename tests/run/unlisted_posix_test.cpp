@@ -223,6 +223,27 @@ TEST(Unlisted, ShadowedAndCaseTwins) {
   EXPECT_NE(text.find(Entry("twin.zip", "4444", "")), std::string::npos) << text;
 }
 
+// An entry with wildcards reaches the file its lookup found, in whichever
+// directory: that file is named, and one more of the pattern is not.
+TEST(Unlisted, APatternEntryReachesTheFileItFound) {
+  Board board;
+  board.WriteListing(CrLf({Entry("PAT?.ZIP", "1"), Entry("D2*.*", "1"), Entry("TWO?.ZIP", "1")}));
+  board.AddFile("dl1/pat1.zip", 1);
+  board.AddFile("dl1/keep.dat", 1);
+  board.AddFile("dl2/d2file.zip", 1);
+  board.AddFile("dl2/two1.zip", 1);
+  board.AddFile("dl2/two2.zip", 1);
+  ProcessResult result = board.Run({"--unlisted", "u.txt"});
+  EXPECT_EQ(SummaryLine(result.out, "Files no entry names:"),
+            "Files no entry names: 2, in u.txt (with a FILE_ID.DIZ description: 0).");
+  const std::string text = board.Read("u.txt");
+  EXPECT_NE(text.find("\r\nKEEP.DAT "), std::string::npos) << text;
+  for (const char* reached : {"PAT1.ZIP", "D2FILE.ZIP"})
+    EXPECT_EQ(text.find(reached), std::string::npos) << reached << " in " << text;
+  EXPECT_NE(text.find("TWO1.ZIP") == std::string::npos, text.find("TWO2.ZIP") == std::string::npos)
+      << text;
+}
+
 // A size wider than its field runs on past column 21, never into the name,
 // and the entry finds its file on the next check.
 TEST(Unlisted, AWideSizeKeepsTheNameWhole) {
