@@ -43,9 +43,7 @@ std::vector<std::string> Candidates(HostFs& fs, std::string_view name, const std
     return found;
   }
   std::vector<std::string> listed;
-  OsStat identity;
-  OsError failed;
-  if (!OsListDirectory(dir, &identity, TakeName, &listed, &failed)) return found;
+  if (OsListDirectory(dir, TakeName, &listed).error.number != kNoError) return found;
   for (const std::string& entry : listed)
     if (WildcardMatch(last, entry)) found.push_back(entry);
   return found;
