@@ -138,13 +138,10 @@ struct DirReport {
   int at = 0;                 // the position, from 0
   bool cannotSearch = false;  // missing, not a directory or out of reach (else:
                               // not listed, so only exact names were found)
-  std::string reason;         // the system's words for why
+  OsError failure;            // why, in the system's words by OsErrorText
 };
 // The positions with such a trouble, in order, one report each.
 std::vector<DirReport> HostDirectoryReports(const HostFs& fs);
-// Deletes the matching regular files in the order their directory lists
-// them; 53 when none matches, 75 at a read-only one (deletion stops there).
-OsError HostDeleteFiles(HostFs& fs, std::string_view name);
 // Puts the regular file the first name resolves to in the place of what
 // the second names (the existing file it matches case-insensitively,
 // else a new name as given), in one step.
