@@ -201,6 +201,15 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
   return found;
 }
 
+void HostPrefetchLookup(const HostFs& fs, std::string_view name) {
+  if (!fs.cache || name.empty()) return;
+  const SlotIndex& index = fs.cache->list.index;
+  if (index.slots.empty()) return;
+  const size_t at = UpperHash(name) & (index.slots.size() - 1);
+  __builtin_prefetch(&index.slots[at]);
+  __builtin_prefetch(&index.entries[at]);
+}
+
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count) {
   if (count <= 0 || count > kMaxIndexedSlots) return;
   if (!ListHolds(*fs.cache, prefixes, count)) BringUpToDate(*fs.cache, prefixes, count);

@@ -102,6 +102,9 @@ OsStat HostStatOfName(HostFs& fs, std::string_view name);
 // last component are tried as HostFileExists itself would try them.
 FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
                                 std::string_view name);
+// Starts loading into the processor's caches the slot of the list's index
+// that HostFindFirstExisting of the name reads first; changes nothing.
+void HostPrefetchLookup(const HostFs& fs, std::string_view name);
 // Brings the list's directories up to date as a lookup through it would,
 // noting what keeps any of them from use.
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);

@@ -60,4 +60,22 @@ LineKind ClassifyLine(std::string_view line, EntryFields& fields) {
   return LineKind::FileEntry;
 }
 
+std::string_view UpcomingEntryName(std::string_view bytes) {
+  constexpr int kLinesAhead = 4;
+  for (int line = 0; line < kLinesAhead && !bytes.empty(); ++line) {
+    const char first = bytes[0];
+    if (first != ' ' && first != '\\' && first != '*') {
+      std::string_view name = bytes.substr(first == '=' ? 1 : 0, kEntryNameWidth);
+      name = name.substr(0, name.find('\r'));
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+      return name;
+    }
+    const size_t end = bytes.find('\r');
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+    if (!bytes.empty() && bytes[0] == '\n') bytes.remove_prefix(1);
+  }
+  return {};
+}
+
 }  // namespace lstchk

@@ -34,6 +34,11 @@ struct EntryFields {
 // for a FileEntry the fields are filled in.
 LineKind ClassifyLine(std::string_view line, EntryFields& fields);
 
+// The lookup name, as ClassifyLine would cut it, of the first file entry
+// among the first few lines of `bytes` (lines ending in CR); empty when
+// there is none. A guess for looking ahead: short lines are not told apart.
+std::string_view UpcomingEntryName(std::string_view bytes);
+
 }  // namespace lstchk
 
 #endif

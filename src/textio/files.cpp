@@ -273,6 +273,10 @@ NotAFile WhatBearsName(Files& files, const Text& name) {
   return NotAFile::kOther;
 }
 
+void PrefetchLookup(const Files& files, std::string_view name) {
+  HostPrefetchLookup(files.fs, name);
+}
+
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {
   files.failure = OsError{};
   FoundFile found = HostFindFirstExisting(files.fs, prefixes, count, name);
@@ -327,6 +331,13 @@ Text SpelledOnDisk(Files& files, const Text& name, NameUse use) {
 }
 
 int LastError(const Files& files) { return files.failure.number; }
+
+std::string_view UnreadInBlock(const Files& files, int number) {
+  if (!InRange(number)) return {};
+  const OpenFile& file = files.table[number];
+  if (file.handle == kNoHandle || !file.read.bytes) return {};
+  return std::string_view(file.read.bytes.get() + file.read.at, file.read.len - file.read.at);
+}
 
 OpenFile* OpenedFile(Files& files, int number) {
   files.failure = OsError{};

@@ -126,6 +126,9 @@ Text NextLineAnyEnd(Files& files, int number);
 // file's block, or for a line that crosses blocks into a buffer of the
 // file's own, so that reading a line copies and allocates nothing.
 std::string_view NextLineView(Files& files, int number);
+// The bytes of the number's block not yet read (none when its next read
+// must read again), good until the next operation on the file.
+std::string_view UnreadInBlock(const Files& files, int number);
 // True when the line or item the number's last read gave was longer than
 // 16 MiB (kMaxLineBytes): it holds that much, and the bytes past it up to
 // its end were skipped. Leaves the failure alone.
@@ -195,6 +198,9 @@ NotAFile WhatBearsName(Files& files, const Text& name);
 // writing here is measured by what WriteLine was given for it, some of
 // which may not have reached the disk yet. Never records an error.
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name);
+// Starts loading into the processor's caches what FindFirstExisting of the
+// name reads first, so that a lookup a little later waits less.
+void PrefetchLookup(const Files& files, std::string_view name);
 // Looks at the directory part of each prefix as FindFirstExisting does,
 // so that what keeps one from use is noted before the first lookup.
 void CheckDirectories(Files& files, const Text* prefixes, int count);

@@ -98,5 +98,33 @@ TEST(ClassifyLine, SizeDigitsRunningOnPastColumn21BelongToTheSize) {
   }
 }
 
+// The look-ahead's guess names the entry ClassifyLine would cut from the
+// first line of the few ahead that is an entry, and nothing past them.
+TEST(UpcomingEntryName, TheNameOfTheFirstEntryAhead) {
+  const std::string entry = "NEXT.ZIP    "s + "     1234" + kRest + "\r\n";
+  const std::string description = " a description line of some length\r\n";
+  struct AheadCase {
+    const char* what;
+    std::string bytes;
+    std::string name;
+  };
+  const AheadCase cases[] = {
+      {"an entry at once", entry, "NEXT.ZIP"},
+      {"after a description and pass lines",
+       description + "\\ a pass line\r\n* another\r\n" + entry, "NEXT.ZIP"},
+      {"prefixed", "=EQ.ZIP      "s + "    1" + kRest + "\r\n", "EQ.ZIP"},
+      {"a name of twelve", "ABCDEFGH.ZIP" + "     1"s + kRest, "ABCDEFGH.ZIP"},
+      {"a line ending before its name does", "AB\r\n", "AB"},
+      {"cut off by the end of the bytes", "ABC", "ABC"},
+      {"a header names no file", "\\FMS CH header\r\n", ""},
+      {"too far ahead", description + description + description + description + entry, ""},
+      {"nothing", "", ""},
+  };
+  for (const AheadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(UpcomingEntryName(c.bytes), c.name);
+  }
+}
+
 }  // namespace
 }  // namespace lstchk
