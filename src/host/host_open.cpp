@@ -13,69 +13,73 @@ namespace {
 // A failure the program states itself, with the host's code for its reason.
 OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
 
-OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
+// A refusal for an open: no handle.
+OsOpened NotOpened(OsReason reason, int number) {
+  return OsOpened{kNoHandle, Refused(reason, number)};
+}
+
+OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
   DirCache& cache = *fs.cache;
   int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
-  if (at.last.empty()) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (at.dir == nullptr) return NotOpened(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty()) return NotOpened(OsReason::kNoSuchFile, kFileNotFound);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kFile, &path);
-  if (kind == EntryKind::kMissing) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (kind == EntryKind::kMissing) return NotOpened(OsReason::kNoSuchFile, kFileNotFound);
   if (kind != EntryKind::kFile) {
-    return Refused(kind == EntryKind::kDirectory ? OsReason::kIsADirectory
-                                                 : OsReason::kAccessDenied,
-                   kAccessError);
+    return NotOpened(kind == EntryKind::kDirectory ? OsReason::kIsADirectory
+                                                   : OsReason::kAccessDenied,
+                     kAccessError);
   }
-  const OsError error = cache.os->openForReading(path, handle);
-  if (error.number != kNoError && Vanished(error) && at.dir->listed) {
+  const OsOpened opened = cache.os->openForReading(path);
+  if (opened.error.number != kNoError && Vanished(opened.error) && at.dir->listed) {
     ForgetDirectory(cache, *at.dir);
     *stale = true;
   }
-  return error;
+  return opened;
 }
 
 // The opening for writing of both kinds: newOnly never opens a regular
 // file that bears the name, and creates a missing one exclusively.
-OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular,
-                   bool newOnly) {
+OsOutput OpenOutput(HostFs& fs, std::string_view name, bool newOnly) {
   DirCache& cache = *fs.cache;
   int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+    return OsOutput{kNoHandle, false, Refused(OsReason::kNoSuchDirectory, kPathNotFound)};
   ReadAgain(cache, *at.dir, now);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
-  if (kind == EntryKind::kDirectory) return Refused(OsReason::kIsADirectory, kAccessError);
-  if (newOnly && kind == EntryKind::kFile) return Refused(OsReason::kExists, kAccessError);
+  if (kind == EntryKind::kDirectory)
+    return OsOutput{kNoHandle, false, Refused(OsReason::kIsADirectory, kAccessError)};
+  if (newOnly && kind == EntryKind::kFile)
+    return OsOutput{kNoHandle, false, Refused(OsReason::kExists, kAccessError)};
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  OsError error = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind, handle)
-                  : newOnly                   ? cache.os->createNew(path, handle)
-                                              : cache.os->create(path, handle);
-  if (error.number == kNoError) error = cache.os->readyForWriting(*handle, regular);
-  if (error.number != kNoError) return error;
-  if (*regular) ForgetDirectory(cache, *at.dir);
-  return OsError{};
+  const OsOpened opened = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind)
+                          : newOnly                   ? cache.os->createNew(path)
+                                                      : cache.os->create(path);
+  if (opened.error.number != kNoError) return OsOutput{kNoHandle, false, opened.error};
+  const OsOutput output = cache.os->readyForWriting(opened.handle);
+  if (output.error.number == kNoError && output.regular) ForgetDirectory(cache, *at.dir);
+  return output;
 }
 
 }  // namespace
 
-OsError HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle) {
+OsOpened HostOpenForReading(HostFs& fs, std::string_view name) {
   bool stale = false;
-  OsError error = OpenForReadingOnce(fs, name, handle, &stale);
-  if (stale) error = OpenForReadingOnce(fs, name, handle, &stale);
-  return error;
+  OsOpened opened = OpenForReadingOnce(fs, name, &stale);
+  if (stale) opened = OpenForReadingOnce(fs, name, &stale);
+  return opened;
 }
 
-OsError HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
-  return OpenOutput(fs, name, handle, regular, false);
+OsOutput HostOpenForWriting(HostFs& fs, std::string_view name) {
+  return OpenOutput(fs, name, false);
 }
 
-OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
-  return OpenOutput(fs, name, handle, regular, true);
-}
+OsOutput HostCreateNew(HostFs& fs, std::string_view name) { return OpenOutput(fs, name, true); }
 
 OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
   DirCache& cache = *fs.cache;

@@ -186,23 +186,30 @@ bool OsIsOpenFile(const std::string& path, const OsOpenName& open);
 
 // Opens a regular file for reading, shared, without waiting for anything:
 // anything else bearing the name gives 75 and is never read.
-OsError OsOpenForReading(const std::string& path, OsHandle* handle);
+OsOpened OsOpenForReading(const std::string& path);
 // Creates a file for writing under the path as given, without waiting.
 // 76 when its directory has gone.
-OsError OsCreate(const std::string& path, OsHandle* handle);
+OsOpened OsCreate(const std::string& path);
 // The same, but only when nothing bears the path yet: an existing entry is
 // never opened and gives 75 with the host's "exists" code. The file can
 // be read and deleted while it is open (the setup's exit action deletes
 // it so).
-OsError OsCreateNew(const std::string& path, OsHandle* handle);
+OsOpened OsCreateNew(const std::string& path);
 // Opens an existing entry for writing, keeping its bytes: a device as it
 // is (one with no reader on the other side gives 68), a read-only file
 // never (75).
-OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle);
-// After OsCreate or OsOpenExisting: a directory gives 75 (and is closed).
-// *regular tells whether it is a regular file; what is not is written with
-// OsWriteCounted.
-OsError OsReadyForWriting(OsHandle handle, bool* regular);
+OsOpened OsOpenExisting(const std::string& path, EntryKind kind);
+// An open file ready to be written: its handle and whether it is a regular
+// file (what is not is written with OsWriteCounted), or the failure (then
+// kNoHandle).
+struct OsOutput {
+  OsHandle handle = kNoHandle;
+  bool regular = false;
+  OsError error;
+};
+// After OsCreate or OsOpenExisting: a directory gives 75, and a handle
+// that fails here is closed.
+OsOutput OsReadyForWriting(OsHandle handle);
 // Cuts a regular file to its first length bytes (empties it by default).
 OsError OsTruncate(OsHandle handle, int64_t length = 0);
 // Releases the handle, also when the host reports a failure.
@@ -266,11 +273,11 @@ struct OsCalls {
   HostCall<OsStat(const std::string& path)> measurePath;
   HostCall<OsListed(const std::string& path, OsNameSink sink, void* context)> listDirectory;
   HostCall<OsError(const std::string& path)> canSearch;
-  HostCall<OsError(const std::string& path, OsHandle* handle)> openForReading;
-  HostCall<OsError(const std::string& path, OsHandle* handle)> create;
-  HostCall<OsError(const std::string& path, OsHandle* handle)> createNew;
-  HostCall<OsError(const std::string& path, EntryKind kind, OsHandle* handle)> openExisting;
-  HostCall<OsError(OsHandle handle, bool* regular)> readyForWriting;
+  HostCall<OsOpened(const std::string& path)> openForReading;
+  HostCall<OsOpened(const std::string& path)> create;
+  HostCall<OsOpened(const std::string& path)> createNew;
+  HostCall<OsOpened(const std::string& path, EntryKind kind)> openExisting;
+  HostCall<OsOutput(OsHandle handle)> readyForWriting;
   HostCall<OsError(OsHandle handle, int64_t length)> truncate;
   HostCall<OsError(OsHandle handle)> close;
   HostCall<OsError(const std::string& path)> remove;
