@@ -10,12 +10,10 @@ namespace lstchk {
 
 namespace {
 
-// A failure the program states itself, with the host's code for its reason.
-OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
-
-// A refusal for an open: no handle.
+// A failure the program states itself (OsFailure) for an open, which
+// leaves no handle.
 OsOpened NotOpened(OsReason reason, int number) {
-  return OsOpened{kNoHandle, Refused(reason, number)};
+  return OsOpened{kNoHandle, OsFailure(reason, number)};
 }
 
 OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
@@ -47,14 +45,14 @@ OsOutput OpenOutput(HostFs& fs, std::string_view name, bool newOnly) {
   int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return OsOutput{kNoHandle, false, Refused(OsReason::kNoSuchDirectory, kPathNotFound)};
+    return OsOutput{kNoHandle, false, OsFailure(OsReason::kNoSuchDirectory, kPathNotFound)};
   ReadAgain(cache, *at.dir, now);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
   if (kind == EntryKind::kDirectory)
-    return OsOutput{kNoHandle, false, Refused(OsReason::kIsADirectory, kAccessError)};
+    return OsOutput{kNoHandle, false, OsFailure(OsReason::kIsADirectory, kAccessError)};
   if (newOnly && kind == EntryKind::kFile)
-    return OsOutput{kNoHandle, false, Refused(OsReason::kExists, kAccessError)};
+    return OsOutput{kNoHandle, false, OsFailure(OsReason::kExists, kAccessError)};
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
   const OsOpened opened = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind)
@@ -85,16 +83,16 @@ OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uin
   DirCache& cache = *fs.cache;
   int64_t now = cache.os->monotonicNow();
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
-  if (at.last.empty() || HasNul(at.last)) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (at.dir == nullptr) return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty() || HasNul(at.last)) return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   ReadAgain(cache, *at.dir, now);
   std::string path;
   if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
-    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+    return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   const OsStat st = cache.os->statPath(path);
   if (st.kind != EntryKind::kFile) return st.error;
   if (st.volume != volume || st.fileId != fileId)
-    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+    return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   const OsError error = cache.os->remove(path);
   ForgetDirectory(cache, *at.dir);
   return error;
@@ -104,18 +102,18 @@ OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
   DirCache& cache = *fs.cache;
   int64_t now = cache.os->monotonicNow();
   Located source = Locate(cache, from, now);
-  if (source.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (source.dir == nullptr) return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *source.dir, now);
   std::string sourcePath;
   if (source.last.empty() || Match(cache, source, Wanted::kFile, &sourcePath) != EntryKind::kFile)
-    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+    return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   Located target = Locate(cache, to, now);
   if (target.dir == nullptr || target.last.empty() || HasNul(target.last))
-    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+    return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *target.dir, now);
   std::string targetPath;
   if (Match(cache, target, Wanted::kNotDirectory, &targetPath) == EntryKind::kDirectory)
-    return Refused(OsReason::kIsADirectory, kAccessError);
+    return OsFailure(OsReason::kIsADirectory, kAccessError);
   const OsError error = OsReplace(sourcePath, targetPath);
   ForgetDirectory(cache, *source.dir);
   ForgetDirectory(cache, *target.dir);

@@ -52,8 +52,9 @@ enum class OsReason {
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
-// The record of such a failure, with the number the host's code for the
-// reason maps to (ErrorNumberOf).
+// The record of such a failure: with the number the caller states, or the
+// one the host's code for the reason maps to (ErrorNumberOf).
+inline OsError OsFailure(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
 inline OsError OsFailure(OsReason reason) {
   const int code = OsCodeOf(reason);
   return OsError{ErrorNumberOf(code), code};

@@ -17,9 +17,7 @@ int Record(Files& files, const OsError& failure) {
 }
 
 // A failure the program states itself.
-void Refuse(Files& files, int number, OsReason reason) {
-  Record(files, OsError{number, OsCodeOf(reason)});
-}
+void Refuse(Files& files, int number, OsReason reason) { Record(files, OsFailure(reason, number)); }
 
 // A number that is not open (or not for this): 52.
 void RecordBadNumber(Files& files) { Refuse(files, kBadFileNumber, OsReason::kBadHandle); }
@@ -319,7 +317,7 @@ void DeleteFiles(Files& files, const Text& name) { Record(files, HostDeleteFiles
 
 void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity) {
   Record(files, identity.known ? HostDeleteIfSame(files.fs, name, identity.device, identity.inode)
-                               : OsError{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)});
+                               : OsFailure(OsReason::kNoSuchFile, kFileNotFound));
 }
 
 bool SameFile(Files& files, const Text& first, const Text& second) {
