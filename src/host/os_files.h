@@ -4,6 +4,16 @@
 // names, the directory cache and every rule of reading and writing are
 // built over these calls and stay the same on every host.
 //
+// Every call that can fail gives its failure in what it returns, never
+// through a pointer or beside a flag or a -1: a call that gives nothing
+// else returns the record itself (OsError, no failure when its number is
+// 0), and one that gives something returns it in one struct with the
+// record as its `error` (OsStat, OsOpened, OsOutput, OsListed, OsMoved).
+// The words of a failure (OsErrorText) are made from the record where it
+// is printed. The clocks and the questions that cannot fail (OsIsTerminal)
+// give their answer alone, and so do the exit actions at the end, which
+// must not take more than a signal handler may.
+//
 // A second host provides, in os_files_<host>.cpp: the calls below with
 // these promises, a listing of a directory's names with their kinds (where
 // the listing gives them), the identity (volume and file number) and the
