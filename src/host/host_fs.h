@@ -142,9 +142,6 @@ struct DirReport {
 };
 // The positions with such a trouble, in order, one report each.
 std::vector<DirReport> HostDirectoryReports(const HostFs& fs);
-// Deletes the matching regular files in the order their directory lists
-// them; 53 when none matches, 75 at a read-only one (deletion stops there).
-OsError HostDeleteFiles(HostFs& fs, std::string_view name);
 // Puts the regular file the first name resolves to in the place of what
 // the second names (the existing file it matches case-insensitively,
 // else a new name as given), in one step.

@@ -310,11 +310,6 @@ std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, in
   return HostUnreachedFiles(files.fs, prefixes, count);
 }
 
-// The program deletes only through DeleteIfSame; the tests clear files
-// with wildcards through this one.
-// cppcheck-suppress unusedFunction
-void DeleteFiles(Files& files, const Text& name) { Record(files, HostDeleteFiles(files.fs, name)); }
-
 void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity) {
   Record(files, identity.known ? HostDeleteIfSame(files.fs, name, identity.device, identity.inode)
                                : OsFailure(OsReason::kNoSuchFile, kFileNotFound));
