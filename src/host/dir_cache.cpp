@@ -100,16 +100,15 @@ void AddName(void* context, const char* name, EntryKind kind) {
   read.entries.push_back(entry);
 }
 
-// Reads the names of a directory; returns false when it cannot be listed.
-bool ReadNames(DirCache& cache, CachedDir& dir, OsStat& st, OsError* failed) {
+// Reads the names of a directory, or tells why it cannot be listed.
+OsListed ReadNames(DirCache& cache, CachedDir& dir) {
   cache.readBuffer.entries.clear();
   cache.readBuffer.names.clear();
   Gathered gathered{&cache.readBuffer};
-  if (!cache.os->listDirectory(dir.path, &st, AddName, &gathered, failed)) return false;
-  if (!gathered.tooMany) return true;
-  const int code = OsCodeOf(OsReason::kTooLarge);
-  *failed = OsError{ErrorNumberOf(code), code};
-  return false;
+  OsListed listed = cache.os->listDirectory(dir.path, AddName, &gathered);
+  if (listed.error.number == kNoError && gathered.tooMany)
+    listed.error = OsFailure(OsReason::kTooLarge);
+  return listed;
 }
 
 // Links count, since a link to a file is a file; FindEntry decides.
@@ -167,7 +166,7 @@ bool TakeListing(DirCache& cache, CachedDir& dir, const OsStat& st) {
   dir.coarse = age >= 0 && age < kCoarseNanos;
   const OsError search = cache.os->canSearch(dir.path);
   dir.searchable = search.number == kNoError;
-  dir.troubleCode = search.code;
+  dir.trouble = search;
   if (SameEntries(dir, cache.readBuffer)) return false;
   TakeNames(dir, cache.readBuffer);
   IndexEntries(dir);
@@ -183,11 +182,9 @@ void TakeUnlistedTrouble(const DirCache& cache, CachedDir& dir, const OsStat& st
                          const OsError& failed) {
   const OsError search = dir.exists ? cache.os->canSearch(dir.path) : OsError{};
   dir.searchable = dir.exists && search.number == kNoError;
-  dir.troubleCode =
-      !dir.exists
-          ? (st.kind == EntryKind::kMissing ? st.error.code : OsCodeOf(OsReason::kNotADirectory))
-      : dir.searchable ? failed.code
-                       : search.code;
+  if (!dir.exists)
+    dir.trouble = st.kind == EntryKind::kMissing ? st.error : OsFailure(OsReason::kNotADirectory);
+  else dir.trouble = dir.searchable ? failed : search;
 }
 
 // A listing that failed: with no read permission the directory may still
@@ -238,11 +235,11 @@ void Read(DirCache& cache, CachedDir& dir) {
   const bool counted = dir.everRead && !dir.stale;
   if (cache.firstReadAt < 0) cache.firstReadAt = started;
   const bool wasExists = dir.exists, wasListed = dir.listed;
-  OsStat st;
-  OsError failed;
+  OsListed listed = ReadNames(cache, dir);
+  OsStat& st = listed.identity;
   bool namesChanged = false;
-  if (ReadNames(cache, dir, st, &failed)) namesChanged = TakeListing(cache, dir, st);
-  else TakeFailure(cache, dir, failed, &st);
+  if (listed.error.number == kNoError) namesChanged = TakeListing(cache, dir, st);
+  else TakeFailure(cache, dir, listed.error, &st);
   if (dir.exists) TakeIdentity(dir, st);
   NoteChanges(cache, dir, wasExists != dir.exists || wasListed != dir.listed, namesChanged);
   StampRead(cache, dir, started, counted);
@@ -274,7 +271,7 @@ DirCache::~DirCache() {
 OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
   if (!dir.handleTried && cache.heldHandles < kMaxHeldHandles) {
     dir.handleTried = true;
-    dir.handle = cache.os->openDirectory(dir.path);
+    dir.handle = cache.os->openDirectory(dir.path).handle;
     if (dir.handle != kNoHandle) ++cache.heldHandles;
   }
   if (dir.handle != kNoHandle) {
@@ -441,26 +438,26 @@ std::string MissingPath(const CachedDir& dir, std::string_view component) {
   return JoinPath(dir.path, first < 0 ? component : NameOf(dir, dir.entries[first]));
 }
 
-// The code for a component that names no directory: something else bears
-// the name, or the system's own reason why the path leads nowhere (a loop
-// of links, a name too long), or nothing bears it.
-int NoDirectoryCode(DirCache& cache, const CachedDir& dir, std::string_view component) {
+// Why a component names no directory: something else bears the name, or
+// the system's own reason why the path leads nowhere (a loop of links, a
+// name too long), or nothing bears it.
+OsError NoDirectoryFailure(DirCache& cache, const CachedDir& dir, std::string_view component) {
   EntryKind kind;
   if (FindEntry(cache, dir, component, Wanted::kNotDirectory, &kind) != nullptr)
-    return OsCodeOf(OsReason::kNotADirectory);
+    return OsFailure(OsReason::kNotADirectory);
   const OsStat st = cache.os->statPath(MissingPath(dir, component));
-  if (st.kind == EntryKind::kMissing && st.error.code != 0) return st.error.code;
-  return OsCodeOf(OsReason::kNoSuchFile);
+  if (st.kind == EntryKind::kMissing && st.error.code != 0) return st.error;
+  return OsFailure(OsReason::kNoSuchFile);
 }
 
 CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_view rest, int64_t now,
-                      int* trouble) {
+                      OsError* trouble) {
   CachedDir* dir = &DirNode(cache, start);
   Refresh(cache, *dir, now);
   bool ok = ForEachComponent(rest, [&](std::string_view component) {
     if (!dir->exists) return false;
     if (component.find('\0') != std::string_view::npos) {
-      *trouble = OsCodeOf(OsReason::kNoSuchFile);
+      *trouble = OsFailure(OsReason::kNoSuchFile);
       return false;
     }
     if (component == ".") return true;
@@ -472,7 +469,7 @@ CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_vie
       const DirEntry* entry = FindEntry(cache, *dir, component, Wanted::kDirectory, &kind);
       dir->walkedThrough = true;
       if (entry == nullptr) {
-        *trouble = NoDirectoryCode(cache, *dir, component);
+        *trouble = NoDirectoryFailure(cache, *dir, component);
         return false;
       }
       childPath = JoinPath(dir->path, NameOf(*dir, *entry));
@@ -482,11 +479,11 @@ CachedDir* WalkOnDisk(DirCache& cache, const std::string& start, std::string_vie
     return true;
   });
   if (ok && dir->exists) return dir;
-  if (!dir->exists) *trouble = dir->troubleCode;
+  if (!dir->exists) *trouble = dir->trouble;
   return nullptr;
 }
 
-CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now, int* trouble) {
+CachedDir* Walk(DirCache& cache, std::string_view dirPart, int64_t now, OsError* trouble) {
   std::string_view rest;
   const std::string start = OsStartOf(dirPart, &rest);
   std::string reduced;
@@ -535,7 +532,7 @@ CachedDir* ResolveDirPart(DirCache& cache, std::string_view dirPart, uint64_t di
     // A refresh that changed names may have changed what this part names.
     if (memo.value.epoch == cache.epoch) return dir;
   }
-  int trouble = 0;
+  OsError trouble;
   CachedDir* dir = Walk(cache, dirPart, now, &trouble);
   PrefixTable::Slot& slot = memo.used ? memo : cache.prefixes.Add(dirPart, dirHash);
   slot.value = ResolvedPrefix{dir, now, cache.epoch, trouble};
@@ -550,10 +547,10 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
   const PrefixTable::Slot& slot = cache.prefixes.Find(prefix, hash);
   memo.key.assign(prefix);
   // The memo table may have started again on the way (past its bound),
-  // dropping the walk's code with the answer: the common code stands in.
+  // dropping the walk's failure with the answer: the common one stands in.
   memo.value = slot.used
                    ? slot.value
-                   : ResolvedPrefix{dir, now, cache.epoch, OsCodeOf(OsReason::kNoSuchDirectory)};
+                   : ResolvedPrefix{dir, now, cache.epoch, OsFailure(OsReason::kNoSuchDirectory)};
   memo.value.dir = dir;
   return dir;
 }

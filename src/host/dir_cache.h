@@ -79,8 +79,7 @@ struct CachedDir {
   bool walkedThrough = false;  // other directories were found by its names
   bool searchable = true;      // false: listed, but its names cannot be reached
   bool everRead = false;       // a read after the first counts toward the run's bound
-  int troubleCode = 0;         // the host's code for why it is missing, not
-                               // listed or not searchable
+  OsError trouble;             // why it is missing, not listed or not searchable
   uint64_t listPositions = 0;  // the positions of the list whose index holds its names
   uint64_t volume = 0;         // its identity and times when last read
   uint64_t fileId = 0;
@@ -121,7 +120,7 @@ struct ResolvedPrefix {
   CachedDir* dir = nullptr;  // nullptr: the directory part does not resolve
   int64_t resolvedAt = 0;
   uint64_t epoch = 0;
-  int troubleCode = 0;  // when it does not resolve: the host's code for why
+  OsError trouble;  // when it does not resolve: why
 };
 
 // The memo of directory parts: open addressing keyed by the exact bytes,
@@ -158,7 +157,7 @@ enum class DirTrouble : uint8_t {
 };
 struct SlotTrouble {
   DirTrouble trouble = DirTrouble::kNone;
-  int code = 0;  // the host's code for why
+  OsError failure;  // why
 };
 
 // The list of directory prefixes looked through again and again, taken as

@@ -67,9 +67,9 @@ std::string_view DirPartOf(std::string_view prefix) {
 
 // What kept the position's directory from being looked through as it is.
 SlotTrouble TroubleOf(const CachedDir* dir, const ResolvedPrefix& resolved) {
-  if (dir == nullptr) return {DirTrouble::kCannotSearch, resolved.troubleCode};
-  if (!dir->searchable) return {DirTrouble::kCannotSearch, dir->troubleCode};
-  if (!dir->listed) return {DirTrouble::kCannotList, dir->troubleCode};
+  if (dir == nullptr) return {DirTrouble::kCannotSearch, resolved.trouble};
+  if (!dir->searchable) return {DirTrouble::kCannotSearch, dir->trouble};
+  if (!dir->listed) return {DirTrouble::kCannotList, dir->trouble};
   return {};
 }
 
@@ -237,7 +237,7 @@ std::vector<DirReport> HostDirectoryReports(const HostFs& fs) {
     if (troubles[i].trouble != DirTrouble::kNone)
       reports.push_back(DirReport{static_cast<int>(i),
                                   troubles[i].trouble == DirTrouble::kCannotSearch,
-                                  OsErrorText(troubles[i].code)});
+                                  troubles[i].failure});
   return reports;
 }
 

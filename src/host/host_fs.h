@@ -138,7 +138,7 @@ struct DirReport {
   int at = 0;                 // the position, from 0
   bool cannotSearch = false;  // missing, not a directory or out of reach (else:
                               // not listed, so only exact names were found)
-  std::string reason;         // the system's words for why
+  OsError failure;            // why, in the system's words by OsErrorText
 };
 // The positions with such a trouble, in order, one report each.
 std::vector<DirReport> HostDirectoryReports(const HostFs& fs);

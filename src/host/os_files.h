@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/error_numbers.h"
+
 namespace lstchk {
 
 // An open file of the host; kNoHandle is none.
@@ -50,6 +52,12 @@ enum class OsReason {
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
+// The record of such a failure, with the number the host's code for the
+// reason maps to (ErrorNumberOf).
+inline OsError OsFailure(OsReason reason) {
+  const int code = OsCodeOf(reason);
+  return OsError{ErrorNumberOf(code), code};
+}
 // The host's own words for a code ("No such file or directory").
 std::string OsErrorText(int code);
 
@@ -113,12 +121,18 @@ OsStat OsStatOpen(OsHandle handle);
 // which lets a host answer without opening the file (Windows).
 OsStat OsMeasurePath(const std::string& path);
 
+// What an open gave: the handle, or its failure (then kNoHandle).
+struct OsOpened {
+  OsHandle handle = kNoHandle;
+  OsError error;
+};
+
 // A directory held for measuring its files by their names alone, so that
 // each measure does not walk the directory's path again (on POSIX a
-// descriptor opened with O_PATH); kNoHandle when the host has no such
+// descriptor opened with O_PATH); a failure when the host has no such
 // measure (Windows: a path is measured in one call, a name relative to a
 // handle in none) or the open fails, and the path is measured instead.
-OsHandle OsOpenDirectory(const std::string& path);
+OsOpened OsOpenDirectory(const std::string& path);
 // OsMeasurePath of a name in a directory held by OsOpenDirectory.
 OsStat OsMeasureIn(OsHandle directory, const char* name);
 void OsCloseDirectory(OsHandle directory);
@@ -132,12 +146,16 @@ void OsAdviseHugePages(void* bytes, size_t size);
 
 // Called for each name of a directory but "." and "..", in listing order.
 using OsNameSink = void (*)(void* context, const char* name, EntryKind kind);
+// What a listing gave: the directory's identity and times, or the failure
+// that kept it from being listed (then the identity tells nothing).
+struct OsListed {
+  OsStat identity;
+  OsError error;
+};
 // Lists a directory ("" is the working directory). Its identity and times
 // are taken before the names, so that a change in between is seen by the
-// next look at them. False when it cannot be listed, with *failed telling
-// why.
-bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
-                     OsError* failed);
+// next look at them.
+OsListed OsListDirectory(const std::string& path, OsNameSink sink, void* context);
 // Whether the names in a listed directory can be reached (search
 // permission on POSIX; every directory on Windows): an error when not.
 OsError OsCanSearch(const std::string& path);
@@ -246,9 +264,7 @@ struct OsCalls {
   HostCall<OsStat(const std::string& path)> statPath;
   HostCall<OsStat(OsHandle handle)> statOpen;
   HostCall<OsStat(const std::string& path)> measurePath;
-  HostCall<bool(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
-                OsError* failed)>
-      listDirectory;
+  HostCall<OsListed(const std::string& path, OsNameSink sink, void* context)> listDirectory;
   HostCall<OsError(const std::string& path)> canSearch;
   HostCall<OsError(const std::string& path, OsHandle* handle)> openForReading;
   HostCall<OsError(const std::string& path, OsHandle* handle)> create;
@@ -262,7 +278,7 @@ struct OsCalls {
   HostCall<OsMoved(OsHandle handle, const OsPiece* pieces, int count)> write;
   HostCall<OsMoved(OsHandle handle, const OsPiece* pieces, int count, std::atomic<size_t>* landed)>
       writeCounted;
-  HostCall<OsHandle(const std::string& path)> openDirectory;
+  HostCall<OsOpened(const std::string& path)> openDirectory;
   HostCall<OsStat(OsHandle directory, const char* name)> measureIn;
   HostCall<void(OsHandle directory)> closeDirectory;
   HostCall<int64_t()> monotonicNow;  // MonotonicNow

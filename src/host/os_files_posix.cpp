@@ -124,9 +124,9 @@ OsStat OsStatPath(const std::string& path) {
 
 void OsAdviseHugePages(void* bytes, size_t size) { madvise(bytes, size, MADV_HUGEPAGE); }
 
-OsHandle OsOpenDirectory(const std::string& path) {
+OsOpened OsOpenDirectory(const std::string& path) {
   const int fd = open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return fd < 0 ? kNoHandle : fd;
+  return fd < 0 ? OsOpened{kNoHandle, LastFailure()} : OsOpened{fd, OsError{}};
 }
 
 OsStat OsMeasureIn(OsHandle directory, const char* name) {
@@ -143,26 +143,27 @@ OsStat OsStatOpen(OsHandle handle) {
   return StatOf(result, st);
 }
 
-bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
-                     OsError* failed) {
+OsListed OsListDirectory(const std::string& path, OsNameSink sink, void* context) {
+  OsListed listed;
   int fd = open(PathName(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    *failed = LastFailure();
-    return false;
+    listed.error = LastFailure();
+    return listed;
   }
-  *identity = OsStatOpen(fd);
-  DIR* stream = identity->kind == EntryKind::kMissing ? nullptr : fdopendir(fd);
+  listed.identity = OsStatOpen(fd);
+  const bool measured = listed.identity.kind != EntryKind::kMissing;
+  DIR* stream = measured ? fdopendir(fd) : nullptr;
   if (stream == nullptr) {
-    *failed = identity->kind == EntryKind::kMissing ? identity->error : LastFailure();
+    listed.error = measured ? LastFailure() : listed.identity.error;
     close(fd);
-    return false;
+    return listed;
   }
   while (dirent* d = readdir(stream)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
     sink(context, d->d_name, KindOfType(d->d_type));
   }
   closedir(stream);
-  return true;
+  return listed;
 }
 
 OsError OsCanSearch(const std::string& path) {

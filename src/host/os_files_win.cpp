@@ -246,7 +246,9 @@ OsStat OsMeasurePath(const std::string& path) {
 
 // The host measures a path in one call and has none for a name relative
 // to a directory's handle: every measure goes by the path.
-OsHandle OsOpenDirectory(const std::string&) { return kNoHandle; }
+OsOpened OsOpenDirectory(const std::string&) {
+  return OsOpened{kNoHandle, Failure(ERROR_NOT_SUPPORTED)};
+}
 void OsAdviseHugePages(void*, size_t) {}
 OsStat OsMeasureIn(OsHandle, const char*) {
   OsStat out;
@@ -255,21 +257,20 @@ OsStat OsMeasureIn(OsHandle, const char*) {
 }
 void OsCloseDirectory(OsHandle) {}
 
-bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink, void* context,
-                     OsError* failed) {
-  *identity = OsStatPath(path);
-  if (identity->kind != EntryKind::kDirectory) {
-    *failed = identity->kind == EntryKind::kMissing ? identity->error
-                                                    : Failure(ERROR_PATH_NOT_FOUND);
-    return false;
+OsListed OsListDirectory(const std::string& path, OsNameSink sink, void* context) {
+  OsListed listed;
+  listed.identity = OsStatPath(path);
+  if (listed.identity.kind != EntryKind::kDirectory) {
+    listed.error = listed.identity.kind == EntryKind::kMissing ? listed.identity.error
+                                                               : Failure(ERROR_PATH_NOT_FOUND);
+    return listed;
   }
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW(AllNamesIn(path).c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return true;
-    *failed = LastFailure();
-    return false;
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) listed.error = LastFailure();
+    return listed;
   }
   std::string name;
   do {
@@ -277,7 +278,7 @@ bool OsListDirectory(const std::string& path, OsStat* identity, OsNameSink sink,
     sink(context, name.c_str(), KindOfAttributes(data.dwFileAttributes));
   } while (FindNextFileW(find, &data));
   FindClose(find);
-  return true;
+  return listed;
 }
 
 // Windows lets every user pass through a directory to its names.

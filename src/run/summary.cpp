@@ -1,5 +1,6 @@
 #include <string>
 
+#include "host/os_files.h"
 #include "run/program.h"
 #include "screen/screen.h"
 #include "screen/standard_streams.h"
@@ -115,14 +116,15 @@ void WarnIfDescriptionsLost(Run& run) {
 // run only.
 void WarnOfUnusableDir(Run& run, const DirReport& report) {
   const Text& dir = run.settings.downloadDirs[report.at + 1];
+  const Text reason = OsErrorText(report.failure.code);
   if (!report.cannotSearch)
-    Warn(run, "download directory " + dir + " cannot be listed: " + report.reason +
+    Warn(run, "download directory " + dir + " cannot be listed: " + reason +
                   "; only names in their exact case were found in it.");
   else if ((run.state.foundIn >> report.at & 1) != 0)
     Warn(run, "download directory " + dir +
                   " was missing during the check; entries looked for then went to the trash.");
   else
-    Warn(run, "download directory " + dir + " cannot be searched: " + report.reason +
+    Warn(run, "download directory " + dir + " cannot be searched: " + reason +
                   "; no entry was found in it.");
 }
 

@@ -113,14 +113,12 @@ inline OsError Close(void* state, OsHandle handle) {
 }
 // A listing takes readTakes on the stopped clock, failed or not, so that a
 // test tells a read from a check and the bounds on reading act.
-inline bool ListDirectory(void* state, const std::string& path, OsStat* identity, OsNameSink sink,
-                          void* context, OsError* failed) {
+inline OsListed ListDirectory(void* state, const std::string& path, OsNameSink sink,
+                              void* context) {
   TestCalls& t = Of(state);
   if (t.clockStopped) t.at += t.readTakes;
-  if (!Hits(t, OsCall::kListDirectory))
-    return kHostCalls.listDirectory(path, identity, sink, context, failed);
-  *failed = t.fault.error;
-  return false;
+  if (!Hits(t, OsCall::kListDirectory)) return kHostCalls.listDirectory(path, sink, context);
+  return OsListed{OsStat{}, t.fault.error};
 }
 inline int64_t MonotonicNow(void* state) {
   TestCalls& t = Of(state);

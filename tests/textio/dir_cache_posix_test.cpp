@@ -77,9 +77,11 @@ TEST(DirCache, NotesDirectoriesOfAListThatCannotBeListedOrSearched) {
     if (FindFirstExisting(files, prefixes.data(), 3, "B.TXT").at != -1) failed |= 2;
     const std::vector<DirReport> reports = DirectoryReports(files);
     if (reports.size() != 2) return failed | 4;
-    if (reports[0].at != 1 || !reports[0].cannotSearch || reports[0].reason != "Permission denied")
+    if (reports[0].at != 1 || !reports[0].cannotSearch ||
+        OsErrorText(reports[0].failure.code) != "Permission denied")
       failed |= 8;
-    if (reports[1].at != 2 || reports[1].cannotSearch || reports[1].reason != "Permission denied")
+    if (reports[1].at != 2 || reports[1].cannotSearch ||
+        OsErrorText(reports[1].failure.code) != "Permission denied")
       failed |= 16;
     return failed;
   });
