@@ -250,7 +250,7 @@ int OpenToProbe(ProbedDirectory& held, const std::string& hostPath, size_t nameL
   if (dir != held.path) {
     if (held.handle != kNoHandle) OsCloseDirectory(held.handle);
     held.path.assign(dir);
-    held.handle = dir.empty() ? kNoHandle : OsOpenDirectory(held.path);
+    held.handle = dir.empty() ? kNoHandle : OsOpenDirectory(held.path).handle;
   }
   if (held.handle == kNoHandle) return open(hostPath.c_str(), flags);
   return openat(static_cast<int>(held.handle), hostPath.c_str() + dir.size(), flags);
