@@ -100,45 +100,6 @@ OsStat HostStatOfName(HostFs& fs, std::string_view name) {
   return cache.os->statPath(JoinPath(at.dir->path, NameOf(*at.dir, *entry)));
 }
 
-OsError HostDeleteFiles(HostFs& fs, std::string_view name) {
-  const OsError noFile{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)};
-  DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
-  Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
-  if (at.last.empty() || HasNul(at.last)) return noFile;
-  ReadAgain(cache, *at.dir, now);
-  std::vector<std::string> doomed;
-  std::string path;
-  if (!at.pattern) {
-    if (Match(cache, at, Wanted::kFile, &path) == EntryKind::kFile) doomed.push_back(path);
-  } else if (at.dir->listed) {
-    for (const DirEntry& entry : at.dir->entries)
-      if (WildcardMatch(at.last, NameOf(*at.dir, entry)) &&
-          KindOf(cache, *at.dir, entry) == EntryKind::kFile)
-        doomed.push_back(JoinPath(at.dir->path, NameOf(*at.dir, entry)));
-  }
-  if (doomed.empty()) return noFile;
-  OsError error;
-  int deleted = 0;
-  for (const std::string& victim : doomed) {
-    // A match that is gone by its turn (a link to a file deleted before
-    // it, or another program's deletion) is no match any more.
-    const OsStat st = cache.os->statPath(victim);
-    OsError failed = st.error;
-    if (st.kind != EntryKind::kMissing) {
-      failed = st.readOnly ? OsError{kAccessError, OsCodeOf(OsReason::kAccessDenied)}
-                           : cache.os->remove(victim);
-    }
-    if (Vanished(failed)) continue;
-    error = failed;
-    if (error.number != kNoError) break;
-    ++deleted;
-  }
-  ForgetDirectory(cache, *at.dir);
-  return error.number == kNoError && deleted == 0 ? noFile : error;
-}
-
 namespace {
 
 struct Identity {

@@ -212,9 +212,6 @@ void MarkFoundFiles(Files& files);
 // ones left out) that no lookup since MarkFoundFiles found, as
 // HostUnreachedFiles gives them. Never records an error.
 std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, int count);
-// Deletes every regular file matching the name (wildcards allowed in the
-// last component), stopping at the first that cannot be deleted.
-void DeleteFiles(Files& files, const Text& name);
 // Deletes the file the name resolves to only while it is the file of that
 // identity (IdentityOfOpen when it was open): one that another program put
 // under the name since is left alone, recording 53.

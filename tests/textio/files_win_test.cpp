@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "host/dir_cache.h"
 #include "host/error_numbers.h"
 #include "host/exit_actions.h"
 #include "host/partial_file.h"
+#include "support/delete_files.h"
 #include "support/os_faults.h"
 #include "support/temp_dir.h"
 #include "textio/files.h"
@@ -34,6 +34,11 @@ struct WinTempDir {
 
 void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The tests clear files with wildcards as the host deletes one file.
+void DeleteFiles(Files& files, const std::string& name) {
+  files.failure = testing::DeleteFiles(files.fs, name);
 }
 
 std::string ReadAll(Files& files, const std::string& name) {

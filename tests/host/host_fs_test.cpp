@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
-#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 namespace fs = std::filesystem;
 
@@ -28,8 +29,8 @@ using testing::WriteFile;
 TEST(DosNames, MatchEveryComponentIgnoringCase) {
   TempDir dir;
   WriteFile(dir.Path("Board/files/Area1/File.Zip"), "zip\r\n");
-  const Text name = Dos(dir.Path("board/files/area1/file.zip"));
-  Files files;
+  const std::string name = Dos(dir.Path("board/files/area1/file.zip"));
+  HostFiles files;
   EXPECT_TRUE(FileExists(files, name));
   EXPECT_TRUE(FileExists(files, OnDrive(name)));
   EXPECT_TRUE(FileExists(files, dir.Path("board\\FILES/./area1//FILE.ZIP")));
@@ -49,12 +50,12 @@ TEST(DosNames, OnlyRegularFilesCount) {
       {"NAME.DIR", false, "error 75"},
       {"NONE", false, "error 53"},
   };
-  Files files;
+  HostFiles files;
   ExpectNames(files, dir.Path("D\\"), cases);
   EXPECT_EQ(FirstLine(files, dir.Path("d/missing/a")), "error 76");
   EXPECT_EQ(FirstLine(files, dir.Path("d/target/a")), "error 76");
-  EXPECT_FALSE(FileExists(files, Text(dir.Path("d/target") + Text("\0", 1))));
-  EXPECT_FALSE(FileExists(files, Text(dir.Path("d") + Text("\0/target", 8))));
+  EXPECT_FALSE(FileExists(files, std::string(dir.Path("d/target") + std::string("\0", 1))));
+  EXPECT_FALSE(FileExists(files, std::string(dir.Path("d") + std::string("\0/target", 8))));
 }
 
 TEST(DosNames, WildcardsInTheLastComponentOnly) {
@@ -73,7 +74,7 @@ TEST(DosNames, WildcardsInTheLastComponentOnly) {
   };
   TempDir onlyDot;
   WriteFile(onlyDot.Path(".x"), "");
-  Files files;
+  HostFiles files;
   for (const Case& c : cases)
     EXPECT_EQ(FileExists(files, dir.Path("P\\") + c.pattern), c.matches) << c.pattern;
   EXPECT_TRUE(FileExists(files, onlyDot.Path("*.*")));
@@ -83,7 +84,7 @@ TEST(DosNames, NoCutAt79Characters) {
   TempDir dir;
   std::string deep = dir.Path(std::string(60, 'd') + "/" + std::string(60, 'e') + ".txt");
   WriteFile(deep, "deep\r\n");
-  Files files;
+  HostFiles files;
   EXPECT_TRUE(FileExists(files, Dos(deep)));
   EXPECT_EQ(FirstLine(files, Dos(deep)), "deep");
   OpenForWriting(files, Dos(deep), 2);
@@ -101,7 +102,7 @@ TEST(DosNames, RelativeToTheWorkingDirectory) {
   WriteFile(dir.Path("sub/a.txt"), "a\r\n");
   const fs::path saved = fs::current_path();
   fs::current_path(dir.Path("sub"));
-  Files files;
+  HostFiles files;
   EXPECT_TRUE(FileExists(files, "A.TXT"));
   EXPECT_TRUE(FileExists(files, "C:A.TXT"));
   EXPECT_TRUE(FileExists(files, "..\\LSTCHK.CNF"));
@@ -115,8 +116,8 @@ TEST(FoundFiles, AreMeasuredIn64Bits) {
   WriteFile(dir.Path("big"), "");
   const int64_t size = int64_t{3} << 30;  // sparse where the host can: no disk space is taken
   fs::resize_file(dir.Path("big"), static_cast<uintmax_t>(size));
-  Files files;
-  const Text prefix = dir.Path() + "/";
+  HostFiles files;
+  const std::string prefix = dir.Path() + "/";
   EXPECT_EQ(FindFirstExisting(files, &prefix, 1, "BIG").length, size);
 }
 
@@ -124,7 +125,7 @@ TEST(DeleteFiles, RemovesMatchingFilesOnly) {
   TempDir dir;
   for (const char* name : {"a.bak", "B.BAK", "keep.txt", "sub.bak/inner.bak"})
     WriteFile(dir.Path(name), "");
-  Files files;
+  HostFiles files;
   DeleteFiles(files, Dos(dir.Path("*.bak")));
   EXPECT_EQ(LastError(files), 0);
   EXPECT_FALSE(PathExists(dir.Path("a.bak")));
@@ -148,15 +149,15 @@ TEST(DeleteFiles, StopsAtAReadOnlyFile) {
   TempDir dir;
   WriteFile(dir.Path("ro.dat"), "");
   MakeReadOnly(dir.Path("ro.dat"));  // refused also for root
-  Files files;
-  DeleteFiles(files, dir.Path("RO.DAT"));
-  EXPECT_EQ(LastError(files), 75);
-  EXPECT_TRUE(PathExists(dir.Path("ro.dat")));
-
   WriteFile(dir.Path("many/a"), "");
   WriteFile(dir.Path("many/b"), "");
   WriteFile(dir.Path("many/c"), "");
   MakeReadOnly(dir.Path("many/b"));
+  HostFiles files;
+  DeleteFiles(files, dir.Path("RO.DAT"));
+  EXPECT_EQ(LastError(files), 75);
+  EXPECT_TRUE(PathExists(dir.Path("ro.dat")));
+
   const std::vector<std::string> order = Listed(dir.Path("many"));
   DeleteFiles(files, dir.Path("many/*"));
   EXPECT_EQ(LastError(files), 75);
@@ -177,7 +178,7 @@ TEST(SameFile, ByInodeOrByDirectoryAndName) {
   WriteFile(dir.Path("other.txt"), "");
   fs::create_hard_link(dir.Path("list.txt"), dir.Path("hard.txt"));
   fs::create_directory(dir.Path("sub"));
-  Files files;
+  HostFiles files;
   EXPECT_TRUE(SameFile(files, dir.Path("list.txt"), Dos(dir.Path("list.txt"))));
   EXPECT_TRUE(SameFile(files, dir.Path("LIST.TXT"), dir.Path("hard.txt")));
   EXPECT_TRUE(SameFile(files, dir.Path("sub/../list.txt"), dir.Path("list.txt")));

@@ -10,17 +10,19 @@
 #include <algorithm>
 #include <string>
 
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
-#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 using testing::ExpectNames;
 using testing::FirstLine;
 using testing::Listed;
 using testing::NameCase;
+using testing::NameUse;
 using testing::PathExists;
 using testing::TempDir;
 using testing::WriteFile;
@@ -32,7 +34,7 @@ TEST(DosNames, ExactMatchFirstElseFirstByBytes) {
   WriteFile(dir.Path("sub/a"), "lower\r\n");
   WriteFile(dir.Path("SUB/a"), "upper\r\n");
   WriteFile(dir.Path("Sub/a"), "mixed\r\n");
-  Files files;
+  HostFiles files;
   EXPECT_EQ(FirstLine(files, dir.Path("ReadMe.txt")), "ReadMe.txt");
   EXPECT_EQ(FirstLine(files, dir.Path("readme.txt")), "readme.txt");
   EXPECT_EQ(FirstLine(files, dir.Path("Readme.TXT")), "README.TXT");
@@ -68,11 +70,11 @@ TEST(DosNames, SpelledOnDiskNamesTheSameFile) {
       {"/FILES/AREA1/NEW.FMS", NameUse::kWriting, "/Files/Area1/NEW.FMS"},
       {"/FILES/AREA1/*.TXT", NameUse::kReading, "/Files/Area1/*.TXT"},
   };
-  Files files;
+  HostFiles files;
   for (const SpellCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Text name = dir.root + c.name;
-    const Text spelled = SpelledOnDisk(files, name, c.use);
+    const std::string name = dir.root + c.name;
+    const std::string spelled = SpelledOnDisk(files, name, c.use);
     EXPECT_EQ(spelled, dir.root + c.spelled);
     EXPECT_EQ(FirstLine(files, spelled), FirstLine(files, name));
   }
@@ -100,7 +102,7 @@ TEST(DosNames, OnlyRegularFilesCountAmongLinksAndFifos) {
       {"Both", true, "file"}, {"PIPE", false, "error 75"},  // never opened: no hang
       {"LINK", true, "t"},    {"DANGLING", false, "error 53"}, {"DIRLINK", false, "error 75"},
   };
-  Files files;
+  HostFiles files;
   ExpectNames(files, dir.Path("D\\"), cases);
 }
 
@@ -116,7 +118,7 @@ TEST(DosNames, WildcardsSkipWhatIsNoFileAndTakeAStarInADirectoryName) {
       {"*.FIF", false},     {"*.LNK", false},   {"WE*RD\\X.DAT", true},
       {"W*\\X.DAT", false}, {"WE*RD\\*", true},
   };
-  Files files;
+  HostFiles files;
   for (const Case& c : cases)
     EXPECT_EQ(FileExists(files, dir.Path("P\\") + c.pattern), c.matches) << c.pattern;
 }
@@ -134,9 +136,9 @@ TEST(DosNames, ANameWithNulFindsNothingInADirectoryThatCannotBeListed) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-    Files files;
-    const Text plain = dir.Path("d/a.zip");
-    const Text withNul = plain + Text(1, '\0') + "x";
+    HostFiles files;
+    const std::string plain = dir.Path("d/a.zip");
+    const std::string withNul = plain + std::string(1, '\0') + "x";
     int failures = 0;
     if (!FileExists(files, plain)) failures |= 1;  // the exact path still works
     if (FileExists(files, withNul)) failures |= 2;
@@ -167,7 +169,7 @@ TEST(DeleteFiles, LinksToAFileDeletedBeforeThemAreNoFailure) {
   }
   if (!linkAfterFile) GTEST_SKIP() << "every link is listed before the file";
 
-  Files files;
+  HostFiles files;
   DeleteFiles(files, dir.Path("*.ZIP"));
   EXPECT_EQ(LastError(files), 0);
   EXPECT_FALSE(PathExists(dir.Path("f.zip")));

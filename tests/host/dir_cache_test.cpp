@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "host/dir_cache.h"
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
-#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,15 @@ using testing::StopClock;
 using testing::TempDir;
 using testing::TestCalls;
 using testing::WriteFile;
+
+// The cache's entry for a directory, found by the directory's identity:
+// the cache keys it by the path it built, in the host's spelling.
+CachedDir* CachedDirOf(testing::HostFiles& files, const std::string& path) {
+  const OsStat st = OsStatPath(path);
+  for (auto& [key, dir] : files.fs.cache->dirs)
+    if (dir->exists && dir->volume == st.volume && dir->fileId == st.fileId) return dir.get();
+  return nullptr;
+}
 
 TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
   struct Case {
@@ -48,9 +58,9 @@ TEST(DirCache, SeesOtherProgramsChangesAfter100ms) {
     if (!c.create) WriteFile(file, "");
     if (c.oldDirectory) MakeOld(dir.Path("area"));
     TestCalls calls;
-    Files files;
+    HostFiles files;
     if (!c.hostClock) StopClock(files.fs, calls);
-    const Text name = dir.Path("AREA\\FILE.ZIP");
+    const std::string name = dir.Path("AREA\\FILE.ZIP");
     EXPECT_EQ(FileExists(files, name), !c.create);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\OTHER.ZIP")));
     InAnotherProcess([&] {
@@ -79,9 +89,9 @@ TEST(DirCache, SeesADirectoryAppearAndGo) {
   WriteFile(dir.Path("board/keep"), "");
   MakeOld(dir.Path("board"));
   TestCalls calls;
-  Files files;
+  HostFiles files;
   StopClock(files.fs, calls);
-  const Text name = dir.Path("BOARD\\NEW\\A.ZIP");
+  const std::string name = dir.Path("BOARD\\NEW\\A.ZIP");
   EXPECT_FALSE(FileExists(files, name));
   InAnotherProcess([&] { WriteFile(dir.Path("board/new/a.zip"), ""); });
   AdvanceClock(calls, k100ms);
@@ -96,10 +106,10 @@ TEST(DirCache, SeesTheProgramsOwnChangesAtOnce) {
   TempDir dir;
   WriteFile(dir.Path("area/sub/x"), "");
   MakeOld(dir.Path("area"));
-  Files files;
+  HostFiles files;
   // The same directory reached under two names: both see the change.
-  const Text direct = dir.Path("AREA\\NEW.TXT");
-  const Text roundabout = dir.Path("AREA\\SUB\\..\\NEW.TXT");
+  const std::string direct = dir.Path("AREA\\NEW.TXT");
+  const std::string roundabout = dir.Path("AREA\\SUB\\..\\NEW.TXT");
   EXPECT_FALSE(FileExists(files, direct));
   EXPECT_FALSE(FileExists(files, roundabout));
   OpenForWriting(files, dir.Path("area/new.txt"), 2);
@@ -138,11 +148,11 @@ TEST(DirCache, NeverReportsAFileThatHasGone) {
   WriteFile(dir.Path("moved/x.zip"), "");
   MakeOld(dir.Path("area"));
   TestCalls calls;
-  Files files;
+  HostFiles files;
   StopClock(files.fs, calls);
-  const Text gone = dir.Path("AREA\\GONE.ZIP");
-  const Text renamed = dir.Path("AREA\\RENAMED.ZIP");
-  const Text moved = dir.Path("MOVED\\X.ZIP");
+  const std::string gone = dir.Path("AREA\\GONE.ZIP");
+  const std::string renamed = dir.Path("AREA\\RENAMED.ZIP");
+  const std::string moved = dir.Path("MOVED\\X.ZIP");
   EXPECT_TRUE(FileExists(files, gone));
   EXPECT_TRUE(FileExists(files, renamed));
   EXPECT_TRUE(FileExists(files, moved));
@@ -170,9 +180,9 @@ TEST(DirCache, AChangeIsSeenOnceTheLastCheckIsOver50msOld) {
   WriteFile(dir.Path("area/keep.zip"), "");
   ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));  // checked by its times
   TestCalls calls;
-  Files files;
+  HostFiles files;
   StopClock(files.fs, calls);
-  const Text name = dir.Path("AREA/NEW.ZIP");
+  const std::string name = dir.Path("AREA/NEW.ZIP");
   EXPECT_FALSE(FileExists(files, name));
   WriteFile(dir.Path("area/new.zip"), "");  // as another program would
   AdvanceClock(calls, kRecheckNanos - std::min(MonotonicStep(), kRecheckNanos / 2));
@@ -194,11 +204,11 @@ TEST(DirCache, ReadsASlowDirectoryAgainOnlyAfterTenTimesItsReadAndOwnChangesAtOn
       ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("area")));
     }
     TestCalls calls;
-    Files files;
+    HostFiles files;
     StopClock(files.fs, calls);
-    const Text added = dir.Path("AREA\\ADDED.ZIP");
+    const std::string added = dir.Path("AREA\\ADDED.ZIP");
     EXPECT_FALSE(FileExists(files, added));
-    CachedDir* area = testing::CachedDirOf(files, dir.Path("area"));
+    CachedDir* area = CachedDirOf(files, dir.Path("area"));
     ASSERT_NE(area, nullptr);
     area->readNanos = 10'000'000'000;
     InAnotherProcess([&] { WriteFile(dir.Path("area/added.zip"), ""); });
@@ -232,10 +242,10 @@ TEST(DirCache, ChecksAFutureDatedDirectoryByItsTimes) {
     WriteFile(dir.Path("area/a.zip"), "");
     testing::DateFromNow(dir.Path("area"), c.fromNow);
     TestCalls calls;
-    Files files;
+    HostFiles files;
     StopClock(files.fs, calls, 1'000'000);
     EXPECT_TRUE(FileExists(files, dir.Path("AREA\\A.ZIP")));
-    const CachedDir* area = testing::CachedDirOf(files, dir.Path("area"));
+    const CachedDir* area = CachedDirOf(files, dir.Path("area"));
     ASSERT_NE(area, nullptr);
     const int64_t readAt = area->readEndedAt;
     AdvanceClock(calls, k100ms);
@@ -253,7 +263,7 @@ TEST(DirCache, ChecksAFutureDatedDirectoryByItsTimes) {
 // run has gone on long enough.
 TEST(DirCache, AllReadsAgainTogetherTakeAtMostATenthOfTheRun) {
   TempDir dir;
-  std::vector<Text> added;
+  std::vector<std::string> added;
   for (int i = 0; i < 5; ++i) {
     const std::string area = "area" + std::to_string(i);
     WriteFile(dir.Path(area + "/keep.zip"), "");
@@ -261,18 +271,18 @@ TEST(DirCache, AllReadsAgainTogetherTakeAtMostATenthOfTheRun) {
     added.push_back(dir.Path(area + "\\ADDED.ZIP"));
   }
   TestCalls calls;
-  Files files;
+  HostFiles files;
   StopClock(files.fs, calls, 10'000'000);
-  for (const Text& name : added) EXPECT_FALSE(FileExists(files, name));
+  for (const std::string& name : added) EXPECT_FALSE(FileExists(files, name));
   InAnotherProcess([&] {
     for (int i = 0; i < 5; ++i) WriteFile(dir.Path("area" + std::to_string(i) + "/added.zip"), "");
   });
   AdvanceClock(calls, k100ms);
   int seen = 0;
-  for (const Text& name : added) seen += FileExists(files, name) ? 1 : 0;
+  for (const std::string& name : added) seen += FileExists(files, name) ? 1 : 0;
   EXPECT_LT(seen, 5);
   AdvanceClock(calls, 10 * k100ms);
-  for (const Text& name : added) EXPECT_TRUE(FileExists(files, name));
+  for (const std::string& name : added) EXPECT_TRUE(FileExists(files, name));
 }
 
 // A change in one directory of a list updates that directory's part of the
@@ -284,10 +294,10 @@ TEST(DirCache, AChangedDirectoryOfAListUpdatesOnlyItsOwnPartOfTheIndex) {
   WriteFile(dir.Path("b/y.zip"), "");
   MakeOld(dir.Path("a"));
   MakeOld(dir.Path("b"));
-  const Text a = testing::Dos(dir.Path("a/")), b = testing::Dos(dir.Path("b/"));
-  const std::vector<Text> prefixes = {a, b, b};  // b in two positions
+  const std::string a = testing::Dos(dir.Path("a/")), b = testing::Dos(dir.Path("b/"));
+  const std::vector<std::string> prefixes = {a, b, b};  // b in two positions
   TestCalls calls;
-  Files files;
+  HostFiles files;
   StopClock(files.fs, calls);
   EXPECT_EQ(testing::FindFirst(files, prefixes, "X5.ZIP"), 0);
   EXPECT_EQ(testing::FindFirst(files, prefixes, "Y.ZIP"), 1);

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
-#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 namespace fs = std::filesystem;
 
@@ -36,8 +37,8 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
   WriteFile(dir.Path("ax.zip"), "");  // what the prefix ".../A" and "X.ZIP" name
   WriteFile(dir.Path("b/x.zip"), "");
   fs::create_directories(dir.Path("c/dir.zip"));
-  const Text a = Dos(dir.Path("a/")), b = Dos(dir.Path("b/")), c = Dos(dir.Path("c/"));
-  const Text none = Dos(dir.Path("none/"));
+  const std::string a = Dos(dir.Path("a/")), b = Dos(dir.Path("b/")), c = Dos(dir.Path("c/"));
+  const std::string none = Dos(dir.Path("none/"));
   const CandidateCase cases[] = {
       {{none, c, b, a}, "X.ZIP", 2},
       {{none, c, b, a}, "x.Zip", 2},
@@ -49,7 +50,7 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
       {{none, c, a}, "X.*", 2},
       {{none, c, a}, "*.ZIP", 2},
       {{a, b}, "?.ZIP", 0},
-      {{a, b}, Text("X.ZIP\0", 6), -1},
+      {{a, b}, std::string("X.ZIP\0", 6), -1},
       {{a, b}, "", -1},
       {{a, b}, "X.ZIP\\", -1},
       {{a, b}, "..\\B\\X.ZIP", 0},
@@ -64,16 +65,16 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnEachCandidate) {
 // another program took it out of the first directory that held it.
 TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   TempDir dir;
-  std::vector<Text> prefixes;
+  std::vector<std::string> prefixes;
   for (int i = 0; i < 50; ++i) {
     ASSERT_TRUE(fs::create_directory(dir.Path("d" + std::to_string(i))));
     prefixes.push_back(Dos(dir.Path("d" + std::to_string(i) + "/")));
   }
   prefixes[40] = prefixes[3];  // the same directory twice
-  std::vector<Text> names;
+  std::vector<std::string> names;
   for (int k = 0; k < 60; ++k) {
     const std::string name = "f" + std::to_string(k) + ".zip";
-    names.push_back(UpperCase(name));
+    names.push_back(Dos(name));
     for (int i = 0; i < 50; ++i)
       if ((i + k) % (k % 7 + 3) == 0 && i >= k % 45)  // spread over early and late positions
         WriteFile(dir.Path("d" + std::to_string(i) + "/" + name), "");
@@ -87,9 +88,9 @@ TEST(FindFirstExisting, AnswersAsFileExistsOverFiftyDirectories) {
   WriteFile(dir.Path("d38/moved.zip"), "");
   names.push_back("NONE.ZIP");
   TestCalls calls;
-  Files files;
+  HostFiles files;
   StopClock(files.fs, calls);
-  for (const Text& name : names) {
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const int expected = ByCandidates(prefixes, name);
     EXPECT_EQ(FindFirst(files, prefixes, name), expected);
@@ -109,8 +110,8 @@ TEST(FindFirstExisting, MeasuresTheFileAtEveryLookup) {
   TempDir dir;
   WriteFile(dir.Path("a/x.zip"), "12");
   ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path("a")));
-  const std::vector<Text> prefixes = {Dos(dir.Path("a/"))};
-  Files files;
+  const std::vector<std::string> prefixes = {Dos(dir.Path("a/"))};
+  HostFiles files;
   EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 2);
   std::ofstream(dir.Path("a/x.zip"), std::ios::binary | std::ios::app) << "34";
   EXPECT_EQ(Found(files, prefixes, "X.ZIP").length, 4);
@@ -125,10 +126,10 @@ TEST(FindFirstExisting, SeesChangesOfOtherProgramsAfter100msAndItsOwnAtOnce) {
     if (oldDirectories) {
       for (const char* d : {"a", "b", ""}) ASSERT_NO_FATAL_FAILURE(MakeOld(dir.Path(d)));
     }
-    const std::vector<Text> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
-                                        Dos(dir.Path("b/"))};
+    const std::vector<std::string> prefixes = {Dos(dir.Path("later/")), Dos(dir.Path("a/")),
+                                               Dos(dir.Path("b/"))};
     TestCalls calls;
-    Files files;
+    HostFiles files;
     StopClock(files.fs, calls);
     // The second lookup finds every directory read and nothing changed.
     EXPECT_EQ(FindFirst(files, prefixes, "NEW.ZIP"), -1);

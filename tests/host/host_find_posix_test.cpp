@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
-#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 using testing::CandidateCase;
 using testing::Dos;
@@ -36,8 +37,8 @@ TEST(FindFirstExisting, AnswersAsFileExistsOnLinksFifosAndUnlistedDirectories) {
   ASSERT_EQ(symlink("gone.zip", dir.Path("c/d.zip").c_str()), 0);
   ASSERT_EQ(mkfifo(dir.Path("c/f.zip").c_str(), 0644), 0);
   ASSERT_EQ(chmod(dir.Path("u").c_str(), 0311), 0);  // searchable, not listable
-  const Text a = Dos(dir.Path("a/")), b = Dos(dir.Path("b/")), c = Dos(dir.Path("c/"));
-  const Text none = Dos(dir.Path("none/"));
+  const std::string a = Dos(dir.Path("a/")), b = Dos(dir.Path("b/")), c = Dos(dir.Path("c/"));
+  const std::string none = Dos(dir.Path("none/"));
   const CandidateCase cases[] = {
       {{none, c, b, a}, "X.ZIP", 2},
       {{none, c, b, a}, "x.Zip", 2},
@@ -57,9 +58,10 @@ TEST(FindFirstExisting, FoundFileIsMeasuredByItsExactNameFirst) {
   WriteFile(dir.Path("b/X.ZIP"), "12");
   WriteFile(dir.Path("b/x.zip"), "1234");
   WriteFile(dir.Path("b/x.Zip"), "123456");
-  const std::vector<Text> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/"))};
-  Files files;
-  for (auto [name, size] : {std::pair<Text, int64_t>{"x.Zip", 6}, {"x.zip", 4}, {"X.zIP", 2}}) {
+  const std::vector<std::string> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/"))};
+  HostFiles files;
+  for (auto [name, size] :
+       {std::pair<std::string, int64_t>{"x.Zip", 6}, {"x.zip", 4}, {"X.zIP", 2}}) {
     SCOPED_TRACE(name);
     const FoundFile found = Found(files, prefixes, name);
     ASSERT_EQ(found.at, 1);

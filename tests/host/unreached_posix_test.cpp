@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "host/dir_cache.h"
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
-#include "textio/textio_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 using testing::Dos;
 using testing::TempDir;
@@ -37,10 +37,10 @@ TEST(UnreachedFiles, AreTheFilesNoLookupFoundEachDirectoryOnce) {
     WriteFile(dir.Path(name), "1");
   ASSERT_EQ(mkdir(dir.Path("a/sub").c_str(), 0755), 0);
   ASSERT_EQ(symlink("y.zip", dir.Path("a/link.zip").c_str()), 0);
-  const std::vector<Text> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/")),
-                                      Dos(dir.Path("a/"))};
+  const std::vector<std::string> prefixes = {Dos(dir.Path("a/")), Dos(dir.Path("b/")),
+                                             Dos(dir.Path("a/"))};
   testing::TestCalls calls;
-  Files files;
+  HostFiles files;
   testing::StopClock(files.fs, calls);
   MarkFoundFiles(files);
   EXPECT_EQ(FindFirstExisting(files, prefixes.data(), 3, "X.ZIP").at, 0);
@@ -71,8 +71,8 @@ TEST(UnreachedFiles, AreTheFilesNoLookupFoundEachDirectoryOnce) {
 TEST(UnreachedFiles, WithoutMarkingEveryFileIsUnreached) {
   TempDir dir;
   WriteFile(dir.Path("a/x.zip"), "1");
-  const std::vector<Text> prefixes = {Dos(dir.Path("a/"))};
-  Files files;
+  const std::vector<std::string> prefixes = {Dos(dir.Path("a/"))};
+  HostFiles files;
   EXPECT_EQ(FindFirstExisting(files, prefixes.data(), 1, "X.ZIP").at, 0);
   EXPECT_EQ(UnreachedFiles(files, prefixes.data(), 1).size(), 1u);
 }

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "host/host_support.h"
 #include "support/temp_dir.h"
-#include "textio/files.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 using testing::TempDir;
 using testing::WriteFile;
@@ -22,7 +24,7 @@ using testing::WriteFile;
 // Checks run where the directory "area" can be searched but not listed:
 // only exact names are found there, each by one stat.
 int UnlistedLookups(const std::string& root) {
-  Files files;
+  HostFiles files;
   int result = 0;
   if (FileExists(files, root + "/area/a.txt")) result |= 1;
   if (!FileExists(files, root + "/area/A.TXT")) result |= 2;
@@ -68,10 +70,10 @@ TEST(DirCache, NotesDirectoriesOfAListThatCannotBeListedOrSearched) {
   chmod(dir.Path("unlisted").c_str(), 0311);
   chmod(dir.Path("unsearched").c_str(), 0644);
   chmod(dir.root.c_str(), 0711);
-  const std::vector<Text> prefixes = {dir.Path("usable/"), dir.Path("unsearched/"),
-                                      dir.Path("unlisted/")};
+  const std::vector<std::string> prefixes = {dir.Path("usable/"), dir.Path("unsearched/"),
+                                             dir.Path("unlisted/")};
   const int result = AsOrdinaryUser([&] {
-    Files files;
+    HostFiles files;
     int failed = 0;
     if (FindFirstExisting(files, prefixes.data(), 3, "A.TXT").at != 0) failed |= 1;
     if (FindFirstExisting(files, prefixes.data(), 3, "B.TXT").at != -1) failed |= 2;

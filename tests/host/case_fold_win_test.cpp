@@ -10,10 +10,12 @@
 #include <string>
 
 #include "host/dos_name.h"
-#include "textio/files.h"
+#include "host/host_support.h"
 
 namespace lstchk {
 namespace {
+
+using testing::HostFiles;
 
 namespace fs = std::filesystem;
 
@@ -75,9 +77,9 @@ TEST(WindowsCaseFolding, TheDiskAnswersAsTheSystemDoes) {
     const bool system = GetFileAttributesW(((root / "two").wstring() + L"\\" + widename).c_str()) !=
                         INVALID_FILE_ATTRIBUTES;
     ASSERT_EQ(system, held) << "the system folds otherwise here";
-    Files files;
+    HostFiles files;
     EXPECT_EQ(FileExists(files, base + "two\\" + name), system);
-    const Text prefixes[] = {base + "one\\", base + "two\\"};
+    const std::string prefixes[] = {base + "one\\", base + "two\\"};
     const FoundFile found = FindFirstExisting(files, prefixes, 2, name);
     EXPECT_EQ(found.at, system ? 1 : -1);
     if (system) {
