@@ -1,6 +1,7 @@
 // Opening files by DOS names: for reading only regular files, for writing
 // files, devices and FIFOs with a reader, never waiting for anything; and
 // a file of the program's own made and deleted only as its own.
+#include "host/dir_cache.h"
 #include "host/error_numbers.h"
 #include "host/host_fs.h"
 #include "host/host_lookup.h"
@@ -15,7 +16,7 @@ OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(r
 
 OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty()) return Refused(OsReason::kNoSuchFile, kFileNotFound);
@@ -27,8 +28,8 @@ OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, 
                                                  : OsReason::kAccessDenied,
                    kAccessError);
   }
-  const OsError error = cache.os->openForReading(path, handle);
-  if (error.number != kNoError && Vanished(error) && at.dir->listed) {
+  const OsError error = fs.os->openForReading(path, handle);
+  if (error.number != kNoError && Vanished(error) && StateOf(*at.dir).listed) {
     ForgetDirectory(cache, *at.dir);
     *stale = true;
   }
@@ -40,7 +41,7 @@ OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, 
 OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular,
                    bool newOnly) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
     return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
@@ -51,10 +52,10 @@ OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* re
   if (newOnly && kind == EntryKind::kFile) return Refused(OsReason::kExists, kAccessError);
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  OsError error = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind, handle)
-                  : newOnly                   ? cache.os->createNew(path, handle)
-                                              : cache.os->create(path, handle);
-  if (error.number == kNoError) error = cache.os->readyForWriting(*handle, regular);
+  OsError error = kind != EntryKind::kMissing ? fs.os->openExisting(path, kind, handle)
+                  : newOnly                   ? fs.os->createNew(path, handle)
+                                              : fs.os->create(path, handle);
+  if (error.number == kNoError) error = fs.os->readyForWriting(*handle, regular);
   if (error.number != kNoError) return error;
   if (*regular) ForgetDirectory(cache, *at.dir);
   return OsError{};
@@ -79,7 +80,7 @@ OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool*
 
 OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty() || HasNul(at.last)) return Refused(OsReason::kNoSuchFile, kFileNotFound);
@@ -87,18 +88,18 @@ OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uin
   std::string path;
   if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
     return Refused(OsReason::kNoSuchFile, kFileNotFound);
-  const OsStat st = cache.os->statPath(path);
+  const OsStat st = fs.os->statPath(path);
   if (st.kind != EntryKind::kFile) return st.error;
   if (st.volume != volume || st.fileId != fileId)
     return Refused(OsReason::kNoSuchFile, kFileNotFound);
-  const OsError error = cache.os->remove(path);
+  const OsError error = fs.os->remove(path);
   ForgetDirectory(cache, *at.dir);
   return error;
 }
 
 OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located source = Locate(cache, from, now);
   if (source.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *source.dir, now);
