@@ -6,7 +6,7 @@ namespace lstchk {
 
 bool ReadsArchives() { return false; }
 
-ProbedFile ProbeFile(const std::string& hostPath) {
+ProbedFile ProbeFile(ProbedDirectory&, const std::string& hostPath, size_t) {
   ProbedFile probed;
   probed.st = OsStatPath(hostPath);
   return probed;

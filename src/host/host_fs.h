@@ -38,21 +38,21 @@ void UseOsCalls(HostFs& fs, const OsCalls* calls);
 // Each of these gives the failure (its error number and the host's code for
 // its reason; a number of 0 for none), and never blocks.
 
-// Opens the regular file a name resolves to for reading, shared; *handle
-// is set on success. Anything else bearing the name (a directory, a
-// device, a FIFO) gives 75 and is never opened.
-OsError HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle);
+// Opens the regular file a name resolves to for reading, shared. Anything
+// else bearing the name (a directory, a device, a FIFO) gives 75 and is
+// never opened.
+OsOpened HostOpenForReading(HostFs& fs, std::string_view name);
 // Opens the existing file the name matches case-insensitively, keeping its
 // bytes, or creates it under the name as given (mode 0666 less the umask).
 // A device is opened as it is; a FIFO with no reader gives 68; a file
-// without any write permission bit gives 75, also for root. *regular
+// without any write permission bit gives 75, also for root. The output
 // tells whether it is a regular file.
-OsError HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
+OsOutput HostOpenForWriting(HostFs& fs, std::string_view name);
 // HostOpenForWriting for a file that must be new: a regular file bearing
 // the name (compared case-insensitively) gives 75 with the host's "exists"
 // reason and is never opened, and a missing one is created exclusively, so
 // that one made meanwhile by another program is refused the same way.
-OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular);
+OsOutput HostCreateNew(HostFs& fs, std::string_view name);
 // Which file an open file is: its volume and its number there (device
 // and inode on POSIX).
 struct FileIdentity {

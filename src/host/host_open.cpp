@@ -11,87 +11,89 @@ namespace lstchk {
 
 namespace {
 
-// A failure the program states itself, with the host's code for its reason.
-OsError Refused(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
+// A failure the program states itself (OsFailure) for an open, which
+// leaves no handle.
+OsOpened NotOpened(OsReason reason, int number) {
+  return OsOpened{kNoHandle, OsFailure(reason, number)};
+}
 
-OsError OpenForReadingOnce(HostFs& fs, std::string_view name, OsHandle* handle, bool* stale) {
+OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
   DirCache& cache = *fs.cache;
   int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
-  if (at.last.empty()) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (at.dir == nullptr) return NotOpened(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty()) return NotOpened(OsReason::kNoSuchFile, kFileNotFound);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kFile, &path);
-  if (kind == EntryKind::kMissing) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (kind == EntryKind::kMissing) return NotOpened(OsReason::kNoSuchFile, kFileNotFound);
   if (kind != EntryKind::kFile) {
-    return Refused(kind == EntryKind::kDirectory ? OsReason::kIsADirectory
-                                                 : OsReason::kAccessDenied,
-                   kAccessError);
+    return NotOpened(kind == EntryKind::kDirectory ? OsReason::kIsADirectory
+                                                   : OsReason::kAccessDenied,
+                     kAccessError);
   }
-  const OsError error = fs.os->openForReading(path, handle);
-  if (error.number != kNoError && Vanished(error) && StateOf(*at.dir).listed) {
+  const OsOpened opened = fs.os->openForReading(path);
+  if (opened.error.number != kNoError && Vanished(opened.error) && StateOf(*at.dir).listed) {
     ForgetDirectory(cache, *at.dir);
     *stale = true;
   }
-  return error;
+  return opened;
 }
 
 // The opening for writing of both kinds: newOnly never opens a regular
 // file that bears the name, and creates a missing one exclusively.
-OsError OpenOutput(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular,
-                   bool newOnly) {
+OsOutput OpenOutput(HostFs& fs, std::string_view name, bool newOnly) {
   DirCache& cache = *fs.cache;
   int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+    return OsOutput{kNoHandle, false, OsFailure(OsReason::kNoSuchDirectory, kPathNotFound)};
   ReadAgain(cache, *at.dir, now);
   std::string path;
   EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
-  if (kind == EntryKind::kDirectory) return Refused(OsReason::kIsADirectory, kAccessError);
-  if (newOnly && kind == EntryKind::kFile) return Refused(OsReason::kExists, kAccessError);
+  if (kind == EntryKind::kDirectory)
+    return OsOutput{kNoHandle, false, OsFailure(OsReason::kIsADirectory, kAccessError)};
+  if (newOnly && kind == EntryKind::kFile)
+    return OsOutput{kNoHandle, false, OsFailure(OsReason::kExists, kAccessError)};
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  OsError error = kind != EntryKind::kMissing ? fs.os->openExisting(path, kind, handle)
-                  : newOnly                   ? fs.os->createNew(path, handle)
-                                              : fs.os->create(path, handle);
-  if (error.number == kNoError) error = fs.os->readyForWriting(*handle, regular);
-  if (error.number != kNoError) return error;
-  if (*regular) ForgetDirectory(cache, *at.dir);
-  return OsError{};
+  const OsOpened opened = kind != EntryKind::kMissing ? fs.os->openExisting(path, kind)
+                          : newOnly                   ? fs.os->createNew(path)
+                                                      : fs.os->create(path);
+  if (opened.error.number != kNoError) return OsOutput{kNoHandle, false, opened.error};
+  const OsOutput output = fs.os->readyForWriting(opened.handle);
+  if (output.error.number == kNoError && output.regular) ForgetDirectory(cache, *at.dir);
+  return output;
 }
 
 }  // namespace
 
-OsError HostOpenForReading(HostFs& fs, std::string_view name, OsHandle* handle) {
+OsOpened HostOpenForReading(HostFs& fs, std::string_view name) {
   bool stale = false;
-  OsError error = OpenForReadingOnce(fs, name, handle, &stale);
-  if (stale) error = OpenForReadingOnce(fs, name, handle, &stale);
-  return error;
+  OsOpened opened = OpenForReadingOnce(fs, name, &stale);
+  if (stale) opened = OpenForReadingOnce(fs, name, &stale);
+  return opened;
 }
 
-OsError HostOpenForWriting(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
-  return OpenOutput(fs, name, handle, regular, false);
+OsOutput HostOpenForWriting(HostFs& fs, std::string_view name) {
+  return OpenOutput(fs, name, false);
 }
 
-OsError HostCreateNew(HostFs& fs, std::string_view name, OsHandle* handle, bool* regular) {
-  return OpenOutput(fs, name, handle, regular, true);
-}
+OsOutput HostCreateNew(HostFs& fs, std::string_view name) { return OpenOutput(fs, name, true); }
 
 OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
   DirCache& cache = *fs.cache;
   int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
-  if (at.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
-  if (at.last.empty() || HasNul(at.last)) return Refused(OsReason::kNoSuchFile, kFileNotFound);
+  if (at.dir == nullptr) return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (at.last.empty() || HasNul(at.last)) return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   ReadAgain(cache, *at.dir, now);
   std::string path;
   if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
-    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+    return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   const OsStat st = fs.os->statPath(path);
   if (st.kind != EntryKind::kFile) return st.error;
   if (st.volume != volume || st.fileId != fileId)
-    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+    return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   const OsError error = fs.os->remove(path);
   ForgetDirectory(cache, *at.dir);
   return error;
@@ -101,18 +103,18 @@ OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
   DirCache& cache = *fs.cache;
   int64_t now = fs.os->monotonicNow();
   Located source = Locate(cache, from, now);
-  if (source.dir == nullptr) return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+  if (source.dir == nullptr) return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *source.dir, now);
   std::string sourcePath;
   if (source.last.empty() || Match(cache, source, Wanted::kFile, &sourcePath) != EntryKind::kFile)
-    return Refused(OsReason::kNoSuchFile, kFileNotFound);
+    return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
   Located target = Locate(cache, to, now);
   if (target.dir == nullptr || target.last.empty() || HasNul(target.last))
-    return Refused(OsReason::kNoSuchDirectory, kPathNotFound);
+    return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *target.dir, now);
   std::string targetPath;
   if (Match(cache, target, Wanted::kNotDirectory, &targetPath) == EntryKind::kDirectory)
-    return Refused(OsReason::kIsADirectory, kAccessError);
+    return OsFailure(OsReason::kIsADirectory, kAccessError);
   const OsError error = OsReplace(sourcePath, targetPath);
   ForgetDirectory(cache, *source.dir);
   ForgetDirectory(cache, *target.dir);

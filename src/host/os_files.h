@@ -4,6 +4,16 @@
 // names, the directory cache and every rule of reading and writing are
 // built over these calls and stay the same on every host.
 //
+// Every call that can fail gives its failure in what it returns, never
+// through a pointer or beside a flag or a -1: a call that gives nothing
+// else returns the record itself (OsError, no failure when its number is
+// 0), and one that gives something returns it in one struct with the
+// record as its `error` (OsStat, OsOpened, OsOutput, OsListed, OsMoved).
+// The words of a failure (OsErrorText) are made from the record where it
+// is printed. The clocks and the questions that cannot fail (OsIsTerminal)
+// give their answer alone, and so do the exit actions at the end, which
+// must not take more than a signal handler may.
+//
 // A second host provides, in os_files_<host>.cpp: the calls below with
 // these promises, a listing of a directory's names with their kinds (where
 // the listing gives them), the identity (volume and file number) and the
@@ -52,8 +62,9 @@ enum class OsReason {
 };
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
-// The record of such a failure, with the number the host's code for the
-// reason maps to (ErrorNumberOf).
+// The record of such a failure: with the number the caller states, or the
+// one the host's code for the reason maps to (ErrorNumberOf).
+inline OsError OsFailure(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
 inline OsError OsFailure(OsReason reason) {
   const int code = OsCodeOf(reason);
   return OsError{ErrorNumberOf(code), code};
@@ -186,23 +197,30 @@ bool OsIsOpenFile(const std::string& path, const OsOpenName& open);
 
 // Opens a regular file for reading, shared, without waiting for anything:
 // anything else bearing the name gives 75 and is never read.
-OsError OsOpenForReading(const std::string& path, OsHandle* handle);
+OsOpened OsOpenForReading(const std::string& path);
 // Creates a file for writing under the path as given, without waiting.
 // 76 when its directory has gone.
-OsError OsCreate(const std::string& path, OsHandle* handle);
+OsOpened OsCreate(const std::string& path);
 // The same, but only when nothing bears the path yet: an existing entry is
 // never opened and gives 75 with the host's "exists" code. The file can
 // be read and deleted while it is open (the setup's exit action deletes
 // it so).
-OsError OsCreateNew(const std::string& path, OsHandle* handle);
+OsOpened OsCreateNew(const std::string& path);
 // Opens an existing entry for writing, keeping its bytes: a device as it
 // is (one with no reader on the other side gives 68), a read-only file
 // never (75).
-OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle);
-// After OsCreate or OsOpenExisting: a directory gives 75 (and is closed).
-// *regular tells whether it is a regular file; what is not is written with
-// OsWriteCounted.
-OsError OsReadyForWriting(OsHandle handle, bool* regular);
+OsOpened OsOpenExisting(const std::string& path, EntryKind kind);
+// An open file ready to be written: its handle and whether it is a regular
+// file (what is not is written with OsWriteCounted), or the failure (then
+// kNoHandle).
+struct OsOutput {
+  OsHandle handle = kNoHandle;
+  bool regular = false;
+  OsError error;
+};
+// After OsCreate or OsOpenExisting: a directory gives 75, and a handle
+// that fails here is closed.
+OsOutput OsReadyForWriting(OsHandle handle);
 // Cuts a regular file to its first length bytes (empties it by default).
 OsError OsTruncate(OsHandle handle, int64_t length = 0);
 // Releases the handle, also when the host reports a failure.
@@ -266,11 +284,11 @@ struct OsCalls {
   HostCall<OsStat(const std::string& path)> measurePath;
   HostCall<OsListed(const std::string& path, OsNameSink sink, void* context)> listDirectory;
   HostCall<OsError(const std::string& path)> canSearch;
-  HostCall<OsError(const std::string& path, OsHandle* handle)> openForReading;
-  HostCall<OsError(const std::string& path, OsHandle* handle)> create;
-  HostCall<OsError(const std::string& path, OsHandle* handle)> createNew;
-  HostCall<OsError(const std::string& path, EntryKind kind, OsHandle* handle)> openExisting;
-  HostCall<OsError(OsHandle handle, bool* regular)> readyForWriting;
+  HostCall<OsOpened(const std::string& path)> openForReading;
+  HostCall<OsOpened(const std::string& path)> create;
+  HostCall<OsOpened(const std::string& path)> createNew;
+  HostCall<OsOpened(const std::string& path, EntryKind kind)> openExisting;
+  HostCall<OsOutput(OsHandle handle)> readyForWriting;
   HostCall<OsError(OsHandle handle, int64_t length)> truncate;
   HostCall<OsError(OsHandle handle)> close;
   HostCall<OsError(const std::string& path)> remove;

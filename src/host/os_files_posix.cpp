@@ -67,11 +67,7 @@ const char* PathName(const std::string& path) { return path.empty() ? "." : path
 
 int Fd(OsHandle handle) { return static_cast<int>(handle); }
 
-OsError Opened(int fd, OsHandle* handle) {
-  if (fd < 0) return LastFailure();
-  *handle = fd;
-  return OsError{};
-}
+OsOpened Opened(int fd) { return fd < 0 ? OsOpened{kNoHandle, LastFailure()} : OsOpened{fd, {}}; }
 
 OsError SetNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
@@ -125,8 +121,7 @@ OsStat OsStatPath(const std::string& path) {
 void OsAdviseHugePages(void* bytes, size_t size) { madvise(bytes, size, MADV_HUGEPAGE); }
 
 OsOpened OsOpenDirectory(const std::string& path) {
-  const int fd = open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  return fd < 0 ? OsOpened{kNoHandle, LastFailure()} : OsOpened{fd, OsError{}};
+  return Opened(open(PathName(path), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 OsStat OsMeasureIn(OsHandle directory, const char* name) {
@@ -177,61 +172,68 @@ bool OsIsTerminal(OsHandle handle) { return isatty(static_cast<int>(handle)) == 
 OsOpenName OsNameOfOpen(OsHandle) { return OsOpenName{}; }
 bool OsIsOpenFile(const std::string&, const OsOpenName&) { return false; }
 
-OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
+OsOpened OsOpenForReading(const std::string& path) {
   // The kind was read up to 50 ms ago: O_NONBLOCK and the fstat keep a
   // FIFO put there since from blocking the open or being read.
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return LastFailure();
+  if (fd < 0) return Opened(fd);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return Failure(EACCES);
+    return OsOpened{kNoHandle, Failure(EACCES)};
   }
-  *handle = fd;
-  return OsError{};
+  return Opened(fd);
 }
 
-OsError OsCreate(const std::string& path, OsHandle* handle) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  // ENOENT here can only mean the directory went away since it was read.
-  if (fd < 0 && errno == ENOENT) return OsError{kPathNotFound, ENOENT};
-  return Opened(fd, handle);
+namespace {
+
+// ENOENT when creating can only mean the directory went away since it was
+// read.
+OsOpened Created(int fd) {
+  if (fd < 0 && errno == ENOENT) return OsOpened{kNoHandle, OsError{kPathNotFound, ENOENT}};
+  return Opened(fd);
 }
 
-OsError OsCreateNew(const std::string& path, OsHandle* handle) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == ENOENT) return OsError{kPathNotFound, ENOENT};
-  return Opened(fd, handle);
+}  // namespace
+
+OsOpened OsCreate(const std::string& path) {
+  return Created(open(path.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
 }
 
-OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {
+OsOpened OsCreateNew(const std::string& path) {
+  return Created(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
+OsOpened OsOpenExisting(const std::string& path, EntryKind kind) {
   if (kind == EntryKind::kOther) {
     // O_NONBLOCK makes a FIFO without a reader fail with ENXIO at once
     // instead of waiting for one.
-    return Opened(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY), handle);
+    return Opened(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   }
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) return Failure(EACCES);
+  if (stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
+    return OsOpened{kNoHandle, Failure(EACCES)};
   int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == EACCES)  // write permission without read permission
     fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  return Opened(fd, handle);
+  return Opened(fd);
 }
 
-OsError OsReadyForWriting(OsHandle handle, bool* regular) {
+OsOutput OsReadyForWriting(OsHandle handle) {
   struct stat st;
-  OsError error;
+  OsOutput output{handle, false, {}};
   if (fstat(Fd(handle), &st) != 0) {
-    error = LastFailure();
+    output.error = LastFailure();
   } else if (S_ISDIR(st.st_mode)) {
-    error = Failure(EISDIR);
+    output.error = Failure(EISDIR);
   } else {
-    *regular = S_ISREG(st.st_mode);
+    output.regular = S_ISREG(st.st_mode);
     // The writes to anything else never block: OsWriteCounted waits itself.
-    if (!*regular) error = SetNonBlocking(Fd(handle));
+    if (!output.regular) output.error = SetNonBlocking(Fd(handle));
   }
-  if (error.number != 0) close(Fd(handle));
-  return error;
+  if (output.error.number == kNoError) return output;
+  close(Fd(handle));
+  return OsOutput{kNoHandle, false, output.error};
 }
 
 OsError OsTruncate(OsHandle handle, int64_t length) {

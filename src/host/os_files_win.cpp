@@ -82,10 +82,9 @@ HANDLE OpenToLookAt(const std::wstring& path) {
                      nullptr);
 }
 
-OsError Opened(HANDLE handle, OsHandle* out) {
-  if (handle == INVALID_HANDLE_VALUE) return LastFailure();
-  *out = reinterpret_cast<OsHandle>(handle);
-  return OsError{};
+OsOpened Opened(HANDLE handle) {
+  if (handle == INVALID_HANDLE_VALUE) return OsOpened{kNoHandle, LastFailure()};
+  return OsOpened{reinterpret_cast<OsHandle>(handle), {}};
 }
 
 // The pattern of every name in a directory.
@@ -351,74 +350,69 @@ bool OsIsOpenFile(const std::string& path, const OsOpenName& open) {
   return st.kind == EntryKind::kFile && st.volume == open.volume && st.fileId == open.fileId;
 }
 
-OsError OsOpenForReading(const std::string& path, OsHandle* handle) {
+OsOpened OsOpenForReading(const std::string& path) {
   // Shared with every other reader and writer: the listing and a measured
   // file are read without denying others access.
   HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return LastFailure();
-  if (GetFileType(h) != FILE_TYPE_DISK) {
+  if (h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_DISK) {
     CloseHandle(h);
-    return Failure(ERROR_ACCESS_DENIED);
+    return OsOpened{kNoHandle, Failure(ERROR_ACCESS_DENIED)};
   }
-  *handle = reinterpret_cast<OsHandle>(h);
-  return OsError{};
+  return Opened(h);
 }
 
 namespace {
 
 // Creates under the path as given, with the disposition and sharing of
 // CreateFileW.
-OsError CreateAs(const std::string& path, DWORD disposition, DWORD share, OsHandle* handle) {
+OsOpened CreateAs(const std::string& path, DWORD disposition, DWORD share) {
   HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD code = GetLastError();
   // Not found here can only mean the directory went away since it was read.
   if (h == INVALID_HANDLE_VALUE && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
-    return OsError{kPathNotFound, static_cast<int>(code)};
-  return Opened(h, handle);
+    return OsOpened{kNoHandle, OsError{kPathNotFound, static_cast<int>(code)}};
+  return Opened(h);
 }
 
 }  // namespace
 
-OsError OsCreate(const std::string& path, OsHandle* handle) {
-  return CreateAs(path, OPEN_ALWAYS, 0, handle);
-}
+OsOpened OsCreate(const std::string& path) { return CreateAs(path, OPEN_ALWAYS, 0); }
 
 // The settings file of the setup: its exit action must be able to delete
 // it while it is open (the break comes on a thread of its own, at any
 // moment), and what was written so far may be read.
-OsError OsCreateNew(const std::string& path, OsHandle* handle) {
-  return CreateAs(path, CREATE_NEW, FILE_SHARE_READ | FILE_SHARE_DELETE, handle);
+OsOpened OsCreateNew(const std::string& path) {
+  return CreateAs(path, CREATE_NEW, FILE_SHARE_READ | FILE_SHARE_DELETE);
 }
 
-OsError OsOpenExisting(const std::string& path, EntryKind kind, OsHandle* handle) {
+OsOpened OsOpenExisting(const std::string& path, EntryKind kind) {
   const std::wstring wide = WidePath(path);
   if (kind == EntryKind::kOther) {
     return Opened(CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                  handle);
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-    return Failure(ERROR_ACCESS_DENIED);
+    return OsOpened{kNoHandle, Failure(ERROR_ACCESS_DENIED)};
   HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
     h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  return Opened(h, handle);
+  return Opened(h);
 }
 
-OsError OsReadyForWriting(OsHandle handle, bool* regular) {
+OsOutput OsReadyForWriting(OsHandle handle) {
   const OsStat st = StatOfHandle(Handle(handle));
   if (st.kind == EntryKind::kDirectory || st.kind == EntryKind::kMissing) {
     CloseHandle(Handle(handle));
-    return st.kind == EntryKind::kMissing ? st.error : Failure(ERROR_ACCESS_DENIED);
+    return OsOutput{kNoHandle, false,
+                    st.kind == EntryKind::kMissing ? st.error : Failure(ERROR_ACCESS_DENIED)};
   }
   // Writes to a device or a pipe wait for it as they do on every handle.
-  *regular = st.kind == EntryKind::kFile;
-  return OsError{};
+  return OsOutput{handle, st.kind == EntryKind::kFile, {}};
 }
 
 OsError OsTruncate(OsHandle handle, int64_t length) {

@@ -1,6 +1,6 @@
 // Writing every byte to a POSIX descriptor, for the writes that must not
 // stop half-way (the terminal, the standard streams, the outputs on the
-// way out).
+// way out, lstchk-replace's copy of the listing).
 #ifndef LSTCHK_HOST_WRITE_ALL_POSIX_H
 #define LSTCHK_HOST_WRITE_ALL_POSIX_H
 

@@ -62,7 +62,7 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   const Text sizeText = IntToText(found.length);
   if (context.showProgress)
     ShowFound(context.screen, context.geometry, context.settings.downloadDirs[found.slot],
-              fields.lookupName, sizeText, context.scratch.shown);
+              fields.lookupName, sizeText);
   BuildEntryLine(fields.equalsPrefix, fields.lookupName, sizeText, fields.restField,
                  context.scratch.rebuilt);
   return {true, found.slot, ScratchLine{context.scratch.rebuilt}};

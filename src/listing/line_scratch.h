@@ -14,7 +14,6 @@ namespace lstchk {
 // line to the next.
 struct LineScratch {
   EntryFields fields;
-  Text shown;    // the text of the Last file found box
   Text rebuilt;  // the rewritten entry
 };
 

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "host/write_all_posix.h"
 #include "replace/board.h"
 
 namespace lstchk::replace {
@@ -36,17 +37,6 @@ FileId IdOf(const struct stat& st) {
   return id;
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool CopyBytes(int from, int to) {
   char buffer[65536];
   for (;;) {
@@ -54,7 +44,8 @@ bool CopyBytes(int from, int to) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
-    if (!WriteAll(to, buffer, static_cast<size_t>(n))) return false;
+    size_t written = 0;
+    if (WriteAll(to, buffer, static_cast<size_t>(n), nullptr, &written) != 0) return false;
   }
 }
 

@@ -86,8 +86,9 @@ std::vector<Unreached> Gather(Run& run) {
   const Text unlistedLast = UpperCase(unlistedPath.substr(ScanName(unlistedPath).dirLength));
   std::vector<Unreached> out;
   if (count < 1) return out;
+  ProbedDirectory held;
   for (UnreachedFile& file : UnreachedFiles(files, &run.settings.downloadDirs[1], count)) {
-    const ProbedFile probed = ProbeFile(file.path);
+    const ProbedFile probed = ProbeFile(held, file.path, file.name.size());
     const OsStat& st = probed.st;
     if (st.kind != EntryKind::kFile) continue;
     const FileIdentity identity{true, true, st.volume, st.fileId};

@@ -16,6 +16,10 @@ constexpr size_t kLongestLine = 127;
 constexpr size_t kLongestRedirectedLine = size_t{64} << 10;
 constexpr uint16_t kBreakKey = 3;
 constexpr int64_t kKeyReadNs = 1'000'000;
+// A scan polls once a listing line, a line in well under a microsecond:
+// the clock, which decides the frames and the keyboard reads, is read once
+// in so many polls, which delays either by a few microseconds at most.
+constexpr int kPollsPerClockRead = 16;
 
 // --- The keyboard (the standard input is the terminal) ---
 
@@ -143,19 +147,23 @@ bool KeyMayCome(const Screen& screen) {
 }
 
 Text PollKey(Screen& screen) {
+  KeyQueue& queue = screen.keys;
+  const bool clockDue = queue.pollsUnclocked == 0;
+  queue.pollsUnclocked = (queue.pollsUnclocked + 1) % kPollsPerClockRead;
   if (!InputIsTerminal(screen)) {
-    RenderSoon(screen);
+    if (clockDue) RenderSoon(screen);
     const int byte = ReadByte(screen, false);
     return byte < 0 ? Text() : Text(1, static_cast<char>(byte));
   }
-  KeyQueue& queue = screen.keys;
-  const int64_t now = PreciseNow();
-  if (FrameDue(screen, now)) FlushScreen(screen);
-  // A key cannot be told from one that came a millisecond later, so the
-  // keyboard is read at most once a millisecond.
-  if (queue.count == 0 && now - queue.lastReadNs >= kKeyReadNs) {
-    queue.lastReadNs = now;
-    ReadWaitingKeys(screen);
+  if (clockDue) {
+    const int64_t now = PreciseNow();
+    if (FrameDue(screen, now)) FlushScreen(screen);
+    // A key cannot be told from one that came a millisecond later, so the
+    // keyboard is read at most once a millisecond.
+    if (queue.count == 0 && now - queue.lastReadNs >= kKeyReadNs) {
+      queue.lastReadNs = now;
+      ReadWaitingKeys(screen);
+    }
   }
   if (queue.count == 0) return Text();
   return KeyText(TakeKey(queue));

@@ -14,6 +14,7 @@ struct KeyQueue {
   int head = 0;
   int count = 0;
   int64_t lastReadNs = 0;  // when the keyboard was last read
+  int pollsUnclocked = 0;  // PollKey calls since it last read the clock, cyclic
 };
 
 }  // namespace lstchk

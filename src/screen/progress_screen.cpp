@@ -1,6 +1,7 @@
 #include "screen/progress_screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 
@@ -100,20 +101,110 @@ void DrawFileNamePanel(Screen& screen, const ProgressInputs& inputs) {
   for (int i = 0; i < 3; ++i) WriteAt(screen, lines[i], 5 + i, left + 1, kPanelAttribute);
 }
 
-// Writes the bytes [span.from, span.to) of the pieces taken as one text
-// at (row, column) of the text's start, built in `shown`.
-void WritePart(Screen& screen, std::initializer_list<std::string_view> pieces, TextSpan span,
-               int row, int column, Text& shown) {
-  shown.clear();
+int64_t GridIndex(int row, int column) {
+  return (static_cast<int64_t>(row) - 1) * kScreenColumns + (static_cast<int64_t>(column) - 1);
+}
+
+bool IsEmpty(CellRange r) { return r.from >= r.to; }
+bool Overlap(CellRange a, CellRange b) {
+  return !IsEmpty(a) && !IsEmpty(b) && a.from < b.to && b.from < a.to;
+}
+bool Covers(CellRange outer, CellRange inner) {
+  return IsEmpty(inner) || (outer.from <= inner.from && inner.to <= outer.to);
+}
+CellRange Union(CellRange a, CellRange b) {
+  if (IsEmpty(a)) return b;
+  if (IsEmpty(b)) return a;
+  return {std::min(a.from, b.from), std::max(a.to, b.to)};
+}
+
+// Makes room to hold a draw of `box` over `cells`: what is held is drawn
+// first when the new draw would leave some cell of the box's last draw
+// as that draw left it, or meets another box's draw. Drawing them in any
+// order then leaves the cells that drawing each at once leaves.
+void Hold(Screen& screen, HeldBoxes::Box box, CellRange cells) {
+  HeldBoxes& held = screen.boxes;
+  bool settle = held.held[box] && !Covers(cells, held.cells[box]);
+  for (int other = 0; other < HeldBoxes::kBoxes; ++other)
+    if (other != box && held.held[other] && Overlap(cells, held.cells[other])) settle = true;
+  if (settle) SettleGrid(screen);
+  held.held[box] = true;
+  held.cells[box] = cells;
+  held.any = true;
+}
+
+// Holds the blanking of `blanks` cells from (row, column) and the pieces
+// as one text there: only the bytes that fall inside the grid are copied.
+// Returns the text's whole length.
+int64_t HoldText(Screen& screen, HeldBoxes::Box box, HeldText& held, int row, int column,
+                 int64_t blanks, std::initializer_list<std::string_view> pieces) {
+  int64_t length = 0;
+  for (std::string_view piece : pieces) length += static_cast<int64_t>(piece.size());
+  const int64_t base = GridIndex(row, column);
+  const TextSpan cleared = VisibleSpan(screen, row, column, blanks);
+  const TextSpan shown = VisibleSpan(screen, row, column, length);
+  Hold(screen, box,
+       Union({base + cleared.from, base + cleared.to}, {base + shown.from, base + shown.to}));
+  held.blankFrom = base + cleared.from;
+  held.blanks = cleared.to - cleared.from;
+  held.textFrom = base + shown.from;
+  held.text.clear();
   int64_t at = 0;
   for (std::string_view piece : pieces) {
     const int64_t end = at + static_cast<int64_t>(piece.size());
-    const int64_t from = std::max(span.from, at), to = std::min(span.to, end);
+    const int64_t from = std::max(shown.from, at), to = std::min(shown.to, end);
     if (from < to)
-      shown.append(piece.substr(static_cast<size_t>(from - at), static_cast<size_t>(to - from)));
+      held.text.append(piece.substr(static_cast<size_t>(from - at),
+                                    static_cast<size_t>(to - from)));
     at = end;
   }
-  WriteAt(screen, shown, row, column + static_cast<int>(span.from), kBoxAttribute);
+  return length;
+}
+
+// Grid indexes as WriteAt positions: row 1 runs on through the whole grid.
+void DrawHeldText(Screen& screen, const HeldText& held) {
+  if (held.blanks > 0)
+    WriteAt(screen, Text(static_cast<size_t>(held.blanks), ' '), 1,
+            static_cast<int>(held.blankFrom) + 1, kBoxAttribute);
+  if (!held.text.empty())
+    WriteAt(screen, held.text, 1, static_cast<int>(held.textFrom) + 1, kBoxAttribute);
+}
+
+// The Checking box's text: the label and the number with its full stops.
+// The text keeps inside the box (columns 26 to 54) up to the largest
+// entry number: past five digits the full stops go one by one, and a
+// number too long even without them drops the word "number" instead.
+struct CheckingText {
+  const char* label;
+  size_t labelSize;
+  size_t numberSize;  // the digits and the full stops
+};
+
+CheckingText CheckingTextOf(int32_t entryNumber) {
+  constexpr size_t kRoom = 29;
+  static constexpr std::string_view kLabel = "Checking file number ";
+  static constexpr std::string_view kShortLabel = "Checking file ";
+  size_t digits = entryNumber < 0 ? 2 : 1;
+  for (int64_t rest = std::abs(static_cast<int64_t>(entryNumber)); rest >= 10; rest /= 10) ++digits;
+  const std::string_view label = kLabel.size() + digits <= kRoom ? kLabel : kShortLabel;
+  const size_t stops = std::min<size_t>(3, kRoom - label.size() - digits);
+  return {label.data(), label.size(), digits + stops};
+}
+
+constexpr int kCheckingRow = 11;
+constexpr int kCheckingTextColumn = 26;
+
+void DrawCheckingBox(Screen& screen, int32_t entryNumber) {
+  static const Box box = MakeBox(30);
+  DrawBox(screen, box, 10, 24);
+  const CheckingText shown = CheckingTextOf(entryNumber);
+  Text number = IntToText(entryNumber);
+  number.append(shown.numberSize - number.size(), '.');
+  // The label and the number go in two stores so that the text stays
+  // short enough to need no allocation; the cells are the same.
+  WriteAt(screen, Text(shown.label, shown.labelSize), kCheckingRow, kCheckingTextColumn, 11);
+  WriteAt(screen, number, kCheckingRow, kCheckingTextColumn + static_cast<int>(shown.labelSize),
+          11);
 }
 
 }  // namespace
@@ -138,49 +229,49 @@ ProgressGeometry DrawProgressScreen(Screen& screen, const ProgressInputs& inputs
 }
 
 void ShowCheckingBox(Screen& screen, int32_t entryNumber) {
-  // Built once: the box is drawn again for every entry.
-  static const Box box = MakeBox(30);
-  static const Text label = "Checking file number ";
-  static const Text shortLabel = "Checking file ";
-  DrawBox(screen, box, 10, 24);
-  // The text keeps inside the box (columns 26 to 54) up to the largest
-  // entry number: past five digits the full stops go one by one, and a
-  // number too long even without them drops the word "number" instead.
-  constexpr size_t kRoom = 29;
-  Text number = IntToText(entryNumber);
-  const Text& shown = label.size() + number.size() <= kRoom ? label : shortLabel;
-  number.append(std::min<size_t>(3, kRoom - shown.size() - number.size()), '.');
-  // The label and the number go in two stores so that the per-line text
-  // stays short enough to need no allocation; the cells are the same.
-  const int numberColumn = 26 + static_cast<int>(shown.size());
-  WriteAt(screen, shown, 11, 26, 11);
-  WriteAt(screen, number, 11, numberColumn, 11);
-  PlaceCursor(screen, 11, numberColumn + static_cast<int>(number.size()));
+  Hold(screen, HeldBoxes::kChecking, {GridIndex(10, 24), GridIndex(12, 24) + 32});
+  screen.boxes.checkingNumber = entryNumber;
+  const CheckingText shown = CheckingTextOf(entryNumber);
+  PlaceCursor(screen, kCheckingRow,
+              kCheckingTextColumn + static_cast<int>(shown.labelSize + shown.numberSize));
 }
 
 // A download directory can be as long as a settings line, so only what
-// falls on the screen of the found text is ever built.
+// falls on the screen of the found text is ever copied.
 void ShowFound(Screen& screen, const ProgressGeometry& geometry, const Text& prefix,
-               const Text& lookupName, const Text& sizeText, Text& scratch) {
+               const Text& lookupName, const Text& sizeText) {
   const int column = geometry.foundTextCol;
   const int64_t blanks = std::max(geometry.foundBoxWidth - 1, 0);
-  const TextSpan cleared = VisibleSpan(screen, kFoundRow, column, blanks);
-  scratch.assign(static_cast<size_t>(cleared.to - cleared.from), ' ');
-  WriteAt(screen, scratch, kFoundRow, column + static_cast<int>(cleared.from), kBoxAttribute);
-  const std::initializer_list<std::string_view> text = {prefix, lookupName, " = ", sizeText,
-                                                        " bytes"};
-  int64_t length = 0;
-  for (std::string_view piece : text) length += static_cast<int64_t>(piece.size());
-  WritePart(screen, text, VisibleSpan(screen, kFoundRow, column, length), kFoundRow, column,
-            scratch);
+  const int64_t length = HoldText(screen, HeldBoxes::kFound, screen.boxes.found, kFoundRow, column,
+                                  blanks, {prefix, lookupName, " = ", sizeText, " bytes"});
   PlaceCursor(screen, kFoundRow, column + static_cast<int>(length));
 }
 
 void ShowNotFound(Screen& screen, const Text& lookupName) {
-  static const Text blanks(kNotFoundWidth, ' ');
-  WriteAt(screen, blanks, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  WriteAt(screen, lookupName, kNotFoundRow, kNotFoundColumn, kBoxAttribute);
-  PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(lookupName.size()));
+  const int64_t length = HoldText(screen, HeldBoxes::kNotFound, screen.boxes.notFound, kNotFoundRow,
+                                  kNotFoundColumn, kNotFoundWidth, {lookupName});
+  PlaceCursor(screen, kNotFoundRow, kNotFoundColumn + static_cast<int>(length));
+}
+
+void DrawHeldBoxes(Screen& screen) {
+  HeldBoxes& held = screen.boxes;
+  // Cleared first: the draws below go through WriteAt, which settles the
+  // grid before it stores.
+  held.any = false;
+  bool draw[HeldBoxes::kBoxes];
+  for (int box = 0; box < HeldBoxes::kBoxes; ++box) {
+    draw[box] = held.held[box];
+    held.held[box] = false;
+  }
+  if (draw[HeldBoxes::kChecking]) DrawCheckingBox(screen, held.checkingNumber);
+  if (draw[HeldBoxes::kNotFound]) DrawHeldText(screen, held.notFound);
+  if (draw[HeldBoxes::kFound]) DrawHeldText(screen, held.found);
+}
+
+void DropHeldBoxes(Screen& screen) {
+  HeldBoxes& held = screen.boxes;
+  held.any = false;
+  for (bool& box : held.held) box = false;
 }
 
 }  // namespace lstchk

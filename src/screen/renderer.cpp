@@ -217,6 +217,7 @@ bool FrameDue(const Screen& screen, int64_t now) {
 }
 
 bool StartFrame(Screen& screen, FrameArea& area) {
+  SettleGrid(screen);
   Terminal& t = screen.terminal;
   ShownScreen& s = screen.shown;
   if (!t.attached || t.failed) return false;

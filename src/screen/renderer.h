@@ -60,10 +60,10 @@ struct FrameArea {
   int cursorColumn = 0;
 };
 
-// Starts a frame by either host's renderer: false when there is no
-// terminal to draw on. Otherwise the terminal's size is read again, a
-// change to it or to the grid's size calls for a full redraw, and `area`
-// is what the frame covers.
+// Starts a frame by either host's renderer, the grid settled first
+// (SettleGrid): false when there is no terminal to draw on. Otherwise the terminal's size is read
+// again, a change to it or to the grid's size calls for a full redraw, and `area` is what the frame
+// covers.
 bool StartFrame(Screen& screen, FrameArea& area);
 
 // Ends a drawn frame: the scrolls, the clear and the bells it was to show

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/clock.h"
+#include "screen/progress_screen.h"
 #include "screen/renderer.h"
 #include "screen/standard_streams.h"
 
@@ -57,6 +58,7 @@ Cell& CursorCell(Screen& screen) {
 // The console side of the standard output: control bytes act, every other
 // byte is stored as its glyph in the cell's own attribute.
 void PrintIntoGrid(Screen& screen, const char* data, size_t size) {
+  SettleGrid(screen);
   ClampCursor(screen);
   for (size_t i = 0; i < size; ++i) {
     const uint8_t byte = static_cast<uint8_t>(data[i]);
@@ -93,6 +95,7 @@ void OpenScreen(Screen& screen) {
   screen.outputIsTerminal = IsAttachedTerminal(terminal, screen.outFd);
   NoteFullRedraw(screen);
   if (terminal.height > screen.rows) {
+    SettleGrid(screen);
     screen.rows = terminal.height;
     screen.cells.resize(static_cast<size_t>(screen.rows) * kScreenColumns);
   }
@@ -107,6 +110,7 @@ void CloseScreen(Screen& screen) {
 }
 
 void ClearScreen(Screen& screen) {
+  DropHeldBoxes(screen);  // every cell is blanked
   if (HasTerminal(screen)) {
     NoteClear(screen);
     screen.rows = std::max(kScreenRows, screen.terminal.height);
@@ -133,6 +137,7 @@ TextSpan VisibleSpan(const Screen& screen, int row, int column, int64_t length) 
 }
 
 void WriteAt(Screen& screen, const Text& text, int row, int column, int attribute) {
+  SettleGrid(screen);
   const int64_t first = FirstCell(row, column);
   const TextSpan span = VisibleSpan(screen, row, column, static_cast<int64_t>(text.size()));
   const uint8_t low = static_cast<uint8_t>(attribute & 0xFF);
@@ -142,6 +147,10 @@ void WriteAt(Screen& screen, const Text& text, int row, int column, int attribut
     cells[first + at].character = static_cast<uint8_t>(bytes[at]);
     cells[first + at].attribute = low;
   }
+}
+
+void SettleGrid(Screen& screen) {
+  if (screen.boxes.any) DrawHeldBoxes(screen);
 }
 
 void PlaceCursor(Screen& screen, int row, int column) {
@@ -177,6 +186,7 @@ void EraseLastTyped(Screen& screen) {
     PrintText(screen, "\b \b");
     return;
   }
+  SettleGrid(screen);
   ClampCursor(screen);
   if (screen.cursorColumn > 1) {
     --screen.cursorColumn;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "screen/cell.h"
+#include "screen/held_boxes.h"
 #include "screen/key_queue.h"
 #include "screen/shown_screen.h"
 #include "screen/terminal.h"
@@ -42,6 +43,7 @@ struct Screen {
   Terminal terminal;  // no terminal attached: the grid is memory only
   KeyQueue keys;
   ShownScreen shown;
+  HeldBoxes boxes;  // the progress boxes' draws not yet in the cells
 };
 
 // Whether a terminal is attached (the grid is shown on it).
@@ -76,6 +78,10 @@ struct TextSpan {
 };
 TextSpan VisibleSpan(const Screen& screen, int row, int column, int64_t length);
 void PlaceCursor(Screen& screen, int row, int column);
+// Brings the cells up to date with the progress boxes' held draws
+// (progress_screen.h). The renderer and every change of the grid here call
+// it first; a reader of the cells outside them calls it before it looks.
+void SettleGrid(Screen& screen);
 
 // A line from the standard input, at most 127 bytes, echoed (as PrintText
 // shows it), then CR LF. From the keyboard: typing, Backspace (DEL or BS)
@@ -90,6 +96,8 @@ Text ReadLine(Screen& screen);
 // the byte 0 and its PC scan code; Esc is 27, Ctrl-C is 3). From a
 // redirected input, one byte when one is waiting; after the end of that
 // input it makes no more system calls. Lets the renderer send what changed.
+// The clock that times frames and keyboard reads is read by the first poll
+// and then once in 16, so that a poll per listing line costs next to nothing.
 Text PollKey(Screen& screen);
 // False when PollKey can give no key and has nothing to show: no terminal
 // is attached and the redirected input has ended, so a poll can be left out.

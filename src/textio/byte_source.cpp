@@ -4,9 +4,7 @@
 
 namespace lstchk {
 
-int ByteSource::EndStatus() const {
-  return failure.number != kNoError ? failure.number : kInputPastEnd;
-}
+OsError ByteSource::EndFailure() const { return failure.number != kNoError ? failure : PastEnd(); }
 
 bool Fill(ByteSource& src) {
   ReadBlock& block = src.block;

@@ -41,9 +41,12 @@ struct ByteSource {
   bool ended = false;               // no byte left
   bool cut = false;  // the text gathered reached kMaxLineBytes and bytes were dropped
 
-  // Why no byte came: the read failure's number, or 62 for the end.
-  int EndStatus() const;
+  // Why no byte came: the read's failure, or PastEnd for the end.
+  OsError EndFailure() const;
 };
+
+// The end of the data met before what was read ended (62).
+inline OsError PastEnd() { return OsFailure(OsReason::kEndOfData, kInputPastEnd); }
 
 // True when at least one unconsumed byte is in the block; reads the next
 // block when none is.

@@ -16,9 +16,7 @@ int Record(Files& files, const OsError& failure) {
 }
 
 // A failure the program states itself.
-void Refuse(Files& files, int number, OsReason reason) {
-  Record(files, OsError{number, OsCodeOf(reason)});
-}
+void Refuse(Files& files, int number, OsReason reason) { Record(files, OsFailure(reason, number)); }
 
 // A number that is not open (or not for this): 52.
 void RecordBadNumber(Files& files) { Refuse(files, kBadFileNumber, OsReason::kBadHandle); }
@@ -95,20 +93,19 @@ OsError Release(const OsCalls& os, OpenFile& file) {
 
 void OpenForReading(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
-  OsHandle handle = kNoHandle;
-  const OsError error = HostOpenForReading(files.fs, name, &handle);
-  Take(files, number, error, handle, false);
+  const OsOpened opened = HostOpenForReading(files.fs, name);
+  Take(files, number, opened.error, opened.handle, false);
 }
 
 void OpenForWritingUncut(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return;
-  OsHandle handle = kNoHandle;
   // A regular file's offset tells the exit action how much of an
   // interrupted write landed; a device or a pipe cannot tell.
-  bool regular = false;
-  const OsError error = HostOpenForWriting(files.fs, name, &handle, &regular);
-  Take(files, number, error, handle, true);
-  if (error.number != kNoError) return;
+  const OsOutput output = HostOpenForWriting(files.fs, name);
+  const OsHandle handle = output.handle;
+  const bool regular = output.regular;
+  Take(files, number, output.error, handle, true);
+  if (output.error.number != kNoError) return;
   OpenFile& file = files.table[number];
   file.lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
   // Kept, so that a lookup that finds this file knows it with no call.
@@ -143,12 +140,12 @@ void CutToLengthZero(Files& files, int number) {
 
 bool CreateNew(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return true;
-  OsHandle handle = kNoHandle;
-  bool regular = false;
-  const OsError error = HostCreateNew(files.fs, name, &handle, &regular);
-  Take(files, number, error, handle, true);
+  const OsOutput output = HostCreateNew(files.fs, name);
+  const OsError& error = output.error;
+  Take(files, number, error, output.handle, true);
   if (error.number == kNoError) {
-    files.table[number].lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
+    files.table[number].lines =
+        std::make_unique<LineBuffer>(output.handle, output.regular, files.fs.os);
     return true;
   }
   return !(error.number == kAccessError && error.code == OsCodeOf(OsReason::kExists));
@@ -314,7 +311,7 @@ std::vector<UnreachedFile> UnreachedFiles(Files& files, const Text* prefixes, in
 
 void DeleteIfSame(Files& files, const Text& name, const FileIdentity& identity) {
   Record(files, identity.known ? HostDeleteIfSame(files.fs, name, identity.device, identity.inode)
-                               : OsError{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)});
+                               : OsFailure(OsReason::kNoSuchFile, kFileNotFound));
 }
 
 bool SameFile(Files& files, const Text& first, const Text& second) {

@@ -67,7 +67,7 @@ OsError WriteWhole(LineBuffer& buffer, OsPiece* parts, int count) {
                               : buffer.os->writeCounted(buffer.handle, parts, count, &landed);
     if (moved.error.number != kNoError) return moved.error;
     // A write that stores nothing after a short one is a full disk.
-    if (moved.bytes == 0) return OsError{kDiskFull, OsCodeOf(OsReason::kNoSpace)};
+    if (moved.bytes == 0) return OsFailure(OsReason::kNoSpace, kDiskFull);
     if (buffer.regularFile) landed.fetch_add(static_cast<size_t>(moved.bytes), kRelaxed);
     Advance(parts, count, static_cast<size_t>(moved.bytes));
   }

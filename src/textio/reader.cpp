@@ -19,22 +19,22 @@ void Keep(ByteSource& src, Text& text, const char* bytes, size_t n) {
 
 // After a CR: an LF with it is one line end; the end of the data or a
 // Ctrl-Z right after it still records 62 (and the Ctrl-Z stays unread).
-int AfterCr(ByteSource& src) {
+OsError AfterCr(ByteSource& src) {
   int next = Peek(src);
   if (next == '\n') {
     ++src.block.at;
-    return kNoError;
+    return OsError{};
   }
-  if (next < 0) return src.EndStatus();
-  return next == kCtrlZ ? kInputPastEnd : kNoError;
+  if (next < 0) return src.EndFailure();
+  return next == kCtrlZ ? PastEnd() : OsError{};
 }
 
 // The bytes up to the stop byte, which is consumed and dropped. A Ctrl-Z
-// before it ends the data and stays unread; kNoError only when the stop
+// before it ends the data and stays unread; no failure only when the stop
 // byte was met.
-int GatherUntil(ByteSource& src, Text& text, char stop) {
+OsError GatherUntil(ByteSource& src, Text& text, char stop) {
   for (;;) {
-    if (!Fill(src)) return src.EndStatus();
+    if (!Fill(src)) return src.EndFailure();
     ReadBlock& block = src.block;
     const char* p = block.bytes.get() + block.at;
     size_t n = block.len - block.at;
@@ -44,28 +44,28 @@ int GatherUntil(ByteSource& src, Text& text, char stop) {
     if (z) span = static_cast<size_t>(z - p);
     Keep(src, text, p, span);
     block.at += span;
-    if (z) return kInputPastEnd;
+    if (z) return PastEnd();
     if (found) {
       ++block.at;
-      return kNoError;
+      return OsError{};
     }
   }
 }
 
-int GatherLine(ByteSource& src, Text& line) {
-  int status = GatherUntil(src, line, '\r');
-  return status != kNoError ? status : AfterCr(src);
+OsError GatherLine(ByteSource& src, Text& line) {
+  const OsError status = GatherUntil(src, line, '\r');
+  return status.number != kNoError ? status : AfterCr(src);
 }
 
 // A line of a file edited on any host: it ends at CR LF, at a lone CR or
 // at a lone LF; a Ctrl-Z before the end ends the data as in GatherLine.
-int GatherAnyEndLine(ByteSource& src, Text& line) {
+OsError GatherAnyEndLine(ByteSource& src, Text& line) {
   for (;;) {
     const int c = Peek(src);
-    if (c < 0) return src.EndStatus();
-    if (c == kCtrlZ) return kInputPastEnd;
+    if (c < 0) return src.EndFailure();
+    if (c == kCtrlZ) return PastEnd();
     ++src.block.at;
-    if (c == '\n') return kNoError;
+    if (c == '\n') return OsError{};
     if (c == '\r') return AfterCr(src);
     const char byte = static_cast<char>(c);
     Keep(src, line, &byte, 1);
@@ -77,14 +77,14 @@ bool EndsUnquoted(int c, bool number) {
 }
 
 // The bytes of a quoted item up to its closing quote, which is dropped.
-int GatherQuoted(ByteSource& src, Text& item) { return GatherUntil(src, item, '"'); }
+OsError GatherQuoted(ByteSource& src, Text& item) { return GatherUntil(src, item, '"'); }
 
-int GatherUnquoted(ByteSource& src, Text& item, bool number) {
+OsError GatherUnquoted(ByteSource& src, Text& item, bool number) {
   for (;;) {
     int c = Peek(src);
-    if (c < 0) return src.EndStatus();
-    if (c == kCtrlZ) return kInputPastEnd;
-    if (EndsUnquoted(c, number)) return kNoError;
+    if (c < 0) return src.EndFailure();
+    if (c == kCtrlZ) return PastEnd();
+    if (EndsUnquoted(c, number)) return OsError{};
     if (item.size() < kMaxLineBytes) {
       item.push_back(static_cast<char>(c));
     } else {
@@ -96,42 +96,33 @@ int GatherUnquoted(ByteSource& src, Text& item, bool number) {
 
 // Blanks, then one separator: a comma, CR with an LF after it, or a lone
 // LF. Any other byte stays for the next read.
-int SkipSeparator(ByteSource& src) {
+OsError SkipSeparator(ByteSource& src) {
   int c;
   while ((c = Peek(src)) == ' ') ++src.block.at;
-  if (c < 0) return src.EndStatus();
-  if (c == kCtrlZ) return kInputPastEnd;
+  if (c < 0) return src.EndFailure();
+  if (c == kCtrlZ) return PastEnd();
   if (c == ',' || c == '\n') {
     ++src.block.at;
   } else if (c == '\r') {
     ++src.block.at;
     return AfterCr(src);
   }
-  return kNoError;
+  return OsError{};
 }
 
-int GatherItem(ByteSource& src, Text& item, bool number) {
+OsError GatherItem(ByteSource& src, Text& item, bool number) {
   int c;
   while ((c = Peek(src)) == ' ') ++src.block.at;
-  if (c < 0) return src.EndStatus();
-  if (c == kCtrlZ) return kInputPastEnd;
-  int status;
+  if (c < 0) return src.EndFailure();
+  if (c == kCtrlZ) return PastEnd();
+  OsError status;
   if (c == '"') {
     ++src.block.at;
     status = GatherQuoted(src, item);
   } else {
     status = GatherUnquoted(src, item, number);
   }
-  return status != kNoError ? status : SkipSeparator(src);
-}
-
-// A read operation's status as the failure to record: a failed read with
-// the host's code for it, any other status (the end of the data) with the
-// program's reason.
-OsError FailureOf(const ByteSource& src, int status) {
-  if (status == kNoError) return OsError{};
-  if (src.failure.number != kNoError && status == src.failure.number) return src.failure;
-  return OsError{status, OsCodeOf(OsReason::kEndOfData)};
+  return status.number != kNoError ? status : SkipSeparator(src);
 }
 
 // One read operation on the number's block; its status is recorded.
@@ -141,7 +132,7 @@ Text ReadWith(Files& files, int number, Gather gather) {
   OpenFile* file = OpenedFile(files, number);
   if (file == nullptr) return text;
   ByteSource src{file->handle, file->read, files.fs.os};
-  files.failure = FailureOf(src, gather(src, text));
+  files.failure = gather(src, text);
   file->readCut = src.cut;
   return text;
 }
@@ -161,8 +152,7 @@ bool LineInBlock(Files& files, OpenFile& file, std::string_view* line) {
   const auto next = static_cast<unsigned char>(cr[1]);
   block.at += span + 1 + (next == '\n' ? 1 : 0);
   // A Ctrl-Z right after the CR records 62 and stays unread.
-  files.failure = next == kCtrlZ ? OsError{kInputPastEnd, OsCodeOf(OsReason::kEndOfData)}
-                                 : OsError{};
+  files.failure = next == kCtrlZ ? PastEnd() : OsError{};
   file.readCut = false;
   *line = std::string_view(p, span);
   return true;
@@ -254,7 +244,7 @@ std::string_view NextLineView(Files& files, int number) {
   // own buffer, which keeps its storage from line to line.
   file->lineCarry.clear();
   ByteSource src{file->handle, file->read, files.fs.os};
-  files.failure = FailureOf(src, GatherLine(src, file->lineCarry));
+  files.failure = GatherLine(src, file->lineCarry);
   file->readCut = src.cut;
   return file->lineCarry;
 }

@@ -49,15 +49,18 @@ inline bool FileExists(HostFiles& files, std::string_view name) {
 
 inline void OpenForReading(HostFiles& files, std::string_view name, int number) {
   files.readAt[number] = 0;
-  files.failure = HostOpenForReading(files.fs, name, &files.open[number]);
+  const OsOpened opened = HostOpenForReading(files.fs, name);
+  files.failure = opened.error;
+  if (opened.error.number == kNoError) files.open[number] = opened.handle;
 }
 
 // Opened for writing and, a regular file, emptied.
 inline void OpenForWriting(HostFiles& files, std::string_view name, int number) {
-  bool regular = false;
-  files.failure = HostOpenForWriting(files.fs, name, &files.open[number], &regular);
-  if (files.failure.number == kNoError && regular)
-    files.failure = files.fs.os->truncate(files.open[number], 0);
+  const OsOutput output = HostOpenForWriting(files.fs, name);
+  files.failure = output.error;
+  if (output.error.number != kNoError) return;
+  files.open[number] = output.handle;
+  if (output.regular) files.failure = files.fs.os->truncate(output.handle, 0);
 }
 
 inline void CloseFile(HostFiles& files, int number) {

@@ -108,6 +108,7 @@ TEST(CheckEntry, BuildsOnlyWhatFallsOnTheScreenOfAHugeFoundText) {
     const EntryFields fields = Classified(line);
     largestAllocation = 0;
     ASSERT_TRUE(CheckEntry(dirs.context, line, fields).found);
+    SettleGrid(dirs.screen);
     EXPECT_LT(largestAllocation.load(), size_t{1} << 16);
     const Text text = prefix + name + " = " + (name[0] == 'A' ? "123" : "4567") + " bytes";
     const int64_t first = 15 * kScreenColumns + dirs.geometry.foundTextCol - 1;

@@ -104,10 +104,10 @@ OsError TruncateThenSignal(void* /*state*/, OsHandle handle, int64_t length) {
   if (++truncations == 1 && signalAfter == SignalAfter::kFirstTruncation) raise(SIGTERM);
   return error;
 }
-OsError ReadyThenSignal(void* /*state*/, OsHandle handle, bool* regular) {
-  const OsError error = kHostCalls.readyForWriting(handle, regular);
+OsOutput ReadyThenSignal(void* /*state*/, OsHandle handle) {
+  const OsOutput output = kHostCalls.readyForWriting(handle);
   if (++outputsReady == 2 && signalAfter == SignalAfter::kTrashOpened) raise(SIGTERM);
-  return error;
+  return output;
 }
 const OsCalls kSignallingCalls = [] {
   OsCalls calls = kHostCalls;

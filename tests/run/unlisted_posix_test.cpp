@@ -1,10 +1,8 @@
 // The unlisted file on a real board: which files it names, its layout,
-// the descriptions from archives made here with libarchive's writer, and
+// the descriptions from archives made with libarchive's writer, and
 // the round trip: appended to the listing, every file it names is found,
 // its descriptions come through line for line, and a second run finds no
 // file left unnamed.
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -14,53 +12,10 @@
 #include <vector>
 
 #include "run/e2e_support.h"
+#include "support/archive_writer.h"
 
 namespace lstchk::testing {
 namespace {
-
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-// The members written into memory by a writer whose format is set; the
-// writer is freed.
-std::string Written(archive* a, const Members& members) {
-  std::string bytes(1 << 20, '\0');
-  size_t used = 0;
-  if (archive_write_open_memory(a, bytes.data(), bytes.size(), &used) == ARCHIVE_OK) {
-    for (const auto& [name, data] : members) {
-      archive_entry* entry = archive_entry_new();
-      archive_entry_set_pathname(entry, name.c_str());
-      archive_entry_set_filetype(entry, AE_IFREG);
-      archive_entry_set_perm(entry, 0644);
-      archive_entry_set_size(entry, static_cast<la_int64_t>(data.size()));
-      archive_write_header(a, entry);
-      archive_write_data(a, data.data(), data.size());
-      archive_entry_free(entry);
-    }
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  bytes.resize(used);
-  return bytes;
-}
-
-// A ZIP of the members; with a passphrase every member is encrypted.
-std::string Zip(const Members& members, const char* passphrase = nullptr) {
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  if (passphrase != nullptr) {
-    archive_write_set_options(a, "zip:encryption=zipcrypt");
-    archive_write_set_passphrase(a, passphrase);
-  }
-  return Written(a, members);
-}
-
-// A gzip-compressed tar of the members.
-std::string TarGz(const Members& members) {
-  archive* a = archive_write_new();
-  archive_write_set_format_pax_restricted(a);
-  archive_write_add_filter_gzip(a);
-  return Written(a, members);
-}
 
 // Sets a file's modification time, seconds since the epoch.
 void Dated(const std::string& path, time_t when) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "screen/progress_screen.h"
@@ -171,6 +172,7 @@ TEST(ShowCheckingBox, DrawsTheFrameAndTheNumberWithTheCursorBehindIt) {
   Screen screen;
   ShowCheckingBox(screen, 12345);
   ShowCheckingBox(screen, 7);  // leaves no digit of the longer number
+  SettleGrid(screen);
   EXPECT_EQ(BoxRow(screen, 10), "\xDA" + std::string(30, '\xC4') + "\xBF");
   EXPECT_EQ(BoxRow(screen, 11), "\xB3 Checking file number 7...    \xB3");
   EXPECT_EQ(BoxRow(screen, 12), "\xC0" + std::string(30, '\xC4') + "\xD9");
@@ -199,6 +201,7 @@ TEST(ShowCheckingBox, KeepsTheTextInsideTheBoxUpToTheLargestNumber) {
     Screen screen;
     WriteAt(screen, std::string(80 * 3, '\xB1'), 10, 1, 3);
     ShowCheckingBox(screen, c.number);
+    SettleGrid(screen);
     EXPECT_EQ(CellText(screen, 11, 25, 30), c.interior);
     EXPECT_EQ(BoxRow(screen, 11), "\xB3" + c.interior + "\xB3");
     EXPECT_EQ(CellText(screen, 11, 1, 23), std::string(23, '\xB1'));
@@ -216,16 +219,19 @@ TEST(ShowNotFound, ClearsAndRewritesTheField) {
   WriteAt(screen, "#", 21, 46, 7);
 
   ShowNotFound(screen, "LONGNAME.ZIP");
+  SettleGrid(screen);
   EXPECT_EQ(CellText(screen, 21, 34, 12), "LONGNAME.ZIP");
   EXPECT_EQ(screen.cursorColumn, 46);
 
   ShowNotFound(screen, "A.Z");
+  SettleGrid(screen);
   EXPECT_EQ(CellText(screen, 21, 33, 14), "#A.Z         #");
   EXPECT_TRUE(CellsHaveAttribute(screen, 21, 34, 12, 14));
   EXPECT_EQ(screen.cursorRow, 21);
   EXPECT_EQ(screen.cursorColumn, 37);
 
   ShowNotFound(screen, "");
+  SettleGrid(screen);
   EXPECT_EQ(CellText(screen, 21, 33, 14), "#            #");
   EXPECT_EQ(screen.cursorRow, 21);
   EXPECT_EQ(screen.cursorColumn, 34);
@@ -239,9 +245,9 @@ TEST(ShowFound, WritesTheTextWholeAndClearsTheBoxLine) {
   const int inner = static_cast<int>(shortText.size()) + 4;  // W - 1
   const ProgressGeometry geometry{inner + 1, 1, 2};
   Screen screen;
-  Text scratch;
 
-  ShowFound(screen, geometry, prefix, "LONGNAME.ZIP", "1234567890", scratch);
+  ShowFound(screen, geometry, prefix, "LONGNAME.ZIP", "1234567890");
+  SettleGrid(screen);
   const int longSize = static_cast<int>(longText.size());
   ASSERT_GT(longSize, inner);
   EXPECT_EQ(CellText(screen, 16, 2, longSize), longText);
@@ -249,11 +255,54 @@ TEST(ShowFound, WritesTheTextWholeAndClearsTheBoxLine) {
   EXPECT_EQ(screen.cursorRow, 16);
   EXPECT_EQ(screen.cursorColumn, 2 + longSize);
 
-  ShowFound(screen, geometry, prefix, "S.Z", "5", scratch);
+  ShowFound(screen, geometry, prefix, "S.Z", "5");
+  SettleGrid(screen);
   EXPECT_EQ(CellText(screen, 16, 2, inner), shortText + "    ");
   // Past the box line the earlier text stays: the clearing covers W - 1.
   EXPECT_EQ(CellText(screen, 16, 2 + inner, longSize - inner), longText.substr(inner));
   EXPECT_EQ(screen.cursorColumn, 2 + static_cast<int>(shortText.size()));
+}
+
+// The boxes' draws held back and settled only now and then (as a frame
+// does) leave the cells and the cursor that settling after every draw
+// leaves: found texts longer than their box run into the rows below, over
+// the Not Found box and off the grid, and a box wider than the screen
+// starts rows above its own, over the Checking box.
+TEST(HeldBoxes, SettledOnceAFrameTheCellsAreThoseOfEveryDrawAtOnce) {
+  std::mt19937 random(28);
+  const Text longPrefix = "C:\\" + Text(300, 'P') + "\\";
+  const Text prefixes[] = {"C:\\BBS\\FILES\\", "D:\\A\\", longPrefix, Text(5000, '/') + "E:\\"};
+  for (const int widestDir : {14, 60, 200, 5003}) {
+    SCOPED_TRACE(widestDir);
+    Screen atOnce, held;
+    const ProgressInputs in = Inputs(20, widestDir, "May 1, 1994");
+    const ProgressGeometry geometry = DrawProgressScreen(atOnce, in);
+    DrawProgressScreen(held, in);
+    for (int step = 0; step < 3000; ++step) {
+      const unsigned what = random() % 16;
+      const Text name(random() % 20, static_cast<char>('A' + random() % 26));
+      const auto number = static_cast<int32_t>(random() % 2 ? step : random());
+      for (Screen* screen : {&atOnce, &held}) {
+        if (what < 5) {
+          ShowCheckingBox(*screen, number);
+        } else if (what < 9) {
+          ShowNotFound(*screen, name);
+        } else if (what < 15) {
+          const Text& prefix = prefixes[step % 4];
+          ShowFound(*screen, geometry, prefix, name, IntToText(step * 1013 % 99991));
+        } else if (screen == &held) {
+          SettleGrid(held);  // a frame
+          ASSERT_EQ(held.cells, atOnce.cells) << "step " << step;
+        }
+        if (screen == &atOnce) SettleGrid(atOnce);
+      }
+      ASSERT_EQ(held.cursorRow, atOnce.cursorRow);
+      ASSERT_EQ(held.cursorColumn, atOnce.cursorColumn);
+    }
+    WriteAt(held, "#", 25, 1, 7);  // any other change settles first
+    WriteAt(atOnce, "#", 25, 1, 7);
+    EXPECT_EQ(held.cells, atOnce.cells);
+  }
 }
 
 }  // namespace

@@ -63,17 +63,20 @@ inline OsStat Failed(const OsError& error) {
   return st;
 }
 
-inline OsError OpenForReading(void* state, const std::string& path, OsHandle* handle) {
+inline OsOpened NotOpened(const OsError& error) { return OsOpened{kNoHandle, error}; }
+
+inline OsOpened OpenForReading(void* state, const std::string& path) {
   TestCalls& t = Of(state);
-  return Hits(t, OsCall::kOpenForReading) ? t.fault.error : kHostCalls.openForReading(path, handle);
+  return Hits(t, OsCall::kOpenForReading) ? NotOpened(t.fault.error)
+                                          : kHostCalls.openForReading(path);
 }
-inline OsError Create(void* state, const std::string& path, OsHandle* handle) {
+inline OsOpened Create(void* state, const std::string& path) {
   TestCalls& t = Of(state);
-  return Hits(t, OsCall::kCreate) ? t.fault.error : kHostCalls.create(path, handle);
+  return Hits(t, OsCall::kCreate) ? NotOpened(t.fault.error) : kHostCalls.create(path);
 }
-inline OsError CreateNew(void* state, const std::string& path, OsHandle* handle) {
+inline OsOpened CreateNew(void* state, const std::string& path) {
   TestCalls& t = Of(state);
-  return Hits(t, OsCall::kCreate) ? t.fault.error : kHostCalls.createNew(path, handle);
+  return Hits(t, OsCall::kCreate) ? NotOpened(t.fault.error) : kHostCalls.createNew(path);
 }
 inline OsMoved ReadAt(void* state, OsHandle handle, char* bytes, size_t size, int64_t offset) {
   TestCalls& t = Of(state);

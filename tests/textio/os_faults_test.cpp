@@ -44,15 +44,16 @@ TEST(OsFaults, CallsThatDoNotFailAnswerAsTheHostsOwn) {
   const OsCalls* tables[] = {&kHostCalls, &calls.calls};
   for (const OsCalls* table : tables) {
     SCOPED_TRACE(table == &kHostCalls ? "the host's" : "the test's");
-    OsHandle handle = kNoHandle;
-    EXPECT_EQ(table->createNew(dir.Path("exists"), &handle).number, 75);
-    EXPECT_EQ(handle, kNoHandle);
-    EXPECT_EQ(table->openForReading(dir.Path("sub"), &handle).number, 75);
-    EXPECT_EQ(handle, kNoHandle);
+    const OsOpened existing = table->createNew(dir.Path("exists"));
+    EXPECT_EQ(existing.error.number, 75);
+    EXPECT_EQ(existing.handle, kNoHandle);
+    const OsOpened directory = table->openForReading(dir.Path("sub"));
+    EXPECT_EQ(directory.error.number, 75);
+    EXPECT_EQ(directory.handle, kNoHandle);
   }
-  OsHandle handle = kNoHandle;
-  EXPECT_EQ(calls.calls.createNew(dir.Path("new"), &handle).number, kIoError.number);
-  EXPECT_EQ(handle, kNoHandle);
+  const OsOpened failed = calls.calls.createNew(dir.Path("new"));
+  EXPECT_EQ(failed.error.number, kIoError.number);
+  EXPECT_EQ(failed.handle, kNoHandle);
 }
 
 // A failed open, a failed read past the first block and a failed stat of

@@ -73,9 +73,9 @@ Screen ExpectedScreen(int32_t entryNumber) {
   Screen screen;
   const ProgressGeometry geometry = DrawProgressScreen(screen, in);
   ShowCheckingBox(screen, entryNumber);
-  Text scratch;
-  ShowFound(screen, geometry, kDirectory, kFoundName, kSize, scratch);
+  ShowFound(screen, geometry, kDirectory, kFoundName, kSize);
   ShowNotFound(screen, kGoneName);
+  SettleGrid(screen);
   return screen;
 }
 
