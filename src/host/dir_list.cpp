@@ -250,6 +250,14 @@ SlotAnswer LookInSlots(DirCache& cache, PrefixArray taken, std::string_view name
   return SlotAnswer{};
 }
 
+void PrefetchSlot(const DirCache& cache, uint64_t hash) {
+  const SlotIndex& index = cache.list.index;
+  if (index.slots.empty()) return;
+  const size_t at = hash & (index.slots.size() - 1);
+  __builtin_prefetch(&index.slots[at]);
+  __builtin_prefetch(&index.entries[at]);
+}
+
 uint64_t EmptyPositions(DirCache& cache, PrefixArray list) {
   uint64_t empty = 0;
   for (int i = 0; i < list.count; ++i) {

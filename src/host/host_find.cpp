@@ -66,12 +66,7 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
 }
 
 void HostPrefetchLookup(const HostFs& fs, std::string_view name) {
-  if (!fs.cache || name.empty()) return;
-  const SlotIndex& index = fs.cache->list.index;
-  if (index.slots.empty()) return;
-  const size_t at = UpperHash(name) & (index.slots.size() - 1);
-  __builtin_prefetch(&index.slots[at]);
-  __builtin_prefetch(&index.entries[at]);
+  if (fs.cache && !name.empty()) PrefetchSlot(*fs.cache, UpperHash(name));
 }
 
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count) {
