@@ -1,4 +1,4 @@
-#include "host/dir_cache_state.h"
+#include "host/dir_cache_internal.h"
 
 #include <bit>
 #include <cstring>
