@@ -66,7 +66,10 @@ bool KilledAt(const std::string& directory, const std::string& name, KillAt at) 
   bool made = false, killed = false;
   int pass = 0;
   for (;;) {
-    ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(pass)));
+    // ptrace takes the signal to pass on in its data word.
+    void* data =
+        reinterpret_cast<void*>(static_cast<intptr_t>(pass));  // NOLINT(performance-no-int-to-ptr)
+    ptrace(PTRACE_SYSCALL, pid, nullptr, data);
     pass = 0;
     if (waitpid(pid, &status, 0) < 0 || WIFEXITED(status) || WIFSIGNALED(status)) break;
     const int stop = WSTOPSIG(status);
