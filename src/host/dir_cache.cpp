@@ -1,4 +1,4 @@
-#include "host/dir_cache.h"
+#include "host/dir_cache_state.h"
 
 #include <bit>
 #include <cstring>
@@ -268,6 +268,29 @@ DirCache::~DirCache() {
   for (auto& [path, node] : dirs) DropHandle(*this, *node);
 }
 
+void DirCacheFree::operator()(DirCache* cache) const noexcept { delete cache; }
+
+DirCachePtr NewDirCache() { return DirCachePtr(new DirCache()); }
+
+void UseCacheCalls(DirCache& cache, const OsCalls* calls) { cache.os = calls; }
+
+DirState StateOf(const CachedDir& dir) {
+  return DirState{dir.exists, dir.listed, dir.volume, dir.fileId};
+}
+
+const std::string& PathOf(const CachedDir& dir) { return dir.path; }
+
+std::string_view NameOnDisk(const CachedDir& dir, const DirEntry& entry) {
+  return NameOf(dir, entry);
+}
+
+const std::string& MeasuredPath(const DirCache& cache) { return cache.measured; }
+
+void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {
+  dir.stale = true;
+  Refresh(cache, dir, now);
+}
+
 OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
   if (!dir.handleTried && cache.heldHandles < kMaxHeldHandles) {
     dir.handleTried = true;
@@ -275,16 +298,16 @@ OsStat MeasureEntry(DirCache& cache, CachedDir& dir, std::string_view name) {
     if (dir.handle != kNoHandle) ++cache.heldHandles;
   }
   if (dir.handle != kNoHandle) {
-    cache.path.assign(name);  // NUL-terminated
-    return cache.os->measureIn(dir.handle, cache.path.c_str());
+    cache.measured.assign(name);  // NUL-terminated
+    return cache.os->measureIn(dir.handle, cache.measured.c_str());
   }
-  JoinPathInto(dir.path, name, cache.path);
-  return cache.os->measurePath(cache.path);
+  JoinPathInto(dir.path, name, cache.measured);
+  return cache.os->measurePath(cache.measured);
 }
 
 OsStat StatExact(DirCache& cache, const CachedDir& dir, std::string_view name) {
-  JoinPathInto(dir.path, name, cache.path);
-  return cache.os->statPath(cache.path);
+  JoinPathInto(dir.path, name, cache.measured);
+  return cache.os->statPath(cache.measured);
 }
 
 const std::string& JoinedPrefix(DirCache& cache, std::string_view prefix, std::string_view name) {
@@ -339,8 +362,8 @@ void Refresh(DirCache& cache, CachedDir& dir, int64_t now) {
 
 EntryKind KindOf(DirCache& cache, const CachedDir& dir, const DirEntry& entry) {
   if (entry.kind != EntryKind::kUnknown) return entry.kind;
-  JoinPathInto(dir.path, NameOf(dir, entry), cache.path);
-  return KindOfPath(cache, cache.path);  // kMissing for a dangling link
+  JoinPathInto(dir.path, NameOf(dir, entry), cache.scratch);
+  return KindOfPath(cache, cache.scratch);  // kMissing for a dangling link
 }
 
 const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_view name,
@@ -377,6 +400,13 @@ const DirEntry* FindEntry(DirCache& cache, const CachedDir& dir, std::string_vie
   return best;
 }
 
+const DirEntry* FirstFileMatching(DirCache& cache, const CachedDir& dir, std::string_view pattern) {
+  for (const DirEntry& entry : dir.entries)
+    if (WildcardMatch(pattern, NameOf(dir, entry)) && KindOf(cache, dir, entry) == EntryKind::kFile)
+      return &entry;
+  return nullptr;
+}
+
 bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
   if (MayReadAgain(cache, dir) || LookAt(cache, dir) == Look::kGone) {
     ForgetDirectory(cache, dir);
@@ -388,13 +418,13 @@ bool ReadAgainSoon(DirCache& cache, CachedDir& dir) {
 
 void BuildListIndex(DirList& list) {
   size_t names = 0;
-  for (int i = 0; i < list.count; ++i) {
+  for (int i = 0; i < list.taken.count; ++i) {
     const DirList::Slot& slot = list.slots[i];
     if (slot.dir != nullptr) slot.dir->listPositions = 0;
     if (slot.dir != nullptr && !slot.byPath) names += slot.dir->entries.size();
   }
   list.index.Reset(names);
-  for (int i = 0; i < list.count; ++i) {
+  for (int i = 0; i < list.taken.count; ++i) {
     const DirList::Slot& slot = list.slots[i];
     if (slot.dir != nullptr && !slot.byPath) {
       AddNames(list.index, *slot.dir, i);  // sized for them all: never short
@@ -554,6 +584,10 @@ CachedDir* ResolveListed(DirCache& cache, ListedPrefix& memo, std::string_view p
   memo.value.dir = dir;
   return dir;
 }
+
+void StartMarking(DirCache& cache) { cache.marking = true; }
+
+bool Marking(const DirCache& cache) { return cache.marking; }
 
 void MarkReached(CachedDir& dir, const DirEntry& entry) {
   dir.entries[static_cast<size_t>(&entry - dir.entries.data())].reached = true;

@@ -18,14 +18,15 @@
 
 namespace lstchk {
 
-struct DirCache;  // dir_cache.h
+struct DirCache;  // the directory cache (dir_cache.h), its state its own
+struct DirCacheFree {
+  void operator()(DirCache* cache) const noexcept;
+};
+using DirCachePtr = std::unique_ptr<DirCache, DirCacheFree>;
 
 struct HostFs {
   HostFs();
-  ~HostFs();
-  HostFs(HostFs&&) noexcept;
-  HostFs& operator=(HostFs&&) noexcept;
-  std::unique_ptr<DirCache> cache;
+  DirCachePtr cache;
   const OsCalls* os = &kHostCalls;  // the host calls, shared with the cache (UseOsCalls)
 };
 

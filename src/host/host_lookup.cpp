@@ -18,24 +18,20 @@ Located Locate(DirCache& cache, std::string_view name, int64_t now) {
                  scan.lastHash, scan.wildcards};
 }
 
-void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now) {
-  dir.stale = true;
-  Refresh(cache, dir, now);
-}
-
 EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path) {
-  if (!at.dir->listed) {
-    *path = JoinPath(at.dir->path, at.last);
+  const std::string& dirPath = PathOf(*at.dir);
+  if (!StateOf(*at.dir).listed) {
+    *path = JoinPath(dirPath, at.last);
     // The host would read the name only up to its NUL: some other file.
     if (HasNul(at.last)) return EntryKind::kMissing;
     return KindOfPath(cache, *path);
   }
   EntryKind kind = EntryKind::kMissing;
   if (const DirEntry* e = FindEntry(cache, *at.dir, at.last, at.lastHash, wanted, &kind)) {
-    *path = JoinPath(at.dir->path, NameOf(*at.dir, *e));
+    *path = JoinPath(dirPath, NameOnDisk(*at.dir, *e));
     return kind;
   }
-  *path = JoinPath(at.dir->path, at.last);
+  *path = JoinPath(dirPath, at.last);
   for (Wanted other : {Wanted::kNotDirectory, Wanted::kDirectory})
     if (other != wanted && FindEntry(cache, *at.dir, at.last, at.lastHash, other, &kind))
       return kind;

@@ -31,10 +31,6 @@ struct Located {
 
 Located Locate(DirCache& cache, std::string_view name, int64_t now);
 
-// For the program's own operations on a directory, which must see it as
-// it is now rather than as it was up to 50 ms ago.
-void ReadAgain(DirCache& cache, CachedDir& dir, int64_t now);
-
 // The host path and kind of the entry a last component names, preferring
 // the wanted kind; a listed directory is searched, else the exact name is
 // tried. With no entry of the wanted kind, the path is the name as given

@@ -1,6 +1,7 @@
 // Opening files by DOS names: for reading only regular files, for writing
 // files, devices and FIFOs with a reader, never waiting for anything; and
 // a file of the program's own made and deleted only as its own.
+#include "host/dir_cache.h"
 #include "host/error_numbers.h"
 #include "host/host_fs.h"
 #include "host/host_lookup.h"
@@ -18,7 +19,7 @@ OsOpened NotOpened(OsReason reason, int number) {
 
 OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return NotOpened(OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty()) return NotOpened(OsReason::kNoSuchFile, kFileNotFound);
@@ -30,8 +31,8 @@ OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
                                                    : OsReason::kAccessDenied,
                      kAccessError);
   }
-  const OsOpened opened = cache.os->openForReading(path);
-  if (opened.error.number != kNoError && Vanished(opened.error) && at.dir->listed) {
+  const OsOpened opened = fs.os->openForReading(path);
+  if (opened.error.number != kNoError && Vanished(opened.error) && StateOf(*at.dir).listed) {
     ForgetDirectory(cache, *at.dir);
     *stale = true;
   }
@@ -42,7 +43,7 @@ OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
 // file that bears the name, and creates a missing one exclusively.
 OsOutput OpenOutput(HostFs& fs, std::string_view name, bool newOnly) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
     return OsOutput{kNoHandle, false, OsFailure(OsReason::kNoSuchDirectory, kPathNotFound)};
@@ -55,11 +56,11 @@ OsOutput OpenOutput(HostFs& fs, std::string_view name, bool newOnly) {
     return OsOutput{kNoHandle, false, OsFailure(OsReason::kExists, kAccessError)};
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  const OsOpened opened = kind != EntryKind::kMissing ? cache.os->openExisting(path, kind)
-                          : newOnly                   ? cache.os->createNew(path)
-                                                      : cache.os->create(path);
+  const OsOpened opened = kind != EntryKind::kMissing ? fs.os->openExisting(path, kind)
+                          : newOnly                   ? fs.os->createNew(path)
+                                                      : fs.os->create(path);
   if (opened.error.number != kNoError) return OsOutput{kNoHandle, false, opened.error};
-  const OsOutput output = cache.os->readyForWriting(opened.handle);
+  const OsOutput output = fs.os->readyForWriting(opened.handle);
   if (output.error.number == kNoError && output.regular) ForgetDirectory(cache, *at.dir);
   return output;
 }
@@ -81,7 +82,7 @@ OsOutput HostCreateNew(HostFs& fs, std::string_view name) { return OpenOutput(fs
 
 OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uint64_t fileId) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr) return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   if (at.last.empty() || HasNul(at.last)) return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
@@ -89,18 +90,18 @@ OsError HostDeleteIfSame(HostFs& fs, std::string_view name, uint64_t volume, uin
   std::string path;
   if (Match(cache, at, Wanted::kFile, &path) != EntryKind::kFile)
     return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
-  const OsStat st = cache.os->statPath(path);
+  const OsStat st = fs.os->statPath(path);
   if (st.kind != EntryKind::kFile) return st.error;
   if (st.volume != volume || st.fileId != fileId)
     return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
-  const OsError error = cache.os->remove(path);
+  const OsError error = fs.os->remove(path);
   ForgetDirectory(cache, *at.dir);
   return error;
 }
 
 OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
   DirCache& cache = *fs.cache;
-  int64_t now = cache.os->monotonicNow();
+  int64_t now = fs.os->monotonicNow();
   Located source = Locate(cache, from, now);
   if (source.dir == nullptr) return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   ReadAgain(cache, *source.dir, now);

@@ -57,7 +57,7 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   context.checkingShown = -1;
   if (found.slot == 0) {
     if (context.showProgress) ShowNotFound(context.screen, fields.lookupName);
-    return {false, 0, line};
+    return {false, 0, ScratchLine{line}};
   }
   const Text sizeText = IntToText(found.length);
   if (context.showProgress)
@@ -65,7 +65,7 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
               fields.lookupName, sizeText);
   BuildEntryLine(fields.equalsPrefix, fields.lookupName, sizeText, fields.restField,
                  context.scratch.rebuilt);
-  return {true, found.slot, context.scratch.rebuilt};
+  return {true, found.slot, ScratchLine{context.scratch.rebuilt}};
 }
 
 }  // namespace lstchk

@@ -7,16 +7,16 @@
 
 #include "listing/line_context.h"
 #include "listing/line_kind.h"
+#include "listing/line_scratch.h"
 
 namespace lstchk {
 
 // The line an entry check hands back is either the rewritten entry, in
-// context.scratch.rebuilt (good until the next line is checked), or the
-// line exactly as read: nothing is copied.
+// context.scratch.rebuilt, or the line exactly as read: nothing is copied.
 struct EntryOutcome {
   bool found = false;
-  int slot = 0;  // the download directory (1 to directoryCount) that holds the file; 0 for none
-  std::string_view line;  // the line to be written
+  int slot = 0;      // the download directory (1 to directoryCount) that holds the file; 0 for none
+  ScratchLine line;  // the line to be written
 };
 
 // The entry line for a file of the size given in digits: an equals sign

@@ -24,7 +24,7 @@ void CountChecked(EntryCounts& counts, const EntryOutcome& outcome, std::string_
   ++counts.checked;
   if (!outcome.found) return;
   ++counts.found;
-  if (outcome.line != read) ++counts.updated;
+  if (outcome.line.text != read) ++counts.updated;
 }
 
 // Lines written nowhere are counted, so that the summary can tell them: the
@@ -118,7 +118,7 @@ void ProcessLine(LineContext& context, std::string_view line) {
       CountEntry(state);
       CountChecked(state.counts, outcome, line);
       if (outcome.slot > 0) state.foundIn |= uint64_t{1} << (outcome.slot - 1);
-      RouteLine(context, outcome.line);
+      RouteLine(context, outcome.line.text);
       return;
     }
   }

@@ -1,6 +1,5 @@
 #include "textio/files.h"
 
-#include "host/dir_cache.h"
 #include "host/os_files.h"
 #include "host/unnamed_file.h"
 

@@ -213,7 +213,7 @@ void CheckDirectories(Files& files, const Text* prefixes, int count);
 uint64_t EmptyDirectories(Files& files, const Text* prefixes, int count);
 // The positions (from 0) of the last prefix list whose directory could not
 // be searched, or only by exact names, at some look since that list was
-// first used; in order, with the system's words for why.
+// first used; in order, each with the failure that kept it from use.
 std::vector<DirReport> DirectoryReports(const Files& files);
 // From now on FindFirstExisting marks each file it finds, so that
 // UnreachedFiles can tell the files no lookup found.

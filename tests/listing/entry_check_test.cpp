@@ -149,7 +149,7 @@ TEST(CheckEntry, WideSizesMoveTheRestAndKeepTheName) {
     dirs.MakeFile(1, fields.lookupName, c.length);
     const EntryOutcome outcome = CheckEntry(dirs.context, line, fields);
     ASSERT_TRUE(outcome.found);
-    const Text rebuilt(outcome.line);
+    const Text rebuilt(outcome.line.text);
     EXPECT_EQ(rebuilt, c.head + kRest);
     const EntryFields again = Classified(rebuilt);
     EXPECT_EQ(again.lookupName, fields.lookupName);
