@@ -1,6 +1,7 @@
 // An unnamed file made beside the name it is to take, and put in place.
 #include <string>
 
+#include "host/dir_cache.h"
 #include "host/error_numbers.h"
 #include "host/host_lookup.h"
 #include "host/unnamed_file.h"
@@ -14,8 +15,9 @@ constexpr int kTemporaryTries = 10;
 // The host path a DOS name writes a regular file at (the file that bears
 // it, else the name as given), and its directory; a failure when its
 // directory does not resolve or something else bears the name.
-OsError Target(DirCache& cache, std::string_view name, CachedDir** dir, std::string* path) {
-  const int64_t now = cache.os->monotonicNow();
+OsError Target(HostFs& fs, std::string_view name, CachedDir** dir, std::string* path) {
+  DirCache& cache = *fs.cache;
+  const int64_t now = fs.os->monotonicNow();
   Located at = Locate(cache, name, now);
   if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
     return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
@@ -31,32 +33,30 @@ OsError Target(DirCache& cache, std::string_view name, CachedDir** dir, std::str
 bool Exists(const OsError& error) { return error.code == OsCodeOf(OsReason::kExists); }
 
 // A link made here is deleted only while it is still the open file.
-void RemoveIfOpen(DirCache& cache, const std::string& path, OsHandle handle) {
-  const OsStat linked = cache.os->statPath(path);
-  const OsStat open = cache.os->statOpen(handle);
+void RemoveIfOpen(const OsCalls& os, const std::string& path, OsHandle handle) {
+  const OsStat linked = os.statPath(path);
+  const OsStat open = os.statOpen(handle);
   if (linked.kind == EntryKind::kFile && linked.volume == open.volume &&
       linked.fileId == open.fileId)
-    cache.os->remove(path);
+    os.remove(path);
 }
 
 }  // namespace
 
 OsOutput HostCreateUnnamed(HostFs& fs, std::string_view name) {
-  DirCache& cache = *fs.cache;
   CachedDir* dir = nullptr;
   std::string path;
-  const OsError target = Target(cache, name, &dir, &path);
+  const OsError target = Target(fs, name, &dir, &path);
   if (target.number != kNoError) return OsOutput{kNoHandle, false, target};
-  const OsOpened opened = OsCreateUnnamed(dir->path);
+  const OsOpened opened = OsCreateUnnamed(PathOf(*dir));
   if (opened.error.number != kNoError) return OsOutput{kNoHandle, false, opened.error};
-  return cache.os->readyForWriting(opened.handle);
+  return fs.os->readyForWriting(opened.handle);
 }
 
 OsError HostPutInPlace(HostFs& fs, OsHandle handle, std::string_view name) {
-  DirCache& cache = *fs.cache;
   CachedDir* dir = nullptr;
   std::string path;
-  const OsError target = Target(cache, name, &dir, &path);
+  const OsError target = Target(fs, name, &dir, &path);
   if (target.number != kNoError) return target;
   OsError error = OsLinkOpen(handle, path);
   if (Exists(error)) {
@@ -67,9 +67,9 @@ OsError HostPutInPlace(HostFs& fs, OsHandle handle, std::string_view name) {
       if (!Exists(error)) break;
     }
     if (error.number == kNoError) error = OsReplace(temporary, path);
-    if (error.number != kNoError) RemoveIfOpen(cache, temporary, handle);
+    if (error.number != kNoError) RemoveIfOpen(*fs.os, temporary, handle);
   }
-  ForgetDirectory(cache, *dir);
+  ForgetDirectory(*fs.cache, *dir);
   return error;
 }
 
