@@ -29,6 +29,11 @@ layer they include only:
     includes nothing else of the layer (a code page table, say).
 Anywhere else a host header is included only by a file of its host.
 
+A header named *_internal.h holds the private state of the unit beside it (the
+directory cache's, say): only the .cpp files of its own folder include it,
+and the tests of that layer that look inside the unit; a header never does,
+so that the unit's public header stays its interface.
+
   tools/check_layers.py [ROOT]   ROOT: the tree to check, by default this
                                  one; exits 1 with one line per finding
 """
@@ -44,6 +49,7 @@ THIS_TREE = pathlib.Path(__file__).resolve().parent.parent
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ANY_INCLUDE = re.compile(r"^\s*#\s*include\b\s*(.*)")
 HOST = re.compile(r"_(posix|win)(_test)?\.(cpp|h)$")
+PRIVATE = re.compile(r"_internal\.h$")
 # The start of a function's declaration or definition at namespace level:
 # the return type at the start of the line, then the name and "(".
 FUNCTION = re.compile(r"^(?!\s|#|//|namespace\b|using\b|return\b)[\w:<>,*& ]*?\b([A-Za-z_]\w*)\s*\(")
@@ -179,6 +185,17 @@ class Seam:
         return f"\"{name}\" is above the host seam of this file's layer"
 
 
+def private_finding(root, path, found):
+    """What is wrong with including a unit's private state header, or None."""
+    if not PRIVATE.search(found.name) or path == found:
+        return None
+    parts, theirs = path.relative_to(root).parts, found.relative_to(root).parts
+    own_tests = parts[:2] == ("tests", theirs[1]) and path.suffix == ".cpp"
+    if (path.parent == found.parent and path.suffix == ".cpp") or own_tests:
+        return None
+    return "is the private state of its unit, included only by that unit's .cpp files and tests"
+
+
 def check(root):
     """Every finding in the tree at root, one line each."""
     tree = Tree(root)
@@ -209,6 +226,10 @@ def check(root):
                 through = tree.where(found).startswith("tests/support/")
                 findings.append(f"{where}:{number}: \"{name}\" is above this file's layer" +
                                 (" (through the support headers)" if through else ""))
+            finding = private_finding(root, path, found)
+            if finding:
+                findings.append(f"{where}:{number}: \"{name}\" {finding}")
+                continue
             finding = seam.finding(path, name, found) if where.startswith("src/") else None
             if finding and (where, tree.where(found)) in ALLOWED:
                 seen.add((where, tree.where(found)))

@@ -1,4 +1,4 @@
-#include "host/dir_cache_state.h"
+#include "host/dir_cache_internal.h"
 
 #include <bit>
 #include <cstring>
@@ -215,34 +215,49 @@ void NoteChanges(DirCache& cache, CachedDir& dir, bool presenceChanged, bool nam
   }
 }
 
+// When a read began, and whether it counts toward the bound on all reads
+// again: the program's own changes are read at once, and are not counted
+// against the reads that other programs' changes cause.
+struct ReadStart {
+  int64_t at = 0;
+  bool counted = false;
+};
+ReadStart StartRead(DirCache& cache, const CachedDir& dir) {
+  const ReadStart start{cache.os->preciseNow(), dir.everRead && !dir.stale};
+  if (cache.firstReadAt < 0) cache.firstReadAt = start.at;
+  return start;
+}
+
 // Stamped when the read ends, so that a long read is not due again at
-// once, and timed for the read bounds; `counted` when it counts toward
-// the bound on all reads again.
-void StampRead(DirCache& cache, CachedDir& dir, int64_t started, bool counted) {
+// once, and timed for the read bounds.
+void StampRead(DirCache& cache, CachedDir& dir, const ReadStart& start) {
   dir.stale = dir.changed = false;
   dir.readEndedAt = cache.os->preciseNow();
-  dir.readNanos = dir.readEndedAt - started;
-  if (counted) cache.readAgainNanos += dir.readNanos;
+  dir.readNanos = dir.readEndedAt - start.at;
+  if (start.counted) cache.readAgainNanos += dir.readNanos;
   dir.everRead = true;
   dir.checkedAt = cache.os->monotonicNow();
 }
 
-void Read(DirCache& cache, CachedDir& dir) {
-  const int64_t started = cache.os->preciseNow();
-  DropHandle(cache, dir);
-  // The program's own changes are read at once, and are not counted
-  // against the reads that other programs' changes cause.
-  const bool counted = dir.everRead && !dir.stale;
-  if (cache.firstReadAt < 0) cache.firstReadAt = started;
-  const bool wasExists = dir.exists, wasListed = dir.listed;
-  OsListed listed = ReadNames(cache, dir);
+// What a listing gave, taken into the directory: its names, or why it
+// could not be listed, and its identity. True when its names changed.
+bool TakeRead(DirCache& cache, CachedDir& dir, OsListed& listed) {
   OsStat& st = listed.identity;
   bool namesChanged = false;
   if (listed.error.number == kNoError) namesChanged = TakeListing(cache, dir, st);
   else TakeFailure(cache, dir, listed.error, &st);
   if (dir.exists) TakeIdentity(dir, st);
+  return namesChanged;
+}
+
+void Read(DirCache& cache, CachedDir& dir) {
+  const ReadStart start = StartRead(cache, dir);
+  DropHandle(cache, dir);
+  const bool wasExists = dir.exists, wasListed = dir.listed;
+  OsListed listed = ReadNames(cache, dir);
+  const bool namesChanged = TakeRead(cache, dir, listed);
   NoteChanges(cache, dir, wasExists != dir.exists || wasListed != dir.listed, namesChanged);
-  StampRead(cache, dir, started, counted);
+  StampRead(cache, dir, start);
 }
 
 // Ten times its own last read since that read, and ten times all reads

@@ -11,7 +11,7 @@
 // directories other programs keep changing cost at most a tenth of the run
 // however many they are; the program's own changes are read at once.
 //
-// Its state is the cache's own (dir_cache_state.h): here a directory, an
+// Its state is the cache's own (dir_cache_internal.h): here a directory, an
 // entry and the cache are only named, and reached through these functions.
 // Defined in dir_cache.cpp, dir_spelling.cpp (SpellDirectoryPart) and
 // dir_list.cpp (the list of download directories).

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/dir_cache.h"
-#include "host/dir_cache_state.h"
+#include "host/dir_cache_internal.h"
 #include "host/dos_name.h"
 #include "host/host_lookup.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/dir_cache.h"
-#include "host/dir_cache_state.h"
+#include "host/dir_cache_internal.h"
 #include "host/dos_name.h"
 
 namespace lstchk {

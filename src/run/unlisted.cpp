@@ -158,15 +158,31 @@ Text CreateTemporary(Files& files, const Text& path) {
   return Text();
 }
 
+void WriteLines(Files& files, const std::vector<Text>& lines) {
+  for (const Text& line : lines) WriteLine(files, kUnlistedFile, line);
+}
+
+// Writes the lines into a file without a name and gives it the unlisted
+// file's name: a kill on the way leaves nothing. False when the host made
+// no such file, or it could not be put in place (nothing is left then).
+bool WrittenUnnamed(Files& files, const Text& path, const std::vector<Text>& lines) {
+  if (!CreateUnnamed(files, path, kUnlistedFile)) return false;
+  WriteLines(files, lines);
+  PutInPlace(files, kUnlistedFile, path);
+  const bool placed = LastError(files) <= 0;
+  CloseFile(files, kUnlistedFile);
+  return placed && LastError(files) <= 0;
+}
+
 // Writes the lines to a temporary file and puts it in the place of the
 // unlisted file; the reason when that failed, with nothing left behind.
-Text WriteWhole(Run& run, const std::vector<Text>& lines) {
-  Files& files = run.files;
-  const Text& path = run.unlisted.path;
+// A temporary file a killed run left is not this run's to delete: the
+// next free name is taken.
+Text WrittenByTemporary(Files& files, const Text& path, const std::vector<Text>& lines) {
   const Text temporary = CreateTemporary(files, path);
   if (temporary.empty()) return FailureReason(files);
   const FileIdentity own = IdentityOfOpen(files, kUnlistedFile);
-  for (const Text& line : lines) WriteLine(files, kUnlistedFile, line);
+  WriteLines(files, lines);
   CloseFile(files, kUnlistedFile);
   Text failure = WriteFailureReason(files, kUnlistedFile);
   if (failure.empty()) {
@@ -176,6 +192,30 @@ Text WriteWhole(Run& run, const std::vector<Text>& lines) {
   }
   DeleteIfSame(files, temporary, own);
   return failure;
+}
+
+// A device or a FIFO is written into as it is, as the other outputs are:
+// nothing is put in its place.
+Text WrittenInto(Files& files, const Text& path, const std::vector<Text>& lines) {
+  OpenForWriting(files, path, kUnlistedFile);
+  if (LastError(files) > 0) return FailureReason(files);
+  WriteLines(files, lines);
+  CloseFile(files, kUnlistedFile);
+  Text failure = WriteFailureReason(files, kUnlistedFile);
+  return failure.empty() ? FailureReason(files) : failure;
+}
+
+// The whole file in the place of the unlisted file; the reason when that
+// failed. An unnamed file is tried first, and where the host made none or
+// it failed, a temporary one, whose failure is the one told.
+Text WriteWhole(Run& run, const std::vector<Text>& lines) {
+  Files& files = run.files;
+  const Text& path = run.unlisted.path;
+  const NotAFile bears = WhatBearsName(files, path);
+  if (bears != NotAFile::kNothing && bears != NotAFile::kDirectory)
+    return WrittenInto(files, path, lines);
+  if (WrittenUnnamed(files, path, lines)) return Text();
+  return WrittenByTemporary(files, path, lines);
 }
 
 }  // namespace

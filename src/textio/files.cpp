@@ -1,6 +1,7 @@
 #include "textio/files.h"
 
 #include "host/os_files.h"
+#include "host/unnamed_file.h"
 
 namespace lstchk {
 
@@ -149,6 +150,24 @@ bool CreateNew(Files& files, const Text& name, int number) {
     return true;
   }
   return !(error.number == kAccessError && error.code == OsCodeOf(OsReason::kExists));
+}
+
+bool CreateUnnamed(Files& files, const Text& name, int number) {
+  if (!MayOpen(files, number)) return false;
+  const OsOutput output = HostCreateUnnamed(files.fs, name);
+  if (output.error.number != kNoError) return false;
+  Take(files, number, output.error, output.handle, true);
+  files.table[number].lines =
+      std::make_unique<LineBuffer>(output.handle, output.regular, files.fs.os);
+  return true;
+}
+
+void PutInPlace(Files& files, int number, const Text& name) {
+  OpenFile* file = OpenedFile(files, number);
+  if (file == nullptr) return;
+  const OsError flushed = Flush(*file);
+  Record(files,
+         flushed.number != kNoError ? flushed : HostPutInPlace(files.fs, file->handle, name));
 }
 
 Text FailureReason(const Files& files) {

@@ -75,6 +75,16 @@ void CutToLengthZero(Files& files, int number);
 // never opened. False then, with 75 recorded and the number left free;
 // true otherwise, LastError telling whether the opening succeeded.
 bool CreateNew(Files& files, const Text& name, int number);
+// OpenForWritingUncut for a file written whole before it takes the name
+// (HostCreateUnnamed): a new file without a name in the directory the name
+// is in, given it by PutInPlace. False, with nothing recorded and the
+// number left free, where the host makes none; the caller then writes
+// under a temporary name.
+bool CreateUnnamed(Files& files, const Text& name, int number);
+// The lines written to the file open under the number (by CreateUnnamed)
+// go out, and it takes the name (HostPutInPlace); LastError tells whether
+// it was done. The number stays open.
+void PutInPlace(Files& files, int number, const Text& name);
 // The host's own words for the failure LastError gives ("No such file or
 // directory"); empty when the last operation succeeded.
 Text FailureReason(const Files& files);

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/dir_cache_state.h"
+#include "host/dir_cache_internal.h"
 #include "host/host_support.h"
 #include "support/temp_dir.h"
 

@@ -4,10 +4,12 @@
 // its descriptions come through line for line, and a second run finds no
 // file left unnamed.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -255,6 +257,24 @@ TEST(Unlisted, OnlyAfterACompleteCheckAndNeverOverTheRunsFiles) {
     EXPECT_NE(refused.out.find("Unlisted file cannot be"), std::string::npos) << name;
     EXPECT_EQ(board.Read("NEW.FMS"), "previous") << name << ": nothing was created or emptied";
   }
+}
+
+// A device or a FIFO named as the unlisted file is written into as it is,
+// as the other outputs are, and never replaced by a file.
+TEST(Unlisted, ADeviceOrAFifoIsWrittenIntoAsItIs) {
+  UnlistedBoard board;
+  ASSERT_EQ(symlink("/dev/null", board.Path("nul").c_str()), 0);
+  ASSERT_EQ(mkfifo(board.Path("fifo").c_str(), 0600), 0);
+  std::string fromFifo;
+  std::thread reader([&] { fromFifo = ReadFile(board.Path("fifo")); });
+  board.Run({"--unlisted", "fifo"});
+  reader.join();
+  EXPECT_EQ(fromFifo.rfind(kTop, 0), 0u) << fromFifo;
+  board.Run({"--unlisted", "nul"});
+  struct stat st {};
+  EXPECT_TRUE(lstat(board.Path("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(lstat(board.Path("nul").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+  EXPECT_TRUE(stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
 }
 
 // A file that cannot be written is a write-failure warning, status 1:

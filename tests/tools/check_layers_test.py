@@ -22,7 +22,9 @@ CLEAN = {
     "src/textio/clock.h": "#include <cstdint>\nint64_t PreciseNow();\n",
     "src/textio/files.h": '#include "textio/clock.h"\n#include "host/os_files.h"\n'
                           "void OpenForReading(int number);\n",
-    "src/textio/files.cpp": '#include "textio/files.h"\n',
+    "src/textio/files.cpp": '#include "textio/files.h"\n#include "textio/files_internal.h"\n',
+    "src/textio/files_internal.h": '#include "textio/files.h"\n',
+    "tests/textio/files_test.cpp": '#include "textio/files_internal.h"\n',
     "src/textio/names_win.h": "#include <string>\n",
     "src/textio/clock_posix.cpp": '#include "textio/clock.h"\n#include "textio/text.h"\n'
                                   "int64_t PreciseNow() { return 0; }\n",
@@ -61,6 +63,10 @@ FAULTS = [
     ("a source outside the layers", "src/tools/extra.cpp", "", "src/tools/extra.cpp: in no layer"),
     ("a source that includes a helper of the tests", "src/screen/cell.h",
      '#include "../../tests/support/cells.h"\n', 'cell.h:1: "../../tests/support/cells.h" is a file of the tests'),
+    ("a header that shows a unit's private state", "src/textio/files.h",
+     '#include "textio/files_internal.h"\n', 'files.h:1: "textio/files_internal.h" is the private state'),
+    ("a file of another layer that reaches into a unit's state", "src/screen/screen.h",
+     '#include "textio/files_internal.h"\n', 'screen.h:1: "textio/files_internal.h" is the private state'),
     ("an include through a macro", "src/textio/files.cpp",
      '#define UP "run/program.h"\n#include UP\n', "files.cpp:2: #include UP names no file"),
 ]

@@ -5,8 +5,8 @@
 // and the cache's own test, which looks at its timing and its index. Every
 // other file uses the cache through dir_cache.h, where these types are
 // only named.
-#ifndef LSTCHK_HOST_DIR_CACHE_STATE_H
-#define LSTCHK_HOST_DIR_CACHE_STATE_H
+#ifndef LSTCHK_HOST_DIR_CACHE_INTERNAL_H
+#define LSTCHK_HOST_DIR_CACHE_INTERNAL_H
 
 #include <cstdint>
 #include <cstring>

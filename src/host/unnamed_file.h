@@ -1,0 +1,37 @@
+// A file written whole before it takes its name: made without a name in
+// the directory it is to stand in, so that a program killed while writing
+// it leaves nothing behind, then linked and put in place in one step.
+// Where the host makes no such file (Windows, a file system without the
+// support), the callers write under a temporary name instead.
+#ifndef LSTCHK_HOST_UNNAMED_FILE_H
+#define LSTCHK_HOST_UNNAMED_FILE_H
+
+#include <string>
+#include <string_view>
+
+#include "host/host_fs.h"
+#include "host/os_files.h"
+
+namespace lstchk {
+
+// A new regular file without a name in the directory of `name` (a DOS
+// name), open for writing; a failure when the host makes none there, or
+// when something other than a regular file bears the name.
+OsOutput HostCreateUnnamed(HostFs& fs, std::string_view name);
+// Gives the file open under the handle (made by HostCreateUnnamed, all
+// its bytes written) the name, in the place of the regular file that bears
+// it (matched case-insensitively) if any: a missing name is linked to it
+// directly; an existing file is replaced in one step by way of a
+// temporary link beside it (`name` + ".lstchk-new", or with a digit after
+// it when that name is taken), which only a failure of that step, or a
+// kill in the instant between the two calls, can leave.
+OsError HostPutInPlace(HostFs& fs, OsHandle handle, std::string_view name);
+
+// The host's part: an unnamed file in the directory at the host path
+// ("" for the working directory), and a name linked to an open file.
+OsOpened OsCreateUnnamed(const std::string& directory);
+OsError OsLinkOpen(OsHandle handle, const std::string& path);
+
+}  // namespace lstchk
+
+#endif
