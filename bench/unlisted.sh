@@ -1,33 +1,44 @@
 #!/usr/bin/env bash
 # The cost of --unlisted: the 100,000-entry board checked with and without
 # it (the ratio; goal at most 1.2), and a board of 1,000 real ZIP files with
-# a FILE_ID.DIZ each that no entry names (the time per archive).
-# See the "The unlisted file" section of bench/README.md.
+# a FILE_ID.DIZ each that no entry names (the time per archive); and the
+# floor of the first board's cost, one stat of each file no entry names
+# (bench/stat_floor). See the "The unlisted file" section of
+# bench/README.md.
 #
 #   bench/unlisted.sh              ROUNDS (default 7) alternating runs, medians
 #
 # Environment: BUILD_DIR (default build/release, built here with the
-# benchmark tools unless NO_BUILD=1), BENCH_DIR (default /tmp/lstchk-bench).
+# benchmark tools unless NO_BUILD=1), BENCH_DIR (default /tmp/lstchk-bench),
+# PIN (the cores every timed run is pinned to, taskset; default the last
+# two, as bench/run.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 bench_dir=${BENCH_DIR:-/tmp/lstchk-bench}
 rounds=${ROUNDS:-7}
+pin=${PIN:-$(($(nproc) - 2)),$(($(nproc) - 1))}
 build=${BUILD_DIR:-$root/build/release}
 # shellcheck source=build_tools.sh
 . "$here/build_tools.sh"
-build_tools lstchk make_board
+build_tools lstchk make_board stat_floor
 lstchk=$build/src/lstchk
 
 # "wall cpu" seconds of one headless run in the board (cpu: user + system,
-# which a loaded machine leaves as it is), its outputs thrown away.
-times_file=$(mktemp)
-trap 'rm -f "$times_file"' EXIT
+# which a loaded machine leaves as it is), its outputs thrown away; to the
+# microsecond (the child's own accounting), not to the hundredth as time(1).
 timed() {
   local dir=$1; shift
-  (cd "$dir" && /usr/bin/time -f '%e %U %S' -o "$times_file" "$lstchk" "$@" </dev/null >/dev/null 2>&1) || true
-  awk '{printf "%s %.3f\n", $1, $2 + $3}' "$times_file"
+  (cd "$dir" && taskset -c "$pin" python3 -c '
+import resource, subprocess, sys, time
+def cpu():
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+before, start = cpu(), time.monotonic()
+subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+               stderr=subprocess.DEVNULL)
+print("%.4f %.4f" % (time.monotonic() - start, cpu() - before))' "$lstchk" "$@")
 }
 
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
@@ -61,6 +72,7 @@ mkdir -p "$bench_dir"
 "$build/bench/make_board" "$board" 100000 --files 2000 >/dev/null
 read -r plain with cplain cwith < <(compare "$board")
 unlisted=$(grep -c '^[^ \\*]' "$board/UNLISTED.TXT" || true)
+read -r stated floor < <(taskset -c "$pin" "$build/bench/stat_floor" "$board" "$board/UNLISTED.TXT")
 
 # The same size where the entries name nearly every file (20,000 files,
 # 100,000 entries all naming one): the cost of the marks and the walk.
@@ -97,6 +109,7 @@ row "100,000 entries, $nunlisted files no entry names" "$nplain" "$nwith" "$ncpl
 row "1,000 ZIPs, $described with FILE_ID.DIZ read" "$zplain" "$zwith" "$zcplain" "$zcwith"
 awk -v pw="$zplain" -v uw="$zwith" -v pc="$zcplain" -v uc="$zcwith" \
   'BEGIN {printf "per archive: %.0f us wall, %.0f us cpu\n", (uw - pw) * 1000, (uc - pc) * 1000}'
+awk -v n="$stated" -v f="$floor" -v pc="$cplain" 'BEGIN {printf "floor: %d stats, %.3f s; the run without plus them, against it: %.2fx (cpu)\n", n, f, (pc + f) / pc}'
 for pair in "$plain $with" "$nplain $nwith"; do
   read -r p w <<<"$pair"
   echo "target --unlisted <= 1.2x (wall): $(ratio "$p" "$w")x," \
