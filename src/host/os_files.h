@@ -141,8 +141,11 @@ struct OsOpened {
 // A directory held for measuring its files by their names alone, so that
 // each measure does not walk the directory's path again (on POSIX a
 // descriptor opened with O_PATH); a failure when the host has no such
-// measure (Windows: a path is measured in one call, a name relative to a
-// handle in none) or the open fails, and the path is measured instead.
+// measure or the open fails, and the path is measured instead. Windows has
+// none: its user-mode calls measure a path in one call, a name relative to
+// a directory's handle only in three (open, query, close); the one call
+// that takes a directory's handle, NtQueryInformationByName, is documented
+// for drivers only (bench/README.md, Windows).
 OsOpened OsOpenDirectory(const std::string& path);
 // OsMeasurePath of a name in a directory held by OsOpenDirectory.
 OsStat OsMeasureIn(OsHandle directory, const char* name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/progress_screen.h"
+#include "textio/file_numbers.h"
 
 namespace lstchk {
 
@@ -51,6 +52,10 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   // the file gives its length, so no file is opened to measure it, and a
   // file the program may not read still shows its true size (a pattern,
   // which names no one file, shows 0).
+  // The next entry's lookup starts loading what it reads first, far out of
+  // the processor's caches with a large board, while this one is looked up
+  // and measured: that gives it the time to arrive.
+  PrefetchLookup(context.files, UpcomingEntryName(UnreadInBlock(context.files, kListingFile)));
   const Found found = Find(context, fields.lookupName);
   // A found text may run over the Checking box: it is drawn again for
   // the next line.

@@ -120,13 +120,6 @@ bool OpenScanFiles(Run& run) {
 
 namespace {
 
-// The next entry's lookup starts loading the first thing it reads while
-// this line is worked on: an entry's own lookup and stat give it the time
-// to arrive, which a lookup far out of the caches would otherwise wait on.
-void LookAhead(Run& run) {
-  PrefetchLookup(run.files, UpcomingEntryName(UnreadInBlock(run.files, kListingFile)));
-}
-
 // The loop of ScanListing; longLine takes the first processed line that was
 // cut at 16 MiB, longLines counts them.
 ScanEnd ScanLines(Run& run, int64_t& longLine, int64_t& longLines) {
@@ -146,7 +139,6 @@ ScanEnd ScanLines(Run& run, int64_t& longLine, int64_t& longLines) {
     if (line.size() < kShortestLine) return ShortLineStop(run, lineNumber);
     if (LastReadCut(run.files, kListingFile) && ++longLines == 1) longLine = lineNumber;
     run.state.lineNumber = lineNumber;
-    LookAhead(run);
     ProcessLine(context, line);
     if (AtEnd(run.files, kListingFile)) {
       // The end test reads too: a failure there leaves the next line out.
