@@ -289,9 +289,7 @@ DirCachePtr NewDirCache() { return DirCachePtr(new DirCache()); }
 
 void UseCacheCalls(DirCache& cache, const OsCalls* calls) { cache.os = calls; }
 
-DirState StateOf(const CachedDir& dir) {
-  return DirState{dir.exists, dir.listed, dir.volume, dir.fileId};
-}
+DirState StateOf(const CachedDir& dir) { return DirState{dir.listed, dir.volume, dir.fileId}; }
 
 const std::string& PathOf(const CachedDir& dir) { return dir.path; }
 
