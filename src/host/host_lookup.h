@@ -1,5 +1,6 @@
 // Helpers shared by the host operations: a DOS name split and resolved
 // through the directory cache, and the entry its last component names.
+// Defined in host_lookup.cpp and host_fs.cpp (FileExistsMarking).
 #ifndef LSTCHK_HOST_HOST_LOOKUP_H
 #define LSTCHK_HOST_HOST_LOOKUP_H
 

@@ -2,7 +2,9 @@
 // the directory it is to stand in, so that a program killed while writing
 // it leaves nothing behind, then linked and put in place in one step.
 // Where the host makes no such file (Windows, a file system without the
-// support), the callers write under a temporary name instead.
+// support), the callers write under a temporary name instead. Defined in
+// host_unnamed.cpp and, the host's part, unnamed_file_posix.cpp /
+// unnamed_file_win.cpp.
 #ifndef LSTCHK_HOST_UNNAMED_FILE_H
 #define LSTCHK_HOST_UNNAMED_FILE_H
 
