@@ -43,9 +43,14 @@ bool IsKillPoint(const user_regs_struct& r, KillAt at, bool made) {
          call == SYS_renameat2;
 }
 
+// The child's status when the host lets no process trace it.
+constexpr int kNotTraced = 125;
+
+enum class Traced { kKilledThere, kNotKilled, kNotTraceable };
+
 // Runs lstchk --unlisted NAME in the directory under ptrace and kills it
-// at the point; true when the kill came there.
-bool KilledAt(const std::string& directory, const std::string& name, KillAt at) {
+// at the point.
+Traced KilledAt(const std::string& directory, const std::string& name, KillAt at) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
@@ -54,13 +59,14 @@ bool KilledAt(const std::string& directory, const std::string& name, KillAt at) 
     dup2(null, 1);
     dup2(null, 2);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the leak check cannot run traced
-    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kNotTraced);
     raise(SIGSTOP);
     execl(LSTCHK_BINARY, "lstchk", "--unlisted", name.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kNotTraced) return Traced::kNotTraceable;
   ptrace(PTRACE_SETOPTIONS, pid, nullptr,
          PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL | PTRACE_O_TRACEEXEC);
   bool made = false, killed = false;
@@ -86,7 +92,8 @@ bool KilledAt(const std::string& directory, const std::string& name, KillAt at) 
     }
     made = made || IsMaking(regs);
   }
-  return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? Traced::kKilledThere
+                                                                      : Traced::kNotKilled;
 }
 #endif
 
@@ -115,7 +122,9 @@ TEST_P(KilledWhileWriting, LeavesNothingBehind) {
   for (int i = 0; i < 50; ++i) board.AddFile("dl1/file" + std::to_string(i) + ".txt", 10);
   if (GetParam().previous) board.Write("UNLISTED.TXT", "the previous run's");
   const std::vector<std::string> before = NamesIn(board);
-  ASSERT_TRUE(KilledAt(board.Path(), "UNLISTED.TXT", GetParam().at));
+  const Traced traced = KilledAt(board.Path(), "UNLISTED.TXT", GetParam().at);
+  if (traced == Traced::kNotTraceable) GTEST_SKIP() << "this host lets no process be traced";
+  ASSERT_EQ(traced, Traced::kKilledThere);
   std::vector<std::string> after = NamesIn(board);
   // The outputs of the check itself are written before the unlisted file.
   std::erase_if(after, [](const std::string& n) { return n == "NEW.FMS" || n == "NOTFOUND.TXT"; });
