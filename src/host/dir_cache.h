@@ -131,9 +131,10 @@ struct SlotAnswer {
 // caller tries as HostFileExists would before looking on from the next.
 SlotAnswer LookInSlots(DirCache& cache, PrefixArray list, std::string_view name, uint64_t hash,
                        int from, FoundFile* found);
-// Starts loading into the processor's caches the slot of the list's index
-// that LookInSlots of the hash reads first; changes nothing.
-void PrefetchSlot(const DirCache& cache, uint64_t hash);
+// Starts loading into the processor's caches what LookInSlots of the hash
+// reads: the slot of the list's index it reads first, or with `deep` (once
+// that slot has come) the directory entry the slot names. Changes nothing.
+void PrefetchSlot(const DirCache& cache, uint64_t hash, bool deep);
 // After CheckList: the positions (bit i for position i) whose directory
 // part names a directory that can be listed and searched and holds no
 // regular file, after links.

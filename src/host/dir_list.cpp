@@ -250,9 +250,18 @@ SlotAnswer LookInSlots(DirCache& cache, PrefixArray taken, std::string_view name
   return SlotAnswer{};
 }
 
-void PrefetchSlot(const DirCache& cache, uint64_t hash) {
+void PrefetchSlot(const DirCache& cache, uint64_t hash, bool deep) {
   const SlotIndex& index = cache.list.index;
   if (index.slots.empty()) return;
+  if (deep) {
+    const SlotIndex::Hit hit = index.Find(hash);
+    if (hit.positions == 0 || hit.entry == SlotIndex::kNoEntry) return;
+    const auto i = static_cast<size_t>(std::countr_zero(hit.positions));
+    const CachedDir* dir = i < cache.list.slots.size() ? cache.list.slots[i].dir : nullptr;
+    if (dir != nullptr && hit.entry < dir->entries.size())
+      __builtin_prefetch(&dir->entries[hit.entry]);
+    return;
+  }
   const size_t at = hash & (index.slots.size() - 1);
   __builtin_prefetch(&index.slots[at]);
   __builtin_prefetch(&index.entries[at]);

@@ -65,8 +65,8 @@ FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int cou
   }
 }
 
-void HostPrefetchLookup(const HostFs& fs, std::string_view name) {
-  if (fs.cache && !name.empty()) PrefetchSlot(*fs.cache, UpperHash(name));
+void HostPrefetchLookup(const HostFs& fs, std::string_view name, bool deep) {
+  if (fs.cache && !name.empty()) PrefetchSlot(*fs.cache, UpperHash(name), deep);
 }
 
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count) {

@@ -103,9 +103,10 @@ OsStat HostStatOfName(HostFs& fs, std::string_view name);
 // last component are tried as HostFileExists itself would try them.
 FoundFile HostFindFirstExisting(HostFs& fs, const std::string* prefixes, int count,
                                 std::string_view name);
-// Starts loading into the processor's caches the slot of the list's index
-// that HostFindFirstExisting of the name reads first; changes nothing.
-void HostPrefetchLookup(const HostFs& fs, std::string_view name);
+// Starts loading into the processor's caches what HostFindFirstExisting of
+// the name reads (PrefetchSlot: first the index's slot, with `deep` the
+// entry it names); changes nothing.
+void HostPrefetchLookup(const HostFs& fs, std::string_view name, bool deep);
 // Brings the list's directories up to date as a lookup through it would,
 // noting what keeps any of them from use.
 void HostCheckDirectories(HostFs& fs, const std::string* prefixes, int count);

@@ -52,11 +52,14 @@ EntryOutcome CheckEntry(LineContext& context, std::string_view line, const Entry
   // the file gives its length, so no file is opened to measure it, and a
   // file the program may not read still shows its true size (a pattern,
   // which names no one file, shows 0).
-  // The next entry's lookup starts loading what it reads first, far out of
-  // the processor's caches with a large board, while this one is looked up
-  // and measured: that gives it the time to arrive.
-  PrefetchLookup(context.files, UpcomingEntryName(UnreadInBlock(context.files, kListingFile)));
+  // The next entry's lookup starts loading what it reads, far out of the
+  // processor's caches with a large board: its first load while this entry
+  // is looked up and measured, which gives it the time to arrive, and the
+  // second, which needs the first, once this entry's own lookup is done.
+  const std::string_view next = UpcomingEntryName(UnreadInBlock(context.files, kListingFile));
+  PrefetchLookup(context.files, next, false);
   const Found found = Find(context, fields.lookupName);
+  PrefetchLookup(context.files, next, true);
   // A found text may run over the Checking box: it is drawn again for
   // the next line.
   context.checkingShown = -1;

@@ -287,8 +287,8 @@ NotAFile WhatBearsName(Files& files, const Text& name) {
   return NotAFile::kOther;
 }
 
-void PrefetchLookup(const Files& files, std::string_view name) {
-  HostPrefetchLookup(files.fs, name);
+void PrefetchLookup(const Files& files, std::string_view name, bool deep) {
+  HostPrefetchLookup(files.fs, name, deep);
 }
 
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name) {

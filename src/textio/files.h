@@ -209,8 +209,9 @@ NotAFile WhatBearsName(Files& files, const Text& name);
 // which may not have reached the disk yet. Never records an error.
 FoundFile FindFirstExisting(Files& files, const Text* prefixes, int count, const Text& name);
 // Starts loading into the processor's caches what FindFirstExisting of the
-// name reads first, so that a lookup a little later waits less.
-void PrefetchLookup(const Files& files, std::string_view name);
+// name reads, so that a lookup a little later waits less: its first load,
+// or with `deep`, once that has come, its second (HostPrefetchLookup).
+void PrefetchLookup(const Files& files, std::string_view name, bool deep);
 // Looks at the directory part of each prefix as FindFirstExisting does,
 // so that what keeps one from use is noted before the first lookup.
 void CheckDirectories(Files& files, const Text* prefixes, int count);
