@@ -10,8 +10,6 @@ namespace lstchk {
 
 namespace {
 
-constexpr int kTemporaryTries = 10;
-
 // The place a DOS name writes a regular file at (LocateOutput): also a
 // failure when something other than a regular file bears the name.
 OutputPlace Target(HostFs& fs, std::string_view name) {
@@ -35,6 +33,13 @@ void RemoveIfOpen(const OsCalls& os, const std::string& path, OsHandle handle) {
 
 }  // namespace
 
+std::string TemporaryName(std::string_view name, int attempt) {
+  std::string temporary(name);
+  temporary += ".lstchk-new";
+  if (attempt > 0) temporary += std::to_string(attempt);
+  return temporary;
+}
+
 OsOutput HostCreateUnnamed(HostFs& fs, std::string_view name) {
   const OutputPlace target = Target(fs, name);
   if (target.error.number != kNoError) return OsOutput{kNoHandle, false, target.error};
@@ -51,7 +56,7 @@ OsError HostPutInPlace(HostFs& fs, OsHandle handle, std::string_view name) {
   if (Exists(error)) {
     std::string temporary;
     for (int i = 0; i < kTemporaryTries; ++i) {
-      temporary = path + ".lstchk-new" + (i == 0 ? std::string() : std::to_string(i));
+      temporary = TemporaryName(path, i);
       error = OsLinkOpen(handle, temporary);
       if (!Exists(error)) break;
     }
