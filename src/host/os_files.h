@@ -60,15 +60,15 @@ enum class OsReason {
   kInUse,      // a file number that is open already
   kEndOfData,  // a read past the end of the data
 };
+// The record of a failure by the host's own code for it (errno on POSIX),
+// with the error number that code maps to (ErrorNumberOf).
+inline OsError OsErrorOf(int code) { return OsError{ErrorNumberOf(code), code}; }
 // The host's own code for such a reason.
 int OsCodeOf(OsReason reason);
 // The record of such a failure: with the number the caller states, or the
-// one the host's code for the reason maps to (ErrorNumberOf).
+// one the host's code for the reason maps to.
 inline OsError OsFailure(OsReason reason, int number) { return OsError{number, OsCodeOf(reason)}; }
-inline OsError OsFailure(OsReason reason) {
-  const int code = OsCodeOf(reason);
-  return OsError{ErrorNumberOf(code), code};
-}
+inline OsError OsFailure(OsReason reason) { return OsErrorOf(OsCodeOf(reason)); }
 // The host's own words for a code ("No such file or directory").
 std::string OsErrorText(int code);
 

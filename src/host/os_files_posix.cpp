@@ -22,8 +22,7 @@ namespace lstchk {
 
 namespace {
 
-OsError Failure(int err) { return OsError{ErrorNumberOf(err), err}; }
-OsError LastFailure() { return Failure(errno); }
+OsError LastFailure() { return OsErrorOf(errno); }
 
 EntryKind KindOfMode(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::kFile;
@@ -180,7 +179,7 @@ OsOpened OsOpenForReading(const std::string& path) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return OsOpened{kNoHandle, Failure(EACCES)};
+    return OsOpened{kNoHandle, OsErrorOf(EACCES)};
   }
   return Opened(fd);
 }
@@ -212,7 +211,7 @@ OsOpened OsOpenExisting(const std::string& path, EntryKind kind) {
   }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0)
-    return OsOpened{kNoHandle, Failure(EACCES)};
+    return OsOpened{kNoHandle, OsErrorOf(EACCES)};
   int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == EACCES)  // write permission without read permission
     fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -225,7 +224,7 @@ OsOutput OsReadyForWriting(OsHandle handle) {
   if (fstat(Fd(handle), &st) != 0) {
     output.error = LastFailure();
   } else if (S_ISDIR(st.st_mode)) {
-    output.error = Failure(EISDIR);
+    output.error = OsErrorOf(EISDIR);
   } else {
     output.regular = S_ISREG(st.st_mode);
     // The writes to anything else never block: OsWriteCounted waits itself.

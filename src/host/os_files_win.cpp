@@ -18,9 +18,7 @@ namespace lstchk {
 
 namespace {
 
-OsError Failure(DWORD code) {
-  return OsError{ErrorNumberOf(static_cast<int>(code)), static_cast<int>(code)};
-}
+OsError Failure(DWORD code) { return OsErrorOf(static_cast<int>(code)); }
 OsError LastFailure() { return Failure(GetLastError()); }
 
 HANDLE Handle(OsHandle handle) { return reinterpret_cast<HANDLE>(handle); }

@@ -6,26 +6,19 @@
 #include <cerrno>
 #include <string>
 
-#include "host/error_numbers.h"
 #include "host/unnamed_file.h"
 
 namespace lstchk {
-
-namespace {
-
-OsError Failure(int err) { return OsError{ErrorNumberOf(err), err}; }
-
-}  // namespace
 
 OsOpened OsCreateUnnamed(const std::string& directory) {
 #ifdef O_TMPFILE
   const int fd =
       open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0) return OsOpened{kNoHandle, Failure(errno)};
+  if (fd < 0) return OsOpened{kNoHandle, OsErrorOf(errno)};
   return OsOpened{fd, {}};
 #else
   (void)directory;
-  return OsOpened{kNoHandle, Failure(EOPNOTSUPP)};
+  return OsOpened{kNoHandle, OsErrorOf(EOPNOTSUPP)};
 #endif
 }
 
@@ -35,11 +28,11 @@ OsError OsLinkOpen(OsHandle handle, const std::string& path) {
   if (linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
     return OsError{};
   const int err = errno;
-  if (err == EEXIST) return Failure(err);
+  if (err == EEXIST) return OsErrorOf(err);
 #ifdef AT_EMPTY_PATH
   if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return OsError{};
 #endif
-  return Failure(err);
+  return OsErrorOf(err);
 }
 
 }  // namespace lstchk
