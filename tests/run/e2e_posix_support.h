@@ -61,10 +61,10 @@ inline void WriteLongListing(const Board& board, int pairs) {
   board.WriteListing(listing);
 }
 
-// The new listing as a FIFO that the test reads: once the pipe is full the
-// scan waits on it, so that a signal or a key is sure to come during the
-// scan. Made before the program starts (a FIFO without a reader is
-// refused).
+// An output (the new listing unless another is named) as a FIFO that the
+// test reads: once the pipe is full the scan waits on it, so that a signal
+// or a key is sure to come during the scan. Made, and its reading end
+// opened, before the program starts (a FIFO without a reader is refused).
 struct HeldNewListing {
   int fd = -1;
   std::string bytes;  // what the program wrote into it

@@ -9,11 +9,10 @@
 
 #include <ctime>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "run/e2e_support.h"
+#include "run/e2e_posix_support.h"
 #include "support/archive_writer.h"
 
 namespace lstchk::testing {
@@ -264,12 +263,10 @@ TEST(Unlisted, OnlyAfterACompleteCheckAndNeverOverTheRunsFiles) {
 TEST(Unlisted, ADeviceOrAFifoIsWrittenIntoAsItIs) {
   UnlistedBoard board;
   ASSERT_EQ(symlink("/dev/null", board.Path("nul").c_str()), 0);
-  ASSERT_EQ(mkfifo(board.Path("fifo").c_str(), 0600), 0);
-  std::string fromFifo;
-  std::thread reader([&] { fromFifo = ReadFile(board.Path("fifo")); });
+  HeldNewListing fifo(board, "fifo");  // its reader open before the run starts
   board.Run({"--unlisted", "fifo"});
-  reader.join();
-  EXPECT_EQ(fromFifo.rfind(kTop, 0), 0u) << fromFifo;
+  fifo.Drain();
+  EXPECT_EQ(fifo.bytes.rfind(kTop, 0), 0u) << fifo.bytes;
   board.Run({"--unlisted", "nul"});
   struct stat st {};
   EXPECT_TRUE(lstat(board.Path("fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
