@@ -28,6 +28,13 @@ void DropHandle(DirCache& cache, CachedDir& dir) {
   dir.handleTried = false;
 }
 
+// JoinPath into `path`, reusing its storage.
+void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
+  path.assign(dir);
+  if (!dir.empty() && dir.back() != OsSeparator()) path.push_back(OsSeparator());
+  path.append(name);
+}
+
 // The directory is the one read last, unchanged since.
 bool Unchanged(const CachedDir& dir, const OsStat& st) {
   return dir.volume == st.volume && dir.fileId == st.fileId &&
@@ -153,6 +160,20 @@ void TakeNames(CachedDir& dir, DirNames& read) {
   if (dir.entries.capacity() > dir.entries.size() + dir.entries.size() / 8)
     dir.entries.shrink_to_fit();
   if (dir.names.capacity() > dir.names.size() + dir.names.size() / 8) dir.names.shrink_to_fit();
+}
+
+// After a read that changed dir's names: each reached entry of `old` marks
+// the entry of the very same name that dir holds now.
+void CarryReached(CachedDir& dir, const DirNames& old) {
+  for (const DirEntry& was : old.entries) {
+    if (!was.reached) continue;
+    const std::string_view name = NameIn(old.names, was);
+    int32_t i = dir.byUpper.Probe(UpperHash(name), [&](int32_t entry) {
+      return SameUpper(NameOf(dir, dir.entries[entry]), name);
+    });
+    for (; i >= 0; i = dir.entries[i].nextSame)
+      if (NameOf(dir, dir.entries[i]) == name) dir.entries[i].reached = true;
+  }
 }
 
 // A listing that worked: the directory's state and, when they changed,
@@ -289,9 +310,7 @@ DirCachePtr NewDirCache() { return DirCachePtr(new DirCache()); }
 
 void UseCacheCalls(DirCache& cache, const OsCalls* calls) { cache.os = calls; }
 
-DirState StateOf(const CachedDir& dir) {
-  return DirState{dir.exists, dir.listed, dir.volume, dir.fileId};
-}
+DirState StateOf(const CachedDir& dir) { return DirState{dir.listed, dir.volume, dir.fileId}; }
 
 const std::string& PathOf(const CachedDir& dir) { return dir.path; }
 
@@ -329,12 +348,6 @@ const std::string& JoinedPrefix(DirCache& cache, std::string_view prefix, std::s
   cache.joined.assign(prefix);
   cache.joined.append(name);
   return cache.joined;
-}
-
-void JoinPathInto(std::string_view dir, std::string_view name, std::string& path) {
-  path.assign(dir);
-  if (!dir.empty() && dir.back() != OsSeparator()) path.push_back(OsSeparator());
-  path.append(name);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -606,18 +619,6 @@ bool Marking(const DirCache& cache) { return cache.marking; }
 
 void MarkReached(CachedDir& dir, const DirEntry& entry) {
   dir.entries[static_cast<size_t>(&entry - dir.entries.data())].reached = true;
-}
-
-void CarryReached(CachedDir& dir, const DirNames& old) {
-  for (const DirEntry& was : old.entries) {
-    if (!was.reached) continue;
-    const std::string_view name = NameIn(old.names, was);
-    int32_t i = dir.byUpper.Probe(UpperHash(name), [&](int32_t entry) {
-      return SameUpper(NameOf(dir, dir.entries[entry]), name);
-    });
-    for (; i >= 0; i = dir.entries[i].nextSame)
-      if (NameOf(dir, dir.entries[i]) == name) dir.entries[i].reached = true;
-  }
 }
 
 }  // namespace lstchk

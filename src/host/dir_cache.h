@@ -66,7 +66,6 @@ bool ReadAgainSoon(DirCache& cache, CachedDir& dir);
 // --- A directory's state
 
 struct DirState {
-  bool exists = false;
   bool listed = false;  // false: cannot be read, lookups use exact paths
   uint64_t volume = 0;  // its identity when last read
   uint64_t fileId = 0;

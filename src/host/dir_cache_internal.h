@@ -222,11 +222,6 @@ void BuildListIndex(DirList& list);
 // The names of dir entered into (or taken out of) position i of the index.
 void IndexAtPosition(DirList& list, CachedDir& dir, int i);
 void UnindexAtPosition(DirList& list, CachedDir& dir, int i);
-// After a read that changed dir's names: each reached entry of `old` marks
-// the entry of the very same name that dir holds now.
-void CarryReached(CachedDir& dir, const DirNames& old);
-// JoinPath into `path`, reusing its storage.
-void JoinPathInto(std::string_view dir, std::string_view name, std::string& path);
 // The node for a host path, created (not yet read) when it is new.
 CachedDir& DirNode(DirCache& cache, std::string_view path);
 // Brings a node up to date by the rules of dir_cache.h.

@@ -38,6 +38,21 @@ EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* 
   return OsIsDeviceName(at.last) ? EntryKind::kOther : EntryKind::kMissing;
 }
 
+OutputPlace LocateOutput(DirCache& cache, std::string_view name, int64_t now) {
+  OutputPlace place;
+  const Located at = Locate(cache, name, now);
+  if (at.dir == nullptr || at.last.empty() || HasNul(at.last)) {
+    place.error = OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
+    return place;
+  }
+  ReadAgain(cache, *at.dir, now);
+  place.dir = at.dir;
+  place.kind = Match(cache, at, Wanted::kNotDirectory, &place.path);
+  if (place.kind == EntryKind::kDirectory)
+    place.error = OsFailure(OsReason::kIsADirectory, kAccessError);
+  return place;
+}
+
 void TakeMeasure(const OsStat& st, FoundFile* found) {
   found->length = st.size;
   found->volume = st.volume;

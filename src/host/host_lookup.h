@@ -1,5 +1,6 @@
 // Helpers shared by the host operations: a DOS name split and resolved
 // through the directory cache, and the entry its last component names.
+// Defined in host_lookup.cpp and host_fs.cpp (FileExistsMarking).
 #ifndef LSTCHK_HOST_HOST_LOOKUP_H
 #define LSTCHK_HOST_HOST_LOOKUP_H
 
@@ -36,6 +37,19 @@ Located Locate(DirCache& cache, std::string_view name, int64_t now);
 // tried. With no entry of the wanted kind, the path is the name as given
 // and the kind is what else bears the name (kMissing for nothing).
 EntryKind Match(DirCache& cache, const Located& at, Wanted wanted, std::string* path);
+
+// Where the program writes under a DOS name: the directory the name is in,
+// read again first (the program's own operation sees it as it is now), and
+// the host path and kind that Match gives for anything but a directory; or
+// the failure: 76 when the directory part does not resolve or there is no
+// last component, 75 when a directory bears the name.
+struct OutputPlace {
+  CachedDir* dir = nullptr;
+  std::string path;
+  EntryKind kind = EntryKind::kMissing;
+  OsError error;
+};
+OutputPlace LocateOutput(DirCache& cache, std::string_view name, int64_t now);
 
 enum class Answer { kNo, kYes, kStale };
 

@@ -42,26 +42,19 @@ OsOpened OpenForReadingOnce(HostFs& fs, std::string_view name, bool* stale) {
 // The opening for writing of both kinds: newOnly never opens a regular
 // file that bears the name, and creates a missing one exclusively.
 OsOutput OpenOutput(HostFs& fs, std::string_view name, bool newOnly) {
-  DirCache& cache = *fs.cache;
-  int64_t now = fs.os->monotonicNow();
-  Located at = Locate(cache, name, now);
-  if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return OsOutput{kNoHandle, false, OsFailure(OsReason::kNoSuchDirectory, kPathNotFound)};
-  ReadAgain(cache, *at.dir, now);
-  std::string path;
-  EntryKind kind = Match(cache, at, Wanted::kNotDirectory, &path);
-  if (kind == EntryKind::kDirectory)
-    return OsOutput{kNoHandle, false, OsFailure(OsReason::kIsADirectory, kAccessError)};
+  const OutputPlace place = LocateOutput(*fs.cache, name, fs.os->monotonicNow());
+  if (place.error.number != kNoError) return OsOutput{kNoHandle, false, place.error};
+  const EntryKind kind = place.kind;
   if (newOnly && kind == EntryKind::kFile)
     return OsOutput{kNoHandle, false, OsFailure(OsReason::kExists, kAccessError)};
   // Nothing is truncated here: the caller first makes sure the open file
   // is one it may empty.
-  const OsOpened opened = kind != EntryKind::kMissing ? fs.os->openExisting(path, kind)
-                          : newOnly                   ? fs.os->createNew(path)
-                                                      : fs.os->create(path);
+  const OsOpened opened = kind != EntryKind::kMissing ? fs.os->openExisting(place.path, kind)
+                          : newOnly                   ? fs.os->createNew(place.path)
+                                                      : fs.os->create(place.path);
   if (opened.error.number != kNoError) return OsOutput{kNoHandle, false, opened.error};
   const OsOutput output = fs.os->readyForWriting(opened.handle);
-  if (output.error.number == kNoError && output.regular) ForgetDirectory(cache, *at.dir);
+  if (output.error.number == kNoError && output.regular) ForgetDirectory(*fs.cache, *place.dir);
   return output;
 }
 
@@ -108,14 +101,9 @@ OsError HostReplace(HostFs& fs, std::string_view from, std::string_view to) {
   std::string sourcePath;
   if (source.last.empty() || Match(cache, source, Wanted::kFile, &sourcePath) != EntryKind::kFile)
     return OsFailure(OsReason::kNoSuchFile, kFileNotFound);
-  Located target = Locate(cache, to, now);
-  if (target.dir == nullptr || target.last.empty() || HasNul(target.last))
-    return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
-  ReadAgain(cache, *target.dir, now);
-  std::string targetPath;
-  if (Match(cache, target, Wanted::kNotDirectory, &targetPath) == EntryKind::kDirectory)
-    return OsFailure(OsReason::kIsADirectory, kAccessError);
-  const OsError error = OsReplace(sourcePath, targetPath);
+  const OutputPlace target = LocateOutput(cache, to, now);
+  if (target.error.number != kNoError) return target.error;
+  const OsError error = OsReplace(sourcePath, target.path);
   ForgetDirectory(cache, *source.dir);
   ForgetDirectory(cache, *target.dir);
   return error;

@@ -10,24 +10,14 @@ namespace lstchk {
 
 namespace {
 
-constexpr int kTemporaryTries = 10;
-
-// The host path a DOS name writes a regular file at (the file that bears
-// it, else the name as given), and its directory; a failure when its
-// directory does not resolve or something else bears the name.
-OsError Target(HostFs& fs, std::string_view name, CachedDir** dir, std::string* path) {
-  DirCache& cache = *fs.cache;
-  const int64_t now = fs.os->monotonicNow();
-  Located at = Locate(cache, name, now);
-  if (at.dir == nullptr || at.last.empty() || HasNul(at.last))
-    return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
-  ReadAgain(cache, *at.dir, now);
-  const EntryKind kind = Match(cache, at, Wanted::kNotDirectory, path);
-  if (kind == EntryKind::kDirectory) return OsFailure(OsReason::kIsADirectory, kAccessError);
-  if (kind != EntryKind::kFile && kind != EntryKind::kMissing)
-    return OsFailure(OsReason::kAccessDenied, kAccessError);
-  *dir = at.dir;
-  return OsError{};
+// The place a DOS name writes a regular file at (LocateOutput): also a
+// failure when something other than a regular file bears the name.
+OutputPlace Target(HostFs& fs, std::string_view name) {
+  OutputPlace place = LocateOutput(*fs.cache, name, fs.os->monotonicNow());
+  if (place.error.number == kNoError && place.kind != EntryKind::kFile &&
+      place.kind != EntryKind::kMissing)
+    place.error = OsFailure(OsReason::kAccessDenied, kAccessError);
+  return place;
 }
 
 bool Exists(const OsError& error) { return error.code == OsCodeOf(OsReason::kExists); }
@@ -43,33 +33,37 @@ void RemoveIfOpen(const OsCalls& os, const std::string& path, OsHandle handle) {
 
 }  // namespace
 
+std::string TemporaryName(std::string_view name, int attempt) {
+  std::string temporary(name);
+  temporary += ".lstchk-new";
+  if (attempt > 0) temporary += std::to_string(attempt);
+  return temporary;
+}
+
 OsOutput HostCreateUnnamed(HostFs& fs, std::string_view name) {
-  CachedDir* dir = nullptr;
-  std::string path;
-  const OsError target = Target(fs, name, &dir, &path);
-  if (target.number != kNoError) return OsOutput{kNoHandle, false, target};
-  const OsOpened opened = OsCreateUnnamed(PathOf(*dir));
+  const OutputPlace target = Target(fs, name);
+  if (target.error.number != kNoError) return OsOutput{kNoHandle, false, target.error};
+  const OsOpened opened = OsCreateUnnamed(PathOf(*target.dir));
   if (opened.error.number != kNoError) return OsOutput{kNoHandle, false, opened.error};
   return fs.os->readyForWriting(opened.handle);
 }
 
 OsError HostPutInPlace(HostFs& fs, OsHandle handle, std::string_view name) {
-  CachedDir* dir = nullptr;
-  std::string path;
-  const OsError target = Target(fs, name, &dir, &path);
-  if (target.number != kNoError) return target;
+  const OutputPlace target = Target(fs, name);
+  if (target.error.number != kNoError) return target.error;
+  const std::string& path = target.path;
   OsError error = OsLinkOpen(handle, path);
   if (Exists(error)) {
     std::string temporary;
     for (int i = 0; i < kTemporaryTries; ++i) {
-      temporary = path + ".lstchk-new" + (i == 0 ? std::string() : std::to_string(i));
+      temporary = TemporaryName(path, i);
       error = OsLinkOpen(handle, temporary);
       if (!Exists(error)) break;
     }
     if (error.number == kNoError) error = OsReplace(temporary, path);
     if (error.number != kNoError) RemoveIfOpen(*fs.os, temporary, handle);
   }
-  ForgetDirectory(*fs.cache, *dir);
+  ForgetDirectory(*fs.cache, *target.dir);
   return error;
 }
 

@@ -8,6 +8,7 @@
 #include "host/clock.h"
 #include "host/dos_name.h"
 #include "host/exit_actions.h"
+#include "host/unnamed_file.h"
 #include "listing/entry_check.h"
 #include "textio/file_numbers.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr size_t kShortestLine = 32;
 constexpr size_t kNameWidth = 12;
 constexpr int kMaxDescriptionLines = 10;
-constexpr int kTemporaryTries = 10;
 
 // One file no entry names, as it goes into the file.
 struct Unreached {
@@ -152,7 +152,7 @@ std::vector<Text> Compose(Run& run, const std::vector<Unreached>& unreached) {
 // could be made (the failure is recorded).
 Text CreateTemporary(Files& files, const Text& path) {
   for (int i = 0; i < kTemporaryTries; ++i) {
-    const Text name = path + ".lstchk-new" + (i == 0 ? Text() : std::to_string(i));
+    const Text name = TemporaryName(path, i);
     if (CreateNew(files, name, kUnlistedFile)) return LastError(files) > 0 ? Text() : name;
   }
   return Text();

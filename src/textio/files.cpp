@@ -43,6 +43,16 @@ void Take(Files& files, int number, const OsError& error, OsHandle handle, bool 
   file.forWriting = forWriting;
 }
 
+// An output made ready, taken under the number with a buffer for its
+// lines; false, the failure recorded, when it was not made ready.
+bool TakeOutput(Files& files, int number, const OsOutput& output) {
+  Take(files, number, output.error, output.handle, true);
+  if (output.error.number != kNoError) return false;
+  files.table[number].lines =
+      std::make_unique<LineBuffer>(output.handle, output.regular, files.fs.os);
+  return true;
+}
+
 // The file's first failed write is kept beside the last operation's.
 void NoteWriteFailure(OpenFile& file, const OsError& failure) {
   if (failure.number != kNoError && file.writeFailure.number == kNoError)
@@ -103,12 +113,10 @@ void OpenForWritingUncut(Files& files, const Text& name, int number) {
   // A regular file's offset tells the exit action how much of an
   // interrupted write landed; a device or a pipe cannot tell.
   const OsOutput output = HostOpenForWriting(files.fs, name);
+  if (!TakeOutput(files, number, output)) return;
   const OsHandle handle = output.handle;
   const bool regular = output.regular;
-  Take(files, number, output.error, handle, true);
-  if (output.error.number != kNoError) return;
   OpenFile& file = files.table[number];
-  file.lines = std::make_unique<LineBuffer>(handle, regular, files.fs.os);
   // Kept, so that a lookup that finds this file knows it with no call.
   const OsStat st = files.fs.os->statOpen(handle);
   file.identified = regular && st.kind == EntryKind::kFile;
@@ -142,24 +150,15 @@ void CutToLengthZero(Files& files, int number) {
 bool CreateNew(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return true;
   const OsOutput output = HostCreateNew(files.fs, name);
+  if (TakeOutput(files, number, output)) return true;
   const OsError& error = output.error;
-  Take(files, number, error, output.handle, true);
-  if (error.number == kNoError) {
-    files.table[number].lines =
-        std::make_unique<LineBuffer>(output.handle, output.regular, files.fs.os);
-    return true;
-  }
   return !(error.number == kAccessError && error.code == OsCodeOf(OsReason::kExists));
 }
 
 bool CreateUnnamed(Files& files, const Text& name, int number) {
   if (!MayOpen(files, number)) return false;
   const OsOutput output = HostCreateUnnamed(files.fs, name);
-  if (output.error.number != kNoError) return false;
-  Take(files, number, output.error, output.handle, true);
-  files.table[number].lines =
-      std::make_unique<LineBuffer>(output.handle, output.regular, files.fs.os);
-  return true;
+  return output.error.number == kNoError && TakeOutput(files, number, output);
 }
 
 void PutInPlace(Files& files, int number, const Text& name) {

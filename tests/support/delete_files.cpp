@@ -6,6 +6,7 @@
 
 #include "host/dos_name.h"
 #include "host/error_numbers.h"
+#include "host/host_lookup.h"
 
 namespace lstchk::testing {
 
@@ -49,31 +50,27 @@ std::vector<std::string> Candidates(HostFs& fs, std::string_view name, const std
   return found;
 }
 
-bool Vanished(const OsError& error) {
-  return error.number == kFileNotFound || error.number == kPathNotFound;
-}
-
 }  // namespace
 
 OsError DeleteFiles(HostFs& fs, std::string_view name) {
   const std::string dirPart(name.substr(0, DirPartLength(name)));
   const std::string dir = HostDirectory(fs, dirPart);
   if (OsStatPath(dir).kind != EntryKind::kDirectory)
-    return OsError{kPathNotFound, OsCodeOf(OsReason::kNoSuchDirectory)};
+    return OsFailure(OsReason::kNoSuchDirectory, kPathNotFound);
   int deleted = 0;
   for (const std::string& file : Candidates(fs, name, dir)) {
     const OsStat st = OsStatPath(dir + file);
     OsError error = st.error;
     if (st.kind != EntryKind::kMissing && st.kind != EntryKind::kFile) continue;
     if (st.kind == EntryKind::kFile) {
-      error = st.readOnly ? OsError{kAccessError, OsCodeOf(OsReason::kAccessDenied)}
+      error = st.readOnly ? OsFailure(OsReason::kAccessDenied, kAccessError)
                           : HostDeleteIfSame(fs, dirPart + file, st.volume, st.fileId);
     }
     if (Vanished(error)) continue;
     if (error.number != kNoError) return error;
     ++deleted;
   }
-  return deleted == 0 ? OsError{kFileNotFound, OsCodeOf(OsReason::kNoSuchFile)} : OsError{};
+  return deleted == 0 ? OsFailure(OsReason::kNoSuchFile, kFileNotFound) : OsError{};
 }
 
 }  // namespace lstchk::testing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/dos_name.h"
+#include "host/name_index.h"
 #include "host/os_files.h"
 
 namespace lstchk::testing {
@@ -50,12 +51,8 @@ inline std::vector<std::string> Listed(const std::string& path) {
 // spelled on the disk.
 inline std::vector<std::string> SpelledOnDisk(const std::string& dir, const std::string& name) {
   std::vector<std::string> found;
-  auto upper = [](std::string s) {
-    for (char& c : s) c = UpperByte(c);
-    return s;
-  };
   for (const std::string& listed : Listed(dir))
-    if (upper(listed) == upper(name)) found.push_back(listed);
+    if (SameUpper(listed, name)) found.push_back(listed);
   return found;
 }
 
