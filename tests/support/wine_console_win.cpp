@@ -184,8 +184,9 @@ int ProgramStatus(const WinePane& pane) {
 
 bool WaitForPaneText(const WinePane& pane, const std::string& text) {
   // By the clock: each look starts a host shell, which a loaded machine
-  // makes slow.
-  const ULONGLONG deadline = GetTickCount64() + 20000;
+  // makes slow, and wine may take many seconds there to bring up a console
+  // (seen past 20 s while the sanitizer build and the fuzzers ran beside).
+  const ULONGLONG deadline = GetTickCount64() + 60000;
   do {
     if (PaneText(pane).find(text) != std::string::npos) return true;
     Sleep(20);
